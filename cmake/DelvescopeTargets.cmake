@@ -1,0 +1,38 @@
+# One library per folder. Sources are picked up from the folder itself, so adding a
+# file needs no edit here; the dependencies given are the only ones the folder may use,
+# which is how the layering of the code is kept.
+#
+#   delvescope_library(NAME <target> DIR <folder> [DEPS <targets...>])
+function(delvescope_library)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${ARG_NAME} STATIC ${sources})
+  if(NOT sources)
+    target_sources(${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
+  endif()
+  target_include_directories(${ARG_NAME} PUBLIC "${ARG_DIR}/..")
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+  target_compile_definitions(${ARG_NAME} PUBLIC
+    DELVESCOPE_VERSION="${PROJECT_VERSION}"
+    QT_NO_KEYWORDS_FOR_GLIB)
+endfunction()
+
+# A GoogleTest executable made of every source in one tests/ folder, run by CTest as one
+# test with the offscreen Qt platform.
+#
+#   delvescope_test(NAME <target> DIR <folder> [DEPS <targets...>])
+function(delvescope_test)
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${ARG_NAME} ${sources})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} delvescope_testsupport)
+  add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
+  set_tests_properties(${ARG_NAME} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GDAL_PAM_ENABLED=NO;DELVESCOPE_BIN_DIR=${PROJECT_BINARY_DIR}/bin"
+    TIMEOUT 900)
+endfunction()

@@ -1,0 +1,17 @@
+#pragma once
+
+// The subcommands of delvescope-cli. Each takes the arguments after its own name, writes
+// its result to `out` and its complaints to `err`, and returns the process exit code.
+
+#include <QStringList>
+#include <QTextStream>
+
+namespace cli {
+
+int runInfo(const QStringList &args, QTextStream &out, QTextStream &err);
+int runRender(const QStringList &args, QTextStream &out, QTextStream &err);
+int runExport(const QStringList &args, QTextStream &out, QTextStream &err);
+int runSql(const QStringList &args, QTextStream &out, QTextStream &err);
+int runTree(const QStringList &args, QTextStream &out, QTextStream &err);
+
+} // namespace cli

@@ -1,0 +1,52 @@
+// delvescope-cli: the map engine and the attribute data layer for scripting.
+#include "cli/CliCommands.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+const char *const kUsage =
+    "Usage:\n"
+    "  delvescope-cli info PROJECT\n"
+    "  delvescope-cli render PROJECT --out FILE.png [--size WxH] [--extent XMIN,YMIN,XMAX,YMAX]\n"
+    "  delvescope-cli export PROJECT LAYER FILE\n"
+    "  delvescope-cli sql DATABASE.mdb \"SELECT ...\"\n"
+    "  delvescope-cli tree FILE.dat\n"
+    "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Drawing text needs a GUI application; the command line never shows a window.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("GDAL_PAM_ENABLED", "NO");
+    QGuiApplication app(argc, argv);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        (args.isEmpty() ? err : out) << kUsage;
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    using Command = std::function<int(const QStringList &, QTextStream &, QTextStream &)>;
+    const std::map<QString, Command> commands = {
+        {QStringLiteral("info"), cli::runInfo},     {QStringLiteral("render"), cli::runRender},
+        {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
+        {QStringLiteral("tree"), cli::runTree},
+    };
+    const QString name = args.takeFirst();
+    const auto command = commands.find(name);
+    if (command == commands.end()) {
+        err << "delvescope-cli: unknown command '" << name << "'\n" << kUsage;
+        return 2;
+    }
+    return command->second(args, out, err);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+/// Absolute path of a file under tests/fixtures (for example "access/test2V2003.mdb").
+QString fixturePath(const QString &relative);
+
+/// Absolute path of a program built with the project (delvescope-sample, delvescope-cli).
+QString builtProgram(const QString &name);
+
+/// A fresh temporary folder, removed with the object. Fails the running test when it
+/// cannot be made.
+class TempDir {
+public:
+    TempDir();
+    QString path() const { return m_dir.path(); }
+    /// path() + "/" + relative
+    QString filePath(const QString &relative) const { return m_dir.filePath(relative); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+/// Writes bytes to a file, making its folder; returns false on failure.
+bool writeFile(const QString &path, const QByteArray &bytes);
+/// The whole content of a file, empty when it cannot be read.
+QByteArray readFile(const QString &path);
+
+} // namespace testsupport
