@@ -2,12 +2,15 @@
 # file needs no edit here; the dependencies given are the only ones the folder may use,
 # which is how the layering of the code is kept.
 #
-#   delvescope_library(NAME <target> DIR <folder> [DEPS <targets...>])
+#   delvescope_library(NAME <target> DIR <folder> [DEPS <targets...>] [EXCLUDE <subfolders...>])
 function(delvescope_library)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(folder IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${ARG_DIR}/${folder}/")
+  endforeach()
   add_library(${ARG_NAME} STATIC ${sources})
   if(NOT sources)
     target_sources(${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
