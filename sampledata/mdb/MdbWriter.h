@@ -65,6 +65,9 @@ struct SavedQuery {
 struct Database {
     std::vector<Table> tables;
     std::vector<SavedQuery> queries;
+    /// When the database and its objects were created. An invalid value (the default)
+    /// stands for 2000-01-01 00:00, so that the same description gives the same file.
+    QDateTime created;
 };
 
 /// Writes `database` to `path`: into a temporary file beside it, renamed over `path` when

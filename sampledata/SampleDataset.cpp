@@ -1,0 +1,211 @@
+#include "SampleDataset.h"
+
+#include "AtomicFile.h"
+#include "DatasetParts.h"
+#include "PictureMaker.h"
+#include "common/uAnsiCodec.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <atomic>
+
+namespace sample {
+namespace {
+
+struct PictureJob {
+    QString path;
+    int number = 0;
+    QString caption;
+    bool photograph = true;
+    std::uint64_t seed = 0;
+};
+
+} // namespace
+
+bool writeImages(const SiteModel &site, const QString &root, int layout, std::uint64_t seed, QString *error)
+{
+    std::vector<PictureJob> jobs;
+    const auto folderFor = [&](const QString &kind, const Image &image) {
+        QString folder = root + kind + QLatin1Char('/');
+        if (layout != 1)
+            folder += image.siteCode + QLatin1Char('/');
+        QDir().mkpath(folder);
+        return folder;
+    };
+    for (const Image &p : site.photographs)
+        jobs.push_back({folderFor(QStringLiteral("Photos"), p) + QString::number(p.number) + QStringLiteral(".jpg"),
+                        p.number, p.description, true, seed * 7919 + std::uint64_t(p.number)});
+    for (const Image &s : site.sections)
+        jobs.push_back({folderFor(QStringLiteral("Sections"), s) + QString::number(s.number) + QStringLiteral(".jpg"),
+                        s.number, QString(), false, seed * 104729 + std::uint64_t(s.number)});
+
+    std::atomic<int> failures{0};
+    QtConcurrent::blockingMap(jobs, [&failures](const PictureJob &job) {
+        const QImage image = job.photograph ? makePhotograph(job.number, job.caption, job.seed)
+                                            : makeSectionDrawing(job.number, job.seed);
+        if (!image.save(job.path, "JPG", 82))
+            ++failures;
+    });
+    if (failures > 0) {
+        *error = QStringLiteral("Cannot write %1 of the photographs and section drawings").arg(failures.load());
+        return false;
+    }
+    return true;
+}
+
+bool generateSampleDataset(const SampleOptions &options, SampleResult *result, QString *error,
+                           const ProgressReport &progress)
+{
+    const auto report = [&progress](const QString &step) {
+        if (progress)
+            progress(step);
+    };
+    if (options.layout != 1 && options.layout != 2) {
+        *error = QStringLiteral("The layout must be 1 or 2");
+        return false;
+    }
+    if (options.name.isEmpty() || options.name.contains(QLatin1Char('=')) || options.name.contains(QLatin1Char('/')) ||
+        options.name.contains(QLatin1Char('\\'))) {
+        *error = QStringLiteral("The dataset name \"%1\" cannot be used: it must not be empty nor hold \"=\", \"/\" or \"\\\"").arg(options.name);
+        return false;
+    }
+    const QDir outputDir(options.outputDir);
+    const QString finalRoot = QDir::cleanPath(outputDir.absoluteFilePath(options.name)) + QLatin1Char('/');
+    if (QFileInfo::exists(finalRoot)) {
+        *error = QStringLiteral("%1 already exists; choose another folder or name").arg(QDir::toNativeSeparators(finalRoot));
+        return false;
+    }
+    const QString staging = QDir::cleanPath(outputDir.absoluteFilePath(
+                                QStringLiteral(".%1.partial-%2").arg(options.name).arg(QCoreApplication::applicationPid()))) +
+                            QLatin1Char('/');
+    QDir(staging).removeRecursively();
+    if (!QDir().mkpath(staging)) {
+        *error = QStringLiteral("Cannot make the folder %1").arg(QDir::toNativeSeparators(staging));
+        return false;
+    }
+    const auto fail = [&staging]() {
+        QDir(staging).removeRecursively();
+        return false;
+    };
+
+    report(QStringLiteral("Planning the excavation"));
+    const SiteModel site = buildSiteModel(options.seed, options.size);
+
+    report(QStringLiteral("Writing the map layers"));
+    if (!writeMapLayers(site, staging, options.seed, error))
+        return fail();
+    report(QStringLiteral("Writing the project file"));
+    if (!writeProjectFiles(site, staging, options.name, error))
+        return fail();
+    report(QStringLiteral("Writing the category tree"));
+    if (!writeLegendTree(staging + options.name + QStringLiteral(".dat"), categoryTree(site), error))
+        return fail();
+    report(QStringLiteral("Writing the attribute database"));
+    QDir().mkpath(staging + QStringLiteral("AttributeData"));
+    if (!mdbwriter::writeDatabase(attributeDatabase(site, options.layout),
+                                  staging + QStringLiteral("AttributeData/") + options.name + QStringLiteral(".mdb"), error))
+        return fail();
+    report(QStringLiteral("Drawing the photographs and section drawings"));
+    if (!writeImages(site, staging, options.layout, options.seed, error))
+        return fail();
+
+    if (!QDir().rename(staging, finalRoot)) {
+        *error = QStringLiteral("Cannot move the finished dataset to %1").arg(QDir::toNativeSeparators(finalRoot));
+        return fail();
+    }
+
+    const QString description = QStringLiteral("%1 excavations, %2 features and %3 finds (sample dataset, seed %4)")
+                                    .arg(site.siteName)
+                                    .arg(site.features.size())
+                                    .arg(site.finds.size())
+                                    .arg(options.seed);
+    if (!options.registryFile.isEmpty()) {
+        report(QStringLiteral("Registering the dataset"));
+        if (!addRegistryEntry(options.registryFile, options.name, finalRoot, description, error))
+            return false;
+    }
+    if (result) {
+        result->root = finalRoot;
+        result->projectFile = finalRoot + options.name + QStringLiteral(".ini");
+        result->description = description;
+    }
+    return true;
+}
+
+bool addRegistryEntry(const QString &registryFile, const QString &name, const QString &root,
+                      const QString &description, QString *error)
+{
+    QStringList lines;
+    QFile existing(registryFile);
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Cannot read the registry file %1").arg(registryFile);
+            return false;
+        }
+        QString content = ansi::fromAnsi(existing.readAll());
+        content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lines = content.split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+            lines.removeLast();
+    }
+
+    // Entries pair by position: the k-th line of Details describes the k-th line of
+    // Projects. The entry goes into Projects (replacing a line of the same name) and its
+    // description into Details at the same position.
+    const auto entryLines = [&lines](const QString &section, bool create) {
+        const QString header = QLatin1Char('[') + section + QLatin1Char(']');
+        int start = -1;
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().compare(header, Qt::CaseInsensitive) == 0) {
+                start = i;
+                break;
+            }
+        }
+        if (start < 0 && create) {
+            if (!lines.isEmpty())
+                lines << QString();
+            lines << header;
+            start = int(lines.size()) - 1;
+        }
+        QList<int> entries;
+        for (int i = start + 1; start >= 0 && i < lines.size() && !lines[i].trimmed().startsWith(QLatin1Char('[')); ++i) {
+            if (lines[i].contains(QLatin1Char('=')))
+                entries << i;
+        }
+        return std::make_pair(start, entries);
+    };
+    const auto insertAfter = [&lines](int sectionStart, const QList<int> &entries, const QString &line) {
+        lines.insert((entries.isEmpty() ? sectionStart : entries.last()) + 1, line);
+    };
+
+    auto [projectsStart, projects] = entryLines(QStringLiteral("Projects"), true);
+    qsizetype position = -1;
+    for (qsizetype k = 0; k < projects.size(); ++k) {
+        if (lines[projects[k]].section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            lines[projects[k]] = name + QLatin1Char('=') + root;
+            position = k;
+            break;
+        }
+    }
+    if (position < 0) {
+        position = projects.size();
+        insertAfter(projectsStart, projects, name + QLatin1Char('=') + root);
+    }
+    auto [detailsStart, details] = entryLines(QStringLiteral("Details"), true);
+    while (details.size() < position) {
+        insertAfter(detailsStart, details, QStringLiteral("Dataset%1=").arg(details.size() + 1));
+        details = entryLines(QStringLiteral("Details"), true).second;
+    }
+    const QString detail = name + QLatin1Char('=') + description;
+    if (details.size() > position)
+        lines[details[position]] = detail;
+    else
+        insertAfter(detailsStart, details, detail);
+    return writeFileAtomically(registryFile, ansi::toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), error);
+}
+
+} // namespace sample

@@ -1,0 +1,530 @@
+#include "data/uJetSql.h"
+
+#include "data/uDataError.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <vector>
+
+namespace data {
+namespace {
+
+enum class Kind { Space, String, Name, Word, Number, Date, Param, Op, Semicolon, LParen, RParen, Comma };
+
+struct Token {
+    Kind kind;
+    QString text;  ///< the SQLite text of the token (strings already in single quotes)
+};
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw DataError(DataErrorKind::SqlError, message);
+}
+
+bool isWordStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+QString singleQuoted(const QString &value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + out + QLatin1Char('\'');
+}
+
+/// A Jet date literal's content (without the #) as the copy's date text.
+QString dateLiteral(const QString &content)
+{
+    static const QRegularExpression us(QStringLiteral(
+        R"(^\s*(?:(\d{1,2})/(\d{1,2})/(\d{2,4})|(\d{4})-(\d{1,2})-(\d{1,2}))?\s*(?:(\d{1,2}):(\d{2})(?::(\d{2}))?\s*([AaPp][Mm])?)?\s*$)"));
+    const auto m = us.match(content);
+    if (!m.hasMatch() || content.trimmed().isEmpty())
+        fail(QStringLiteral("The date #%1# in the SQL text cannot be read.").arg(content));
+    QDate date(1899, 12, 30);
+    if (!m.captured(1).isEmpty()) {
+        int year = m.captured(3).toInt();
+        if (m.captured(3).size() <= 2)
+            year += year < 30 ? 2000 : 1900;
+        date = QDate(year, m.captured(1).toInt(), m.captured(2).toInt());
+    } else if (!m.captured(4).isEmpty()) {
+        date = QDate(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    }
+    QTime time(0, 0);
+    if (!m.captured(7).isEmpty()) {
+        int hour = m.captured(7).toInt();
+        const QString half = m.captured(10).toUpper();
+        if (half == QLatin1String("PM") && hour < 12)
+            hour += 12;
+        if (half == QLatin1String("AM") && hour == 12)
+            hour = 0;
+        time = QTime(hour, m.captured(8).toInt(), m.captured(9).isEmpty() ? 0 : m.captured(9).toInt());
+    }
+    if (!date.isValid() || !time.isValid())
+        fail(QStringLiteral("The date #%1# in the SQL text is not a valid date.").arg(content));
+    return singleQuoted(date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                        + time.toString(QStringLiteral("hh:mm:ss")));
+}
+
+std::vector<Token> tokenize(const QString &s)
+{
+    std::vector<Token> tokens;
+    const int n = static_cast<int>(s.size());
+    int i = 0;
+    const auto lastSignificant = [&tokens]() -> const Token * {
+        for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+            if (it->kind != Kind::Space)
+                return &*it;
+        }
+        return nullptr;
+    };
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c.isSpace()) {
+            int j = i;
+            while (j < n && s.at(j).isSpace())
+                ++j;
+            tokens.push_back({Kind::Space, s.mid(i, j - i)});
+            i = j;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            QString value;
+            int j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (s.at(j) == c) {
+                    if (j + 1 < n && s.at(j + 1) == c) {
+                        value += c;
+                        j += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++j;
+                    break;
+                }
+                value += s.at(j++);
+            }
+            if (!closed)
+                fail(QStringLiteral("The SQL text has a string without its closing quote."));
+            tokens.push_back({Kind::String, singleQuoted(value)});
+            i = j;
+        } else if (c == QLatin1Char('[') || c == QLatin1Char('`')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('`');
+            const int j = static_cast<int>(s.indexOf(close, i + 1));
+            if (j < 0)
+                fail(QStringLiteral("The SQL text has a name without its closing bracket."));
+            const QString name = s.mid(i + 1, j - i - 1);
+            tokens.push_back({Kind::Name, sqliteQuotedName(name)});
+            i = j + 1;
+        } else if (c == QLatin1Char('#')) {
+            const int j = static_cast<int>(s.indexOf(QLatin1Char('#'), i + 1));
+            if (j < 0)
+                fail(QStringLiteral("The SQL text has a date without its closing #."));
+            tokens.push_back({Kind::Date, dateLiteral(s.mid(i + 1, j - i - 1))});
+            i = j + 1;
+        } else if (c == QLatin1Char(':') && i + 1 < n && isWordStart(s.at(i + 1))) {
+            int j = i + 1;
+            while (j < n && isWordChar(s.at(j)))
+                ++j;
+            tokens.push_back({Kind::Param, s.mid(i + 1, j - i - 1)});
+            i = j;
+        } else if (c == QLatin1Char('?')) {
+            tokens.push_back({Kind::Param, QString()});
+            ++i;
+        } else if (c == QLatin1Char('&') && i + 2 < n && (s.at(i + 1) == QLatin1Char('H') || s.at(i + 1) == QLatin1Char('h'))
+                   && isxdigit(s.at(i + 2).toLatin1())) {
+            int j = i + 2;
+            while (j < n && s.at(j).toLatin1() && isxdigit(s.at(j).toLatin1()))
+                ++j;
+            bool ok = false;
+            const qlonglong value = s.mid(i + 2, j - i - 2).toLongLong(&ok, 16);
+            if (!ok)
+                fail(QStringLiteral("The SQL text has a hexadecimal number that is too large."));
+            tokens.push_back({Kind::Number, QString::number(value)});
+            i = j;
+        } else if (c.isDigit()
+                   || (c == QLatin1Char('.') && i + 1 < n && s.at(i + 1).isDigit()
+                       && !(lastSignificant() && (lastSignificant()->kind == Kind::Word
+                                                  || lastSignificant()->kind == Kind::Name
+                                                  || lastSignificant()->kind == Kind::RParen)))) {
+            int j = i;
+            while (j < n && s.at(j).isDigit())
+                ++j;
+            if (j < n && s.at(j) == QLatin1Char('.')) {
+                ++j;
+                while (j < n && s.at(j).isDigit())
+                    ++j;
+            }
+            if (j < n && (s.at(j) == QLatin1Char('e') || s.at(j) == QLatin1Char('E'))) {
+                int k = j + 1;
+                if (k < n && (s.at(k) == QLatin1Char('+') || s.at(k) == QLatin1Char('-')))
+                    ++k;
+                if (k < n && s.at(k).isDigit()) {
+                    while (k < n && s.at(k).isDigit())
+                        ++k;
+                    j = k;
+                }
+            }
+            tokens.push_back({Kind::Number, s.mid(i, j - i)});
+            i = j;
+        } else if (isWordStart(c)) {
+            int j = i;
+            while (j < n && isWordChar(s.at(j)))
+                ++j;
+            tokens.push_back({Kind::Word, s.mid(i, j - i)});
+            i = j;
+        } else if (c == QLatin1Char(';')) {
+            tokens.push_back({Kind::Semicolon, QStringLiteral(";")});
+            ++i;
+        } else if (c == QLatin1Char('(')) {
+            tokens.push_back({Kind::LParen, QStringLiteral("(")});
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            tokens.push_back({Kind::RParen, QStringLiteral(")")});
+            ++i;
+        } else if (c == QLatin1Char(',')) {
+            tokens.push_back({Kind::Comma, QStringLiteral(",")});
+            ++i;
+        } else {
+            QString op(c);
+            if (i + 1 < n) {
+                const QString two = s.mid(i, 2);
+                if (two == QLatin1String("<>") || two == QLatin1String("<=") || two == QLatin1String(">=")
+                    || two == QLatin1String("!="))
+                    op = two;
+            }
+            if (op == QLatin1String("!="))
+                op = QStringLiteral("<>");
+            tokens.push_back({Kind::Op, op});
+            i += op.size() == 2 || s.mid(i, 2) == QLatin1String("!=") ? 2 : 1;
+        }
+    }
+    return tokens;
+}
+
+/// Jet functions and the names they run under in SQLite.
+const QHash<QString, QString> &functionNames()
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("nz"), QStringLiteral("jet_nz")},       {QStringLiteral("iif"), QStringLiteral("iif")},
+        {QStringLiteral("left"), QStringLiteral("jet_left")},   {QStringLiteral("right"), QStringLiteral("jet_right")},
+        {QStringLiteral("mid"), QStringLiteral("substr")},      {QStringLiteral("len"), QStringLiteral("length")},
+        {QStringLiteral("ucase"), QStringLiteral("upper")},     {QStringLiteral("lcase"), QStringLiteral("lower")},
+        {QStringLiteral("cstr"), QStringLiteral("jet_cstr")},   {QStringLiteral("cint"), QStringLiteral("jet_cint")},
+        {QStringLiteral("clng"), QStringLiteral("jet_cint")},   {QStringLiteral("cdbl"), QStringLiteral("jet_cdbl")},
+        {QStringLiteral("csng"), QStringLiteral("jet_cdbl")},   {QStringLiteral("int"), QStringLiteral("jet_int")},
+        {QStringLiteral("fix"), QStringLiteral("jet_fix")},     {QStringLiteral("val"), QStringLiteral("jet_val")},
+        {QStringLiteral("instr"), QStringLiteral("jet_instr")}, {QStringLiteral("isnull"), QStringLiteral("jet_isnull")},
+        {QStringLiteral("str"), QStringLiteral("jet_str")},     {QStringLiteral("cbool"), QStringLiteral("jet_cbool")},
+    };
+    return names;
+}
+
+bool isBoundaryWord(const QString &upper)
+{
+    static const QStringList words = {
+        QStringLiteral("AND"),    QStringLiteral("OR"),     QStringLiteral("NOT"),     QStringLiteral("XOR"),
+        QStringLiteral("LIKE"),   QStringLiteral("IS"),     QStringLiteral("IN"),      QStringLiteral("BETWEEN"),
+        QStringLiteral("SELECT"), QStringLiteral("FROM"),   QStringLiteral("WHERE"),   QStringLiteral("AS"),
+        QStringLiteral("ON"),     QStringLiteral("JOIN"),   QStringLiteral("ORDER"),   QStringLiteral("BY"),
+        QStringLiteral("GROUP"),  QStringLiteral("HAVING"), QStringLiteral("UNION"),   QStringLiteral("CASE"),
+        QStringLiteral("WHEN"),   QStringLiteral("THEN"),   QStringLiteral("ELSE"),    QStringLiteral("END"),
+        QStringLiteral("DISTINCT"), QStringLiteral("ALL"),  QStringLiteral("ESCAPE"),  QStringLiteral("INNER"),
+        QStringLiteral("LEFT"),   QStringLiteral("RIGHT"),  QStringLiteral("OUTER"),   QStringLiteral("LIMIT"),
+        QStringLiteral("ASC"),    QStringLiteral("DESC"),   QStringLiteral("TOP"),
+    };
+    return words.contains(upper);
+}
+
+struct Node {
+    Token token;
+    bool group = false;
+    bool closed = false;
+    std::vector<Node> children;
+};
+
+/// Nests the tokens by parentheses.
+std::vector<Node> buildTree(const std::vector<Token> &tokens, size_t &pos, bool inner)
+{
+    std::vector<Node> nodes;
+    while (pos < tokens.size()) {
+        const Token &t = tokens[pos];
+        if (t.kind == Kind::LParen) {
+            ++pos;
+            Node group{t, true, false, {}};
+            group.children = buildTree(tokens, pos, true);
+            if (pos < tokens.size() && tokens[pos].kind == Kind::RParen) {
+                group.closed = true;
+                ++pos;
+            }
+            nodes.push_back(std::move(group));
+        } else if (t.kind == Kind::RParen) {
+            if (inner)
+                return nodes;
+            nodes.push_back({t, false, false, {}});
+            ++pos;
+        } else {
+            nodes.push_back({t, false, false, {}});
+            ++pos;
+        }
+    }
+    return nodes;
+}
+
+void append(QString &out, const QString &piece)
+{
+    if (piece.isEmpty())
+        return;
+    // Keep "-" "-" and "/" "*" apart: to SQLite they would start a comment.
+    if (!out.isEmpty()) {
+        const QChar last = out.back();
+        const QChar first = piece.front();
+        if ((last == QLatin1Char('-') && first == QLatin1Char('-')) || (last == QLatin1Char('/') && first == QLatin1Char('*')))
+            out += QLatin1Char(' ');
+    }
+    out += piece;
+}
+
+QString emitLevel(std::vector<Node> nodes);
+
+QString emitNodes(const std::vector<const Node *> &nodes)
+{
+    QString out;
+    for (const Node *node : nodes) {
+        if (node->group) {
+            append(out, QStringLiteral("("));
+            out += emitLevel(node->children);
+            if (node->closed)
+                out += QLatin1Char(')');
+        } else {
+            append(out, node->token.text);
+        }
+    }
+    return out;
+}
+
+bool isBoundary(const Node &node)
+{
+    if (node.group)
+        return false;
+    const Token &t = node.token;
+    switch (t.kind) {
+    case Kind::Comma:
+    case Kind::Semicolon:
+    case Kind::RParen:
+        return true;
+    case Kind::Op:
+        return t.text == QLatin1String("=") || t.text == QLatin1String("<>") || t.text == QLatin1String("<")
+            || t.text == QLatin1String(">") || t.text == QLatin1String("<=") || t.text == QLatin1String(">=");
+    case Kind::Word:
+        return isBoundaryWord(t.text.toUpper());
+    default:
+        return false;
+    }
+}
+
+/// Handles SELECT TOP n at the start of one nesting level: drops it and returns n.
+QString takeTop(std::vector<Node> &nodes)
+{
+    size_t i = 0;
+    const auto skipSpace = [&]() {
+        while (i < nodes.size() && !nodes[i].group && nodes[i].token.kind == Kind::Space)
+            ++i;
+    };
+    skipSpace();
+    if (i >= nodes.size() || nodes[i].group || nodes[i].token.kind != Kind::Word
+        || nodes[i].token.text.toUpper() != QLatin1String("SELECT"))
+        return {};
+    ++i;
+    skipSpace();
+    if (i < nodes.size() && !nodes[i].group && nodes[i].token.kind == Kind::Word
+        && (nodes[i].token.text.toUpper() == QLatin1String("DISTINCT") || nodes[i].token.text.toUpper() == QLatin1String("ALL"))) {
+        ++i;
+        skipSpace();
+    }
+    if (i >= nodes.size() || nodes[i].group || nodes[i].token.kind != Kind::Word
+        || nodes[i].token.text.toUpper() != QLatin1String("TOP"))
+        return {};
+    const size_t topAt = i;
+    ++i;
+    skipSpace();
+    if (i >= nodes.size() || nodes[i].group || nodes[i].token.kind != Kind::Number)
+        fail(QStringLiteral("TOP in the SQL text must be followed by a number."));
+    const QString count = nodes[i].token.text;
+    const size_t numberAt = i;
+    ++i;
+    skipSpace();
+    if (i < nodes.size() && !nodes[i].group && nodes[i].token.kind == Kind::Word
+        && nodes[i].token.text.toUpper() == QLatin1String("PERCENT"))
+        fail(QStringLiteral("TOP ... PERCENT is not supported."));
+    for (const Node &node : nodes) {
+        if (!node.group && node.token.kind == Kind::Word && node.token.text.toUpper() == QLatin1String("UNION"))
+            fail(QStringLiteral("TOP in a UNION query is not supported."));
+    }
+    nodes.erase(nodes.begin() + static_cast<long>(topAt), nodes.begin() + static_cast<long>(numberAt) + 1);
+    return count;
+}
+
+QString emitLevel(std::vector<Node> nodes)
+{
+    const QString top = takeTop(nodes);
+
+    // Split the level into segments between boundary tokens; a segment holding "&" is a
+    // concatenation whose operands count Null as an empty text.
+    QString out;
+    std::vector<const Node *> segment;
+    const auto flush = [&]() {
+        bool concat = false;
+        for (const Node *node : segment) {
+            if (!node->group && node->token.kind == Kind::Op && node->token.text == QLatin1String("&"))
+                concat = true;
+        }
+        if (!concat) {
+            append(out, emitNodes(segment));
+        } else {
+            // Keep the segment's outer white space, wrap each operand.
+            size_t first = 0;
+            size_t last = segment.size();
+            while (first < last && !segment[first]->group && segment[first]->token.kind == Kind::Space)
+                append(out, segment[first++]->token.text);
+            QString trailing;
+            while (last > first && !segment[last - 1]->group && segment[last - 1]->token.kind == Kind::Space)
+                trailing.prepend(segment[--last]->token.text);
+            QStringList operands;
+            std::vector<const Node *> operand;
+            for (size_t k = first; k < last; ++k) {
+                const Node *node = segment[k];
+                if (!node->group && node->token.kind == Kind::Op && node->token.text == QLatin1String("&")) {
+                    operands << emitNodes(operand).trimmed();
+                    operand.clear();
+                } else {
+                    operand.push_back(node);
+                }
+            }
+            operands << emitNodes(operand).trimmed();
+            QStringList wrapped;
+            for (const QString &o : operands) {
+                if (o.isEmpty())
+                    fail(QStringLiteral("The SQL text has an & without a value on one side."));
+                wrapped << QStringLiteral("ifnull(%1,'')").arg(o);
+            }
+            append(out, QLatin1Char('(') + wrapped.join(QStringLiteral(" || ")) + QLatin1Char(')'));
+            out += trailing;
+        }
+        segment.clear();
+    };
+    for (const Node &node : nodes) {
+        if (isBoundary(node)) {
+            flush();
+            append(out, node.token.text);
+        } else {
+            segment.push_back(&node);
+        }
+    }
+    flush();
+    if (!top.isEmpty())
+        out += QStringLiteral(" LIMIT ") + top;
+    return out;
+}
+
+} // namespace
+
+QString sqliteQuotedName(const QString &name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString jetQuotedName(const QString &name)
+{
+    bool plain = !name.isEmpty() && isWordStart(name.front());
+    for (const QChar c : name)
+        plain = plain && isWordChar(c);
+    return plain ? name : QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+TranslatedSql translateJetSql(const QString &jetSql)
+{
+    std::vector<Token> tokens = tokenize(jetSql);
+    TranslatedSql result;
+
+    // Statement end: a semicolon at the outer level must only be followed by white space.
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const Kind kind = tokens[i].kind;
+        if (kind == Kind::LParen)
+            ++depth;
+        else if (kind == Kind::RParen && depth > 0)
+            --depth;
+        else if (kind == Kind::Semicolon && depth == 0) {
+            for (size_t j = i + 1; j < tokens.size(); ++j) {
+                if (tokens[j].kind != Kind::Space && tokens[j].kind != Kind::Semicolon)
+                    fail(QStringLiteral("The SQL text holds more than one statement."));
+            }
+        }
+    }
+
+    std::vector<Token> mapped;
+    mapped.reserve(tokens.size());
+    const auto nextSignificant = [&tokens](size_t i) -> const Token * {
+        for (size_t j = i + 1; j < tokens.size(); ++j) {
+            if (tokens[j].kind != Kind::Space)
+                return &tokens[j];
+        }
+        return nullptr;
+    };
+    const Token *previous = nullptr;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        Token t = tokens[i];
+        const bool qualified = previous && previous->kind == Kind::Op && previous->text == QLatin1String(".");
+        if (t.kind == Kind::Semicolon) {
+            continue;
+        } else if (t.kind == Kind::Param) {
+            int slot = -1;
+            if (!t.text.isEmpty()) {
+                for (int k = 0; k < result.parameters.size(); ++k) {
+                    if (result.parameters[k].compare(t.text, Qt::CaseInsensitive) == 0)
+                        slot = k;
+                }
+            }
+            if (slot < 0) {
+                result.parameters << t.text;
+                slot = static_cast<int>(result.parameters.size()) - 1;
+            }
+            t = {Kind::Number, QStringLiteral("?%1").arg(slot + 1)};
+        } else if (t.kind == Kind::Word && !qualified) {
+            const QString lower = t.text.toLower();
+            const Token *next = nextSignificant(i);
+            const bool call = next && next->kind == Kind::LParen;
+            if (lower == QLatin1String("true") && !call) {
+                t = {Kind::Number, QStringLiteral("(-1)")};
+            } else if (lower == QLatin1String("false") && !call) {
+                t = {Kind::Number, QStringLiteral("0")};
+            } else if (lower == QLatin1String("mod")) {
+                t = {Kind::Op, QStringLiteral("%")};
+            } else if (lower == QLatin1String("distinctrow")) {
+                continue;
+            } else if (call && functionNames().contains(lower)) {
+                t.text = functionNames().value(lower);
+            }
+        }
+        mapped.push_back(t);
+        if (t.kind != Kind::Space)
+            previous = &tokens[i];
+    }
+
+    size_t pos = 0;
+    const std::vector<Node> tree = buildTree(mapped, pos, false);
+    result.sql = emitLevel(tree).trimmed();
+    return result;
+}
+
+} // namespace data

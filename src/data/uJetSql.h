@@ -1,0 +1,49 @@
+#pragma once
+
+// Jet SQL, as the program's query texts and an Access database's stored queries are written,
+// turned into SQL that SQLite runs with the same meaning. The text is tokenised (strings,
+// bracketed names, date literals, parameters), never rewritten with patterns over the whole
+// text, so nothing inside a string or a name is ever touched:
+//
+//   "text"                  a string literal in Jet; becomes 'text' (in SQLite a double-quoted
+//                           word that names a column would be that column)
+//   #6/24/2015#             a date literal; becomes '2015-06-24 00:00:00', the form dates
+//                           take in the SQLite copy
+//   True, False             -1 and 0, the values Jet stores for Yes/No fields
+//   a & b                   text concatenation, an empty text standing in for Null
+//   Mod                     %
+//   IIf, Nz, Left, Mid ...  functions of the same meaning (see uJetFunctions.h)
+//   DISTINCTROW             dropped
+//   SELECT TOP n ...        becomes ... LIMIT n
+//   ;                       Jet ignores a semicolon inside the text, so it is dropped; text after
+//                           a final semicolon is refused (one statement only)
+//   :name and ?             parameters; each becomes a numbered SQLite parameter, so a value
+//                           is always bound, never written into the SQL
+//
+// `Like` keeps its Jet wildcards (* ? # [..]): the connection replaces SQLite's like().
+
+#include <QString>
+#include <QStringList>
+
+namespace data {
+
+/// The result of translating one statement.
+struct TranslatedSql {
+    /// The SQLite text. Its parameters are written ?1, ?2, ... in the order of `parameters`.
+    QString sql;
+    /// One entry per parameter slot: the name without its colon for ":name" (a name used
+    /// twice shares one slot), empty for a positional "?" (each has its own slot).
+    QStringList parameters;
+};
+
+/// Translates a Jet SQL statement. Throws DataError (SqlError) for an unterminated string,
+/// name or date, or for a second statement after a semicolon.
+TranslatedSql translateJetSql(const QString &jetSql);
+
+/// `name` as a Jet identifier: unchanged when it is a plain word, else in square brackets.
+QString jetQuotedName(const QString &name);
+
+/// `name` as an SQLite identifier in double quotes (inner double quotes doubled).
+QString sqliteQuotedName(const QString &name);
+
+} // namespace data

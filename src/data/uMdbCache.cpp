@@ -1,0 +1,191 @@
+#include "data/uMdbCache.h"
+
+#include "data/uDataError.h"
+#include "data/uMdbFileCheck.h"
+
+#include "common/uPlatformFolders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace data {
+namespace {
+
+struct SqliteCloser {
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+
+QString displayName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+QString cachedCopyPath(const QString &mdbPath)
+{
+    const QString absolute = QFileInfo(mdbPath).absoluteFilePath();
+    const QByteArray key = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return QDir(platform::CacheFolder()).filePath(QStringLiteral("mdb/") + QString::fromLatin1(key) + QStringLiteral(".sqlite"));
+}
+
+bool isCachedCopyCurrent(const QString &copyPath, const QString &mdbPath)
+{
+    const QFileInfo copy(copyPath);
+    const QFileInfo source(mdbPath);
+    if (!copy.isFile() || !source.isFile())
+        return false;
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    if (rc != SQLITE_OK)
+        return false;
+    const auto scalar = [&db](const char *sql, qint64 *value) {
+        sqlite3_stmt *stmt = nullptr;
+        bool ok = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        if (ok)
+            *value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return ok;
+    };
+    qint64 pageCount = 0;
+    qint64 pageSize = 0;
+    // A copy cut short (a full disk, a crash while copying it elsewhere) is not current.
+    if (!scalar("PRAGMA page_count", &pageCount) || !scalar("PRAGMA page_size", &pageSize)
+        || pageCount * pageSize != copy.size())
+        return false;
+    QHash<QString, QString> facts;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "SELECT key, value FROM delvescope_import", -1, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return false;
+    }
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
+        facts.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+    }
+    sqlite3_finalize(stmt);
+    if (step != SQLITE_DONE)
+        return false;
+    return facts.value(QStringLiteral("format")) == QString::number(kCopyFormatVersion)
+        && facts.value(QStringLiteral("source_size")) == QString::number(source.size())
+        && facts.value(QStringLiteral("source_mtime")) == QString::number(source.lastModified().toMSecsSinceEpoch())
+        && facts.value(QStringLiteral("source_path")) == source.absoluteFilePath();
+}
+
+QString mdbImportProgram()
+{
+    const QString overridden = qEnvironmentVariable("DELVESCOPE_MDB_IMPORT");
+    if (!overridden.isEmpty())
+        return overridden;
+    return QDir(platform::ProgramFolder()).filePath(QStringLiteral("delvescope-mdb-import"));
+}
+
+void runMdbImport(const QString &mdbPath, const QString &destinationPath, const ImportProgress &progress,
+                  int stallTimeoutMs)
+{
+    const QString program = mdbImportProgram();
+    if (!QFileInfo(program).isExecutable())
+        throw DataError(DataErrorKind::ImporterMissing,
+                        QStringLiteral("The program that reads Access databases (%1) is missing.").arg(program));
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QFileInfo(mdbPath).absoluteFilePath(), destinationPath});
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(30000))
+        throw DataError(DataErrorKind::ImporterMissing,
+                        QStringLiteral("The program that reads Access databases (%1) cannot be started.").arg(program));
+    QElapsedTimer quiet;
+    quiet.start();
+    QByteArray pending;
+    QByteArray errors;
+    bool stalled = false;
+    while (process.state() != QProcess::NotRunning) {
+        process.waitForReadyRead(200);
+        const QByteArray out = process.readAllStandardOutput();
+        errors += process.readAllStandardError();
+        if (!out.isEmpty()) {
+            quiet.restart();
+            pending += out;
+            qsizetype newline = 0;
+            while ((newline = pending.indexOf('\n')) >= 0) {
+                const QString line = QString::fromUtf8(pending.left(newline));
+                pending.remove(0, newline + 1);
+                const qsizetype space = line.lastIndexOf(QLatin1Char(' '));
+                if (progress && line.startsWith(QLatin1String("progress ")) && space > 9)
+                    progress(line.mid(9, space - 9), line.mid(space + 1).toLongLong());
+            }
+        }
+        if (process.state() != QProcess::NotRunning && quiet.elapsed() > stallTimeoutMs) {
+            stalled = true;
+            process.kill();
+            process.waitForFinished(5000);
+            break;
+        }
+    }
+    errors += process.readAllStandardError();
+    const QString name = displayName(mdbPath);
+    const bool crashed = process.exitStatus() == QProcess::CrashExit;
+    const int code = process.exitCode();
+    if (!stalled && !crashed && code == kImportOk)
+        return;
+    QFile::remove(destinationPath);
+    if (errors.contains("beyond EOF"))
+        throw DataError(DataErrorKind::Truncated,
+                        QStringLiteral("The attribute database %1 is incomplete (the file has been cut short).").arg(name));
+    if (stalled)
+        throw DataError(DataErrorKind::Damaged,
+                        QStringLiteral("The attribute database %1 is damaged: reading it did not finish.").arg(name));
+    if (crashed)
+        throw DataError(DataErrorKind::Damaged,
+                        QStringLiteral("The attribute database %1 is damaged and cannot be read.").arg(name));
+    switch (code) {
+    case kImportUnreadable:
+        throw DataError(DataErrorKind::FileUnreadable, QStringLiteral("The attribute database %1 cannot be read.").arg(name));
+    case kImportNotAccess:
+        throw DataError(DataErrorKind::NotAccessDatabase, QStringLiteral("The file %1 is not an Access database.").arg(name));
+    case kImportWriteFailed:
+        throw DataError(DataErrorKind::CacheUnwritable,
+                        QStringLiteral("The copy of the attribute database %1 cannot be written to %2.")
+                            .arg(name, QDir::toNativeSeparators(QFileInfo(destinationPath).absolutePath())));
+    default:
+        throw DataError(DataErrorKind::Damaged,
+                        QStringLiteral("The attribute database %1 is damaged and cannot be read.").arg(name));
+    }
+}
+
+QString ensureCachedCopy(const QString &mdbPath, const ImportProgress &progress, int stallTimeoutMs)
+{
+    checkMdbFile(mdbPath);
+    const QString copy = cachedCopyPath(mdbPath);
+    if (isCachedCopyCurrent(copy, mdbPath))
+        return copy;
+    const QString folder = QFileInfo(copy).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DataError(DataErrorKind::CacheUnwritable,
+                        QStringLiteral("The cache folder %1 cannot be made.").arg(QDir::toNativeSeparators(folder)));
+    const QString temporary = copy + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    QFile::remove(temporary);
+    runMdbImport(mdbPath, temporary, progress, stallTimeoutMs);
+    // rename() replaces an old copy in one step; readers holding it open keep their file.
+    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(copy).constData()) != 0) {
+        QFile::remove(temporary);
+        throw DataError(DataErrorKind::CacheUnwritable,
+                        QStringLiteral("The copy of the attribute database cannot be stored in %1.")
+                            .arg(QDir::toNativeSeparators(folder)));
+    }
+    return copy;
+}
+
+} // namespace data

@@ -1,0 +1,143 @@
+#include "engine/GisLayer.h"
+
+#include "engine/GisIniFile.h"
+
+#include <QFileInfo>
+#include <QSet>
+
+namespace gis {
+namespace {
+
+const QString kLayerSection = QStringLiteral("TatukGIS Layer");
+
+} // namespace
+
+GisLayer::GisLayer(const QString &path, const QString &name) : m_name(name), m_path(path) {}
+
+GisLayer::~GisLayer() = default;
+
+QString GisLayer::configPath() const
+{
+    if (!m_configPath.isEmpty())
+        return m_configPath;
+    if (m_path.isEmpty())
+        return {};
+    return m_path.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive) ? m_path : m_path + QLatin1String(".ini");
+}
+
+GisExtent GisLayer::extent() const
+{
+    if (!m_extentOverride.isEmpty())
+        return m_extentOverride;
+    return dataExtent();
+}
+
+void GisLayer::addWarning(const QString &message)
+{
+    if (!m_warnings.contains(message))
+        m_warnings << message;
+}
+
+bool GisLayer::applyLayerKey(const QString &key, const QString &value, const GisKeyReporter &report)
+{
+    const QString k = key.trimmed().toLower();
+    auto boolean = [&](bool &target) {
+        if (const auto b = forms::parseBoolean(value))
+            target = *b;
+        else if (report)
+            report(key, value);
+        return true;
+    };
+    if (k == QLatin1String("caption")) {
+        m_caption = value;
+        return true;
+    }
+    if (k == QLatin1String("active"))
+        return boolean(m_active);
+    if (k == QLatin1String("collapsed"))
+        return boolean(m_collapsed);
+    if (k == QLatin1String("labelsontop"))
+        return boolean(m_labelsOnTop);
+    if (k == QLatin1String("hidefromlegend"))
+        return boolean(m_hideFromLegend);
+    if (k == QLatin1String("transparency")) {
+        const auto n = forms::parseInteger(value);
+        if (n && *n >= 0 && *n <= 100)
+            m_transparency = int(*n);
+        else if (report)
+            report(key, value);
+        return true;
+    }
+    if (k == QLatin1String("cs.epsg")) {
+        const auto n = forms::parseInteger(value);
+        if (n && *n >= 0 && *n < 1000000000)
+            m_epsg = int(*n);
+        else if (report)
+            report(key, value);
+        return true;
+    }
+    if (k == QLatin1String("cs.wkt")) {
+        m_wkt = value;
+        return true;
+    }
+    static const QSet<QString> kept = {
+        QStringLiteral("category"), QStringLiteral("comments"), QStringLiteral("cachedpaint"),
+        QStringLiteral("incrementalpaint"), QStringLiteral("addition"), QStringLiteral("dormantmode"),
+        QStringLiteral("codepage"), QStringLiteral("outcodepage"), QStringLiteral("name"),
+        QStringLiteral("path"), QStringLiteral("config")};
+    if (kept.contains(k)) {
+        m_keptKeys[key.trimmed()] = value;
+        return true;
+    }
+    return false;
+}
+
+void GisLayer::readConfig(const QString &file)
+{
+    GisIniFile ini;
+    if (!ini.load(file))
+        return; // no configuration file: the engine's defaults
+    readConfig(ini);
+}
+
+void GisLayer::readConfig(const GisIniFile &ini)
+{
+    const QString file = QFileInfo(ini.path()).fileName();
+    auto reporterFor = [&](const QString &sectionName) {
+        return [this, file, sectionName](const QString &key, const QString &value) {
+            addWarning(QStringLiteral("%1, [%2] %3: the value \"%4\" cannot be read; the default is used")
+                           .arg(file, sectionName, key, value));
+        };
+    };
+    const GisIniFile::Section *main = ini.section(kLayerSection);
+    if (!main)
+        return;
+    const GisKeyReporter report = reporterFor(main->name);
+    GisSection base = m_sections.defaultSection();
+    for (const auto &[key, value] : main->entries) {
+        if (applyLayerKey(key, value, report))
+            continue;
+        if (!base.applyKey(key, value, report))
+            m_keptKeys[key] = value; // unknown keys are kept, never lost
+    }
+    base.normalizeRanges();
+    m_sections.clear();
+    m_sections.defaultSection() = base;
+    for (int k = 1;; ++k) {
+        const GisIniFile::Section *s = ini.section(kLayerSection + QLatin1Char(' ') + QString::number(k));
+        if (!s)
+            break;
+        // A further section starts from the default section's look, without its query and
+        // legend caption.
+        GisSection section = base;
+        section.query.clear();
+        section.legend.clear();
+        const GisKeyReporter sectionReport = reporterFor(s->name);
+        for (const auto &[key, value] : s->entries)
+            section.applyKey(key, value, sectionReport);
+        section.normalizeRanges();
+        m_sections.append(std::move(section));
+    }
+}
+
+} // namespace gis
