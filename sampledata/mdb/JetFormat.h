@@ -24,8 +24,8 @@ inline constexpr int kDataHeaderSize = 14;
 inline constexpr int kMaxRowsPerPage = 255;
 /// The largest row one data page can hold (the page minus its header and one row offset).
 inline constexpr int kMaxRowSize = kPageSize - kDataHeaderSize - 2;
-/// Row offset flag of a deleted row and mask of the offset itself.
-inline constexpr std::uint16_t kRowOffsetMask = 0x1fff;
+/// The smallest row Access writes.
+inline constexpr int kMinRowSize = 9;
 
 /// Table definition layout.
 inline constexpr int kTdefColumnsOffset = 63;

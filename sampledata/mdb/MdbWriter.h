@@ -42,6 +42,8 @@ struct Currency {
 
 /// One cell. std::monostate is NULL. bool for Boolean; std::int64_t for Integer and Long;
 /// double for Double; Currency; QDateTime for DateTime; QString for Text and Memo.
+/// (An invalid QDateTime is NULL too; a NULL Boolean is stored as No, as Yes/No columns
+/// cannot hold NULL. A Double column also takes std::int64_t.)
 using Value = std::variant<std::monostate, bool, std::int64_t, double, Currency, QDateTime, QString>;
 
 struct Table {

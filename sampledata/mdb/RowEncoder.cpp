@@ -3,6 +3,7 @@
 #include "mdb/JetText.h"
 #include "mdb/LongValueWriter.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace mdbwriter::jet {
@@ -127,7 +128,9 @@ int RowEncoder::rowSize() const
     const int columns = int(m_table.columns.size());
     int size = 2 + m_table.fixedSize + (columns + 7) / 8;
     if (m_table.varCount == 0) {
-        return size;
+        // Short rows are padded (before the null mask) so that each row can later be
+        // replaced by a pointer to its new place, as Access does.
+        return std::max(size, kMinRowSize);
     }
     for (const JetColumn &c : m_table.columns) {
         if (c.fixed || !m_present[std::size_t(c.number)]) {
@@ -229,7 +232,8 @@ bool RowEncoder::encode(const std::vector<Value> &values, std::int64_t rowIndex,
         pos += 2;
     }
 
-    // Null mask.
+    // Null mask, at the very end of the row.
+    pos = size - int((columns + 7) / 8);
     for (std::size_t i = 0; i < columns; ++i) {
         if (m_present[i]) {
             p[pos + int(i / 8)] |= std::uint8_t(1u << (i % 8));

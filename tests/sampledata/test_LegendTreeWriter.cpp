@@ -32,7 +32,7 @@ TEST(LegendTreeWriter, WritesTheSmallestTreeByteForByte)
     EXPECT_EQ(states & ~0xDDE9, 0) << "only the states a writer keeps";
     const QByteArray record = QByteArray::fromHex("040000001d000000" "0100000041"
                                                   "000000000000000000000000000000000000000000000000");
-    EXPECT_EQ(bytes.mid(57).toHex(), record.toHex());
+    EXPECT_EQ(bytes.mid(49).toHex(), record.toHex());
 }
 
 TEST(LegendTreeWriter, NestsChildrenInsideTheBaseChunkAndEncodesAnsi)

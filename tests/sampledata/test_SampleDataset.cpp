@@ -91,8 +91,8 @@ TEST_F(SampleDataset, HasTheLayoutOfAnInstalledDataset)
                              "spatialdata/Boreholes/Boreholes.shp", "Photos/1000.jpg", "Sections/1.jpg"})
         EXPECT_TRUE(QFileInfo::exists(root() + file)) << file;
     // Nothing is left of the staging folder, and GDAL wrote no side files.
-    EXPECT_EQ(QDir(s_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({"WendlowFen", "registry"}));
+    EXPECT_EQ(QDir(s_dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase),
+              QStringList({"registry", "WendlowFen"}));
     QDirIterator it(root(), QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         EXPECT_FALSE(it.next().endsWith(".aux.xml")) << it.filePath().toStdString();

@@ -1,0 +1,143 @@
+#include "app/uSplash.h"
+#include "app/uTrenchmap.h"
+#include "support/TestSupport.h"
+#include "uikit/uStatusPanels.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList enabledActions(const TfrmMainForm &form)
+{
+    QStringList names;
+    for (QAction *a : form.ActionList1())
+        if (a->isEnabled())
+            names << a->objectName();
+    return names;
+}
+
+} // namespace
+
+TEST(MainForm, OnlyAboutWorksUntilAProjectOpens)
+{
+    TfrmMainForm form;
+    form.FormCreate({}, false);
+    EXPECT_EQ(enabledActions(form), QStringList{"aAbout"});
+    EXPECT_FALSE(form.cboCaptions->isEnabled());
+    EXPECT_FALSE(form.tbTransparent->isEnabled());
+    EXPECT_FALSE(form.New1->isEnabled());
+
+    // Opening a project enables the rest; five actions keep the state they had.
+    form.action("aZoomLayer")->setEnabled(true);
+    form.EnableProjectActions();
+    for (const char *kept : {"aOpen", "aSaveProject", "aReset", "aLegendFilter"})
+        EXPECT_FALSE(form.action(kept)->isEnabled()) << kept;
+    EXPECT_TRUE(form.action("aZoomLayer")->isEnabled());
+    for (const char *enabled : {"aZoomIn", "aPrint", "aDistance", "aCaptions", "aFinds"})
+        EXPECT_TRUE(form.action(enabled)->isEnabled()) << enabled;
+    EXPECT_TRUE(form.cboFontList->isEnabled());
+}
+
+TEST(MainForm, ActionsCarryTheirCaptionsHintsAndMenus)
+{
+    TfrmMainForm form;
+    EXPECT_EQ(form.ActionList1().size(), 25);
+    EXPECT_EQ(form.action("aSelect")->statusTip(), "Select a feature for more information ");
+    EXPECT_EQ(form.action("aPrint")->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_EQ(form.action("aCaptions")->text(), "No labels to toggle");
+    EXPECT_TRUE(form.action("aShowScaleBar")->isCheckable());
+    EXPECT_EQ(form.cboCaptions->count(), 4);
+    EXPECT_EQ(form.cboFontSize->currentText(), "7");
+    EXPECT_EQ(form.pmnuLegend->actions().size(), 10);
+    EXPECT_EQ(form.StatusBar1->panelCount(), 5);
+    for (QAction *a : form.tbarmain->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
+        }
+    }
+}
+
+TEST(MainForm, LastParameterDecidesNoLabels)
+{
+    const struct { QStringList args; bool noLabels; } cases[] = {
+        {{}, false},
+        {{"/nl"}, true},
+        {{"/NL"}, true},
+        {{"/nl", "other"}, false},
+        {{"other", "/Nl"}, true},
+    };
+    for (const auto &c : cases) {
+        TfrmMainForm form;
+        form.ReadCommandLine(c.args);
+        EXPECT_EQ(form.FNoLabels, c.noLabels) << c.args.join(' ').toStdString();
+    }
+}
+
+TEST(MainForm, FitToScreenWidensToolsOnWiderScreens)
+{
+    const struct { int extra; int captions; int panel0; } cases[] = {{0, 145, 250}, {50, 180, 250}, {101, 180, 300}};
+    for (const auto &c : cases) {
+        TfrmMainForm form;
+        form.resize(792, 546);
+        form.FitToScreen(form.width() + c.extra, 800);
+        EXPECT_EQ(form.cboCaptions->width(), c.captions) << c.extra;
+        EXPECT_EQ(form.StatusBar1->panelWidth(0), c.panel0) << c.extra;
+    }
+}
+
+TEST(MainForm, CollapsedLeftPanelComesBackAtOneThird)
+{
+    TfrmMainForm form;
+    form.resize(900, 600);
+    form.show();
+    form.RestoreLeftPanel();
+    form.Splitter1->setSizes({0, 900});
+    form.pnlLeftResize();
+    EXPECT_TRUE(form.LegendRestore->isVisible());
+    QTest::mouseClick(form.LegendRestore, Qt::LeftButton);
+    EXPECT_FALSE(form.LegendRestore->isVisible());
+    EXPECT_NEAR(form.Splitter1->sizes().value(0), 300, 5);
+}
+
+TEST(MainForm, ClosingGivesTheProjectFileBackItsName)
+{
+    testsupport::TempDir dir;
+    const QString open = dir.filePath("Site.ttkgp");
+    ASSERT_TRUE(testsupport::writeFile(open, "[TatukGIS]\r\n"));
+    bool closed = false;
+    {
+        TfrmMainForm form;
+        form.FProjectFilePath = open;
+        form.setCloseProjectHandler([&closed]() { closed = true; });
+        form.show();
+        form.close();
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(QFileInfo::exists(open));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Site.ini")));
+}
+
+TEST(Splash, OpensTheFirstDatasetWhenItsTimerEndsOnly)
+{
+    int opened = 0;
+    {
+        auto *splash = new TfrmSplash;
+        splash->setOnTimedClose([&opened]() { ++opened; });
+        splash->Timer1()->setInterval(10);
+        splash->Timer1()->start();
+        EXPECT_TRUE(QTest::qWaitFor([&opened]() { return opened > 0; }, 3000));
+    }
+    EXPECT_EQ(opened, 1);
+
+    // A splash that goes before its timer fires (the program ending) opens nothing.
+    auto *early = new TfrmSplash;
+    early->setOnTimedClose([&opened]() { ++opened; });
+    early->Timer1()->start();
+    delete early;
+    QTest::qWait(20);
+    EXPECT_EQ(opened, 1);
+}
