@@ -1,4 +1,5 @@
 // Delvescope: the viewer's entry.
+#include "uCrashReporter.h"
 #include "uTrenchmap.h"
 #include "common/uPlatformFolders.h"
 
@@ -7,10 +8,12 @@
 int main(int argc, char **argv)
 {
     qputenv("GDAL_PAM_ENABLED", "NO");
-    QApplication app(argc, argv);
+    TDelvescopeApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Delvescope"));
     QApplication::setApplicationDisplayName(QStringLiteral("Delvescope"));
     QApplication::setApplicationVersion(platform::ProgramVersion());
+
+    crashreport::install(platform::UserDataFolder());
 
     TfrmMainForm window;
     window.FormCreate(QCoreApplication::arguments().mid(1));

@@ -1,0 +1,30 @@
+#pragma once
+
+// The program's last line of defence: an error that no handler caught is written to a report
+// (with a stack trace) in the per-user data folder, and the user is told where it is.
+
+#include <QApplication>
+#include <QString>
+
+/// The application object: an exception that escapes an event handler is reported and the
+/// program goes on.
+class TDelvescopeApplication : public QApplication {
+public:
+    TDelvescopeApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+namespace crashreport {
+
+/// Sets the folder reports go to and installs the handlers for fatal signals and for
+/// exceptions that end the program.
+void install(const QString &folder);
+
+/// Writes a report about `what` with the current stack trace; returns the report's path
+/// (empty when it could not be written).
+QString writeReport(const QString &what);
+
+/// Writes a report and tells the user, in a message box when windows can be shown.
+void reportUnexpected(const QString &what);
+
+} // namespace crashreport
