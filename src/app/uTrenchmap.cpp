@@ -8,6 +8,12 @@
 #include "uikit/uBaseForm.h"
 #include "uikit/uStatusPanels.h"
 #include "uikit/uVistaFuncs.h"
+#include "engine/GisControlLegend.h"
+#include "engine/GisControlScale.h"
+#include "engine/GisViewerWnd.h"
+#include "legend/uLegendTreeModel.h"
+#include "projects/uOpenDataset.h"
+#include "projects/ufrmOpenProject.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,27 +23,11 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-void TSortedNames::add(const QString &name)
-{
-    const auto at = std::lower_bound(m_names.begin(), m_names.end(), name);
-    if (at == m_names.end() || *at != name)
-        m_names.insert(at, name);
-}
-
-bool TSortedNames::contains(const QString &name) const
-{
-    return std::binary_search(m_names.begin(), m_names.end(), name);
-}
-
-void TSortedNames::remove(const QString &name)
-{
-    m_names.removeAll(name);
-}
 
 TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
 {
@@ -54,6 +44,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
     createToolbars();
     createPanels();
     createMenus();
+    createOpener();
     TBaseForm::setCloseHook([this]() {
         if (GIS_Legend)
             GIS_Legend->update();
@@ -64,6 +55,7 @@ TfrmMainForm::~TfrmMainForm()
 {
     TBaseForm::setCloseHook({});
     // Give the project file back its installed name.
+    GIS->map().close();
     if (!FProjectFilePath.isEmpty()) {
         const QFileInfo info(FProjectFilePath);
         QFile::rename(FProjectFilePath, info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".ini"));
@@ -179,11 +171,14 @@ void TfrmMainForm::createPanels()
     Splitter2 = new QSplitter(Qt::Vertical, pnlLeft);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setHandleWidth(3);
-    GIS_Legend = new QWidget;
+    GIS_Legend = new gis::GisControlLegend;
     GIS_Legend->setObjectName(QStringLiteral("GIS_Legend"));
     VST1 = new QTreeView;
     VST1->setObjectName(QStringLiteral("VST1"));
     VST1->setHeaderHidden(true);
+    m_treeModel = new TLegendTreeModel(this);
+    VST1->setModel(m_treeModel);
+    m_treeModel->AttachView(*VST1);
     Splitter2->addWidget(GIS_Legend);
     Splitter2->addWidget(VST1);
     leftLayout->addWidget(Splitter2);
@@ -192,13 +187,11 @@ void TfrmMainForm::createPanels()
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     auto *mainLayout = new QVBoxLayout(pnlMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    GIS = new QWidget(pnlMain);
+    GIS = new gis::GisViewerWnd(pnlMain);
     GIS->setObjectName(QStringLiteral("GIS"));
-    GIS->setAutoFillBackground(true);
-    QPalette white = GIS->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    GIS->setPalette(white);
+    GIS->installEventFilter(this);
     mainLayout->addWidget(GIS);
+    GIS_Legend->setViewer(GIS);
     LegendRestore = new QToolButton(pnlMain);
     LegendRestore->setObjectName(QStringLiteral("LegendRestore"));
     LegendRestore->setIcon(appIcon(QStringLiteral("legend-restore")));
@@ -206,9 +199,9 @@ void TfrmMainForm::createPanels()
     LegendRestore->setToolTip(QStringLiteral("Click to make the map legend and tree view panels visible again"));
     LegendRestore->hide();
     connect(LegendRestore, &QToolButton::clicked, this, &TfrmMainForm::LegendRestoreClick);
-    GIS_ControlScale1 = new QWidget(pnlMain);
+    GIS_ControlScale1 = new gis::GisControlScale(pnlMain);
     GIS_ControlScale1->setObjectName(QStringLiteral("GIS_ControlScale1"));
-    GIS_ControlScale1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    GIS_ControlScale1->setViewer(GIS);
 
     Splitter1->addWidget(pnlLeft);
     Splitter1->addWidget(pnlMain);
@@ -309,8 +302,77 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
 
 void TfrmMainForm::aOpenExecute()
 {
-    if (m_openHandler)
-        m_openHandler();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct RestoreCursor {
+        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    m_opener->aOpenExecute();
+}
+
+void TfrmMainForm::showMessage(const QString &text, bool isError)
+{
+    if (m_messageSink) {
+        m_messageSink(text, isError);
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (isError)
+        QMessageBox::critical(this, QStringLiteral("Delvescope"), text);
+    else
+        QMessageBox::information(this, QStringLiteral("Delvescope"), text);
+    QApplication::restoreOverrideCursor();
+}
+
+void TfrmMainForm::createOpener()
+{
+    TDatasetOpenerHooks hooks;
+    hooks.showMessage = [this](const QString &text, bool isError) { showMessage(text, isError); };
+    hooks.chooseDataset = [this](const QStringList &names, const QStringList &descriptions, QString *name, QString *details) {
+        const qsizetype preferred = m_preferredDataset.isEmpty() ? -1 : names.indexOf(m_preferredDataset);
+        if (preferred >= 0) {
+            *name = names[preferred];
+            *details = descriptions.value(preferred);
+            return true;
+        }
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        TOpenProjectDialog dialog(this, names, descriptions);
+        const bool chosen = dialog.exec() == QDialog::Accepted;
+        QApplication::restoreOverrideCursor();
+        *name = dialog.SelectedProject();
+        *details = dialog.SelectedDetails();
+        return chosen && !name->isEmpty();
+    };
+    hooks.setOpenEnabled = [this](bool enabled) { action(QStringLiteral("aOpen"))->setEnabled(enabled); };
+    hooks.pumpMessages = []() { QCoreApplication::processEvents(); };
+    hooks.clearTree = [this]() { m_treeModel->Clear(); };
+    hooks.loadTree = [this](const QString &file) {
+        const auto result = m_treeModel->LoadFromFile(file);
+        if (result.ok)
+            m_treeModel->AttachView(*VST1);
+        return result.ok ? QString() : result.message;
+    };
+    hooks.enableProjectActions = [this]() { EnableProjectActions(); };
+    hooks.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
+    hooks.setStatusText = [this](int panel, const QString &text) { StatusBar1->setPanelText(panel, text); };
+    hooks.repaintLegend = [this]() { GIS_Legend->refresh(); };
+    m_opener = std::make_unique<TDatasetOpener>(*GIS, *this, std::move(hooks));
+}
+
+bool TfrmMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == GIS && event->type() == QEvent::Resize)
+        placeOverlays();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMainForm::placeOverlays()
+{
+    // The scale bar sits at the foot of the map, the restore button at its top left.
+    const QRect area = GIS->geometry();
+    GIS_ControlScale1->setGeometry(area.left() + 8, area.bottom() - 48, std::min(320, area.width() / 2), 40);
+    GIS_ControlScale1->raise();
+    LegendRestore->move(area.topLeft());
+    LegendRestore->raise();
 }
 
 void TfrmMainForm::aNewExecute()
@@ -427,6 +489,7 @@ void TfrmMainForm::closeEvent(QCloseEvent *event)
 {
     if (m_closeProjectHandler)
         m_closeProjectHandler();
+    m_opener->CloseProject();
     // Close every other window of the program first.
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {

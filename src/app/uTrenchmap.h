@@ -18,24 +18,23 @@
 #include <functional>
 #include <map>
 
+#include "common/uSortedNames.h"
+#include "projects/uProjectState.h"
+
+#include <memory>
+
+namespace gis {
+class GisViewerWnd;
+class GisControlLegend;
+class GisControlScale;
+}
+class TLegendTreeModel;
+class TDatasetOpener;
+
 class TStatusPanels;
 class TfrmSplash;
 
-/// A sorted list of names that ignores duplicates (compared exactly).
-class TSortedNames {
-public:
-    void add(const QString &name);
-    bool contains(const QString &name) const;
-    void remove(const QString &name);
-    void clear() { m_names.clear(); }
-    const QStringList &names() const { return m_names; }
-    int count() const { return int(m_names.size()); }
-
-private:
-    QStringList m_names;
-};
-
-class TfrmMainForm : public QMainWindow {
+class TfrmMainForm : public QMainWindow, public TProjectState {
     Q_OBJECT
 public:
     explicit TfrmMainForm(QWidget *parent = nullptr);
@@ -68,10 +67,20 @@ public:
     void EnableProjectActions();
     void SetNoLabels(bool value) { FNoLabels = value; }
 
-    /// What the open command does (the opening sequence installs it).
-    void setOpenHandler(std::function<void()> handler) { m_openHandler = std::move(handler); }
     /// What closing does with the open project (save colours, release state).
     void setCloseProjectHandler(std::function<void()> handler) { m_closeProjectHandler = std::move(handler); }
+
+    /// The open command: opens the only installed dataset or lets the user choose.
+    void aOpenExecute();
+    /// The opening sequence the window runs.
+    TDatasetOpener &opener() { return *m_opener; }
+    /// Where messages go (message boxes unless replaced, for example by tests or a
+    /// command-line run).
+    void setMessageSink(std::function<void(const QString &text, bool isError)> sink) { m_messageSink = std::move(sink); }
+    /// A dataset to open whenever the choice is offered, instead of asking.
+    void setPreferredDataset(const QString &name) { m_preferredDataset = name; }
+    /// The category tree's model.
+    TLegendTreeModel &treeModel() { return *m_treeModel; }
 
     // Controls, named as the window designs them.
     QToolBar *tbarmain = nullptr;
@@ -85,12 +94,12 @@ public:
     QSplitter *Splitter1 = nullptr;
     QWidget *pnlLeft = nullptr;
     QSplitter *Splitter2 = nullptr;
-    QWidget *GIS_Legend = nullptr;
+    gis::GisControlLegend *GIS_Legend = nullptr;
     QTreeView *VST1 = nullptr;
     QWidget *pnlMain = nullptr;
-    QWidget *GIS = nullptr;
+    gis::GisViewerWnd *GIS = nullptr;
     QToolButton *LegendRestore = nullptr;
-    QWidget *GIS_ControlScale1 = nullptr;
+    gis::GisControlScale *GIS_ControlScale1 = nullptr;
     TStatusPanels *StatusBar1 = nullptr;
     QMenu *pmnuGIS = nullptr;
     QMenu *pmnuLegend = nullptr;
@@ -98,19 +107,12 @@ public:
     QAction *mnuExit = nullptr;
     QAction *mnuHelp = nullptr;
 
-    // State read and written by the subsystems.
-    QString FDatasetRoot;
-    QString FProjectName;
-    QString FProjectFilePath;   ///< the open project file (".ttkgp"), empty when none
-    TSortedNames FLabelsOffLayers;
-    TSortedNames FProjectLayers;
-    bool FNoLabels = false;
-
 signals:
     /// The left panel's width changed (also to 0).
     void leftPanelResized(int width);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -120,11 +122,16 @@ private:
     void createPanels();
     void createMenus();
     void ApplyUiFontToControls();
-    void aOpenExecute();
+    void createOpener();
+    void showMessage(const QString &text, bool isError);
+    void placeOverlays();
 
     QList<QAction *> m_actionList;
     std::map<QString, QAction *> m_actions;
     QList<QWidget *> m_labelTools;
-    std::function<void()> m_openHandler;
     std::function<void()> m_closeProjectHandler;
+    std::function<void(const QString &, bool)> m_messageSink;
+    QString m_preferredDataset;
+    TLegendTreeModel *m_treeModel = nullptr;
+    std::unique_ptr<TDatasetOpener> m_opener;
 };

@@ -5,8 +5,10 @@
 #include <cpl_conv.h>
 #include <gdal.h>
 #include <ogr_api.h>
+#include <ogr_spatialref.h>
 
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace gis {
@@ -50,6 +52,41 @@ QString GdalErrorCollector::failures() const
     for (const QString &m : m_failures)
         parts << m;
     return parts.join(QStringLiteral("; "));
+}
+
+int epsgCodeOf(const OGRSpatialReference *srs)
+{
+    if (!srs || srs->IsEmpty())
+        return 0;
+    GdalErrorCollector quiet;
+    auto codeOf = [](const OGRSpatialReference &s) {
+        const char *authority = s.GetAuthorityName(nullptr);
+        const char *code = s.GetAuthorityCode(nullptr);
+        if (authority && code && QByteArray(authority).compare("EPSG", Qt::CaseInsensitive) == 0)
+            return QByteArray(code).toInt();
+        return 0;
+    };
+    if (const int code = codeOf(*srs))
+        return code;
+    OGRSpatialReference copy(*srs);
+    if (copy.AutoIdentifyEPSG() == OGRERR_NONE) {
+        if (const int code = codeOf(copy))
+            return code;
+    }
+    std::unique_ptr<OGRSpatialReference> best(srs->FindBestMatch(70));
+    return best ? codeOf(*best) : 0;
+}
+
+QString wktOf(const OGRSpatialReference *srs)
+{
+    if (!srs || srs->IsEmpty())
+        return {};
+    char *wkt = nullptr;
+    QString out;
+    if (srs->exportToWkt(&wkt) == OGRERR_NONE && wkt)
+        out = QString::fromUtf8(wkt);
+    CPLFree(wkt);
+    return out;
 }
 
 QString fromWindows1252(const char *bytes, qsizetype length)

@@ -6,6 +6,8 @@
 
 #include <cpl_error.h>
 
+class OGRSpatialReference;
+
 #include <vector>
 
 namespace gis {
@@ -33,6 +35,11 @@ private:
     std::vector<QString> m_messages;
     std::vector<QString> m_failures;
 };
+
+/// The EPSG code of a coordinate system, identified as well as GDAL can (0 when unknown).
+int epsgCodeOf(const OGRSpatialReference *srs);
+/// The coordinate system as WKT (empty when none).
+QString wktOf(const OGRSpatialReference *srs);
 
 /// Windows-1252 bytes as text; used for attribute data read without a declared encoding.
 QString fromWindows1252(const char *bytes, qsizetype length = -1);

@@ -95,8 +95,16 @@ void GisGeometryStore::appendPartToLast(const QPointF *pts, std::uint32_t n)
     m_parts.push_back(Part{std::uint32_t(m_points.size()), n});
     ++s.partCount;
     m_points.insert(m_points.end(), pts, pts + n);
-    for (std::uint32_t k = 0; k < n; ++k)
-        s.extent.unite(pts[k]);
+    if (n == 0)
+        return;
+    double x0 = pts[0].x(), x1 = x0, y0 = pts[0].y(), y1 = y0;
+    for (std::uint32_t k = 1; k < n; ++k) {
+        x0 = std::min(x0, pts[k].x());
+        x1 = std::max(x1, pts[k].x());
+        y0 = std::min(y0, pts[k].y());
+        y1 = std::max(y1, pts[k].y());
+    }
+    s.extent = s.extent.united(GisExtent{x0, y0, x1, y1});
 }
 
 void GisGeometryStore::markDeleted(std::uint32_t i)

@@ -287,6 +287,19 @@ int GisLayerVector::chooseSection(std::uint32_t shape) const
 
 const std::vector<std::int16_t> &GisLayerVector::drawSections() const
 {
+    return computeDrawSections(std::vector<bool>(std::size_t(sections().count()), true));
+}
+
+const std::vector<std::int16_t> &GisLayerVector::drawSections(double zoom, double scale) const
+{
+    std::vector<bool> inRange;
+    for (const GisSection &s : sections())
+        inRange.push_back(s.inRange(zoom, scale));
+    return computeDrawSections(std::move(inRange));
+}
+
+const std::vector<std::int16_t> &GisLayerVector::computeDrawSections(std::vector<bool> inRange) const
+{
     DrawKey key;
     key.revision = m_revision;
     const GisSectionList &list = sections();
@@ -294,16 +307,19 @@ const std::vector<std::int16_t> &GisLayerVector::drawSections() const
         key.queries << list[k].query;
         key.visible.push_back(list[k].visible);
     }
+    key.inRange = std::move(inRange);
     key.scope = m_scope;
     key.scopeExtent = m_scopeExtent;
     if (key == m_drawKey && m_drawSections.size() == shapeCount())
         return m_drawSections;
 
     const std::uint32_t n = shapeCount();
-    std::vector<std::int16_t> chosen(n, 0);
+    std::vector<std::int16_t> chosen(n, key.inRange[0] ? 0 : -1);
     std::vector<std::uint8_t> hits;
     const int count = std::min(list.count(), int(std::numeric_limits<std::int16_t>::max()));
     for (int k = 1; k < count; ++k) {
+        if (!key.inRange[std::size_t(k)])
+            continue;
         query(list[k].query).evaluate(m_attributes, hits);
         for (std::uint32_t i = 0; i < n; ++i) {
             if (hits[i])

@@ -115,10 +115,16 @@ public:
     /// satisfies, else 0. Ignores visibility, scope and hidden flags.
     int chooseSection(std::uint32_t shape) const;
     /// For every shape, the section it is drawn with, or -1 when it is not drawn: deleted,
-    /// outside the scope or scope extent, hidden, or its section is not visible. Zoom and
-    /// scale ranges are left to the caller (section.inRange()). Recomputed only after a change.
+    /// outside the scope or scope extent, hidden, or its section is not visible. Every
+    /// section counts whatever its zoom and scale ranges. Recomputed only after a change.
     const std::vector<std::int16_t> &drawSections() const;
-    /// The nearest drawn shape within `tolerance` map units of `point`, if any.
+    /// As drawSections(), at a zoom (screen pixels per map unit) and scale: a section whose
+    /// ranges exclude them is passed over, as if its query matched no shape (section 0 out of
+    /// range draws nothing). Recomputed only after a change or when the set of sections in
+    /// range changes, not at every zoom.
+    const std::vector<std::int16_t> &drawSections(double zoom, double scale) const;
+    /// The nearest drawn shape within `tolerance` map units of `point`, if any (every section
+    /// counted, as drawSections()).
     std::optional<std::uint32_t> locate(QPointF point, double tolerance) const;
 
     // -- per-shape overrides -----------------------------------------------------------------
@@ -152,6 +158,7 @@ private:
     void touchOverrides();
     GisShapeOverride &overrideOf(std::uint32_t shape);
     void finishLoading();
+    const std::vector<std::int16_t> &computeDrawSections(std::vector<bool> inRange) const;
 
     bool m_open = false;
     GisShapeType m_defaultShapeType = GisShapeType::Unknown;
@@ -176,6 +183,7 @@ private:
         std::uint64_t revision = 0;
         QStringList queries;
         std::vector<bool> visible;
+        std::vector<bool> inRange;
         QString scope;
         GisExtent scopeExtent;
         bool operator==(const DrawKey &) const = default;

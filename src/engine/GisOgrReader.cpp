@@ -9,6 +9,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <thread>
 #include <vector>
 
 namespace gis {
@@ -49,7 +50,15 @@ GisShapeType shapeTypeOf(OGRwkbGeometryType t)
 class PartCollector {
 public:
     GisShapeType type = GisShapeType::Unknown;
+    /// parts[0 .. count): the parts of the current geometry (buffers reused between features).
     std::vector<std::vector<QPointF>> parts;
+    std::size_t count = 0;
+
+    void reset()
+    {
+        type = GisShapeType::Unknown;
+        count = 0;
+    }
 
     void add(const OGRGeometry *g)
     {
@@ -60,12 +69,13 @@ public:
         case wkbPoint: {
             const auto *p = g->toPoint();
             merge(GisShapeType::Point);
-            parts.push_back({QPointF(p->getX(), p->getY())});
+            std::vector<QPointF> &part = next();
+            part.emplace_back(p->getX(), p->getY());
             break;
         }
         case wkbLineString:
             merge(GisShapeType::Arc);
-            parts.push_back(points(g->toLineString()));
+            points(g->toLineString(), next());
             break;
         case wkbPolygon: {
             merge(GisShapeType::Polygon);
@@ -74,12 +84,12 @@ public:
                 const OGRLinearRing *ring = r == 0 ? poly->getExteriorRing() : poly->getInteriorRing(r - 1);
                 if (!ring || ring->getNumPoints() == 0)
                     continue;
-                std::vector<QPointF> pts = points(ring);
+                std::vector<QPointF> &pts = next();
+                points(ring, pts);
                 // Outer rings clockwise, holes counter-clockwise, as shapefiles hold them.
                 const bool clockwise = GisGeometryStore::signedArea(pts) < 0;
                 if (clockwise != (r == 0))
                     std::reverse(pts.begin(), pts.end());
-                parts.push_back(std::move(pts));
             }
             break;
         }
@@ -111,15 +121,71 @@ private:
         if (type == GisShapeType::Unknown || int(t) > int(type))
             type = t;
     }
-    static std::vector<QPointF> points(const OGRSimpleCurve *curve)
+    std::vector<QPointF> &next()
+    {
+        if (count == parts.size())
+            parts.emplace_back();
+        std::vector<QPointF> &part = parts[count++];
+        part.clear();
+        return part;
+    }
+    static void points(const OGRSimpleCurve *curve, std::vector<QPointF> &out)
     {
         const int n = curve->getNumPoints();
-        std::vector<QPointF> out(std::size_t(std::max(n, 0)));
+        out.resize(std::size_t(std::max(n, 0)));
         if (n > 0)
-            curve->getPoints(&out[0], sizeof(QPointF), &out[0].ry(), sizeof(QPointF));
-        return out;
+            curve->getPoints(&out[0].rx(), sizeof(QPointF), &out[0].ry(), sizeof(QPointF));
     }
 };
+
+/// Where the features read go: geometry, attributes, or both.
+struct Sink {
+    GisGeometryStore *geometry;
+    GisAttributeTable *attributes;
+    const std::vector<GisFieldType> *types;
+    bool utf8;
+    GisShapeType defaultType;
+};
+
+/// Reads every feature of `src` from the start into `sink`.
+void readAll(OGRLayer *src, Sink &sink)
+{
+    src->ResetReading();
+    PartCollector parts;
+    const int fieldCount = int(sink.types->size());
+    for (;;) {
+        OGRFeatureUniquePtr feature(src->GetNextFeature());
+        if (!feature)
+            break;
+        if (sink.geometry) {
+            parts.reset();
+            parts.add(feature->GetGeometryRef());
+            sink.geometry->addShape(parts.type == GisShapeType::Unknown ? sink.defaultType : parts.type);
+            for (std::size_t k = 0; k < parts.count; ++k)
+                sink.geometry->appendPartToLast(parts.parts[k].data(), std::uint32_t(parts.parts[k].size()));
+        }
+        if (!sink.attributes)
+            continue;
+        GisAttributeTable &attrs = *sink.attributes;
+        const std::uint32_t row = attrs.appendRow();
+        for (int i = 0; i < fieldCount; ++i) {
+            if (!feature->IsFieldSetAndNotNull(i))
+                continue;
+            switch ((*sink.types)[std::size_t(i)]) {
+            case GisFieldType::Integer:
+            case GisFieldType::Integer64:
+                attrs.setNumber(row, i, double(feature->GetFieldAsInteger64(i)));
+                break;
+            case GisFieldType::Real:
+                attrs.setNumber(row, i, feature->GetFieldAsDouble(i));
+                break;
+            default:
+                attrs.setRawText(row, i, feature->GetFieldAsString(i), sink.utf8);
+                break;
+            }
+        }
+    }
+}
 
 } // namespace
 
@@ -158,57 +224,86 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
     layer.m_defaultShapeType = shapeTypeOf(src->GetGeomType());
 
     if (const OGRSpatialReference *srs = src->GetSpatialRef()) {
-        OGRSpatialReference copy(*srs);
-        const char *code = nullptr;
-        if (copy.AutoIdentifyEPSG() == OGRERR_NONE || copy.GetAuthorityCode(nullptr))
-            code = copy.GetAuthorityCode(nullptr);
-        if (code && layer.epsg() == 0)
-            layer.setEpsg(QByteArray(code).toInt());
-        if (layer.epsg() == 0) {
-            char *wkt = nullptr;
-            if (copy.exportToWkt(&wkt) == OGRERR_NONE && wkt)
-                layer.setWkt(QString::fromUtf8(wkt));
-            CPLFree(wkt);
-        }
+        if (layer.epsg() == 0)
+            layer.setEpsg(epsgCodeOf(srs));
+        if (layer.epsg() == 0)
+            layer.setWkt(wktOf(srs));
     }
 
     const GIntBig expected = src->GetFeatureCount(FALSE);
     if (expected > 0) {
         layer.m_attributes.reserve(std::uint32_t(expected));
-        layer.m_geometry.reserve(std::uint32_t(expected), std::uint32_t(expected), 0);
-    }
-    src->ResetReading();
-    PartCollector parts;
-    for (;;) {
-        OGRFeatureUniquePtr feature(src->GetNextFeature());
-        if (!feature)
-            break;
-        parts.type = GisShapeType::Unknown;
-        parts.parts.clear();
-        parts.add(feature->GetGeometryRef());
-        GisShapeType type = parts.type;
-        if (type == GisShapeType::Unknown)
-            type = layer.m_defaultShapeType;
-        const std::uint32_t row = layer.m_geometry.addShape(type);
-        layer.m_attributes.appendRow();
-        for (const auto &p : parts.parts)
-            layer.m_geometry.appendPartToLast(p.data(), std::uint32_t(p.size()));
-        for (int i = 0; i < fieldCount; ++i) {
-            if (!feature->IsFieldSetAndNotNull(i))
-                continue;
-            switch (types[std::size_t(i)]) {
-            case GisFieldType::Integer:
-            case GisFieldType::Integer64:
-                layer.m_attributes.setNumber(row, i, double(feature->GetFieldAsInteger64(i)));
-                break;
-            case GisFieldType::Real:
-                layer.m_attributes.setNumber(row, i, feature->GetFieldAsDouble(i));
-                break;
-            default:
-                layer.m_attributes.setRawText(row, i, feature->GetFieldAsString(i), utf8);
-                break;
-            }
+        // A shapefile tells the number of points closely: 16 bytes each in its .shp, after a
+        // record header of 52 bytes for lines and areas.
+        std::size_t points = 0;
+        if (QString::fromUtf8(ds->GetDriverName()) == QLatin1String("ESRI Shapefile")) {
+            const auto flat = wkbFlatten(src->GetGeomType());
+            const qint64 size = QFileInfo(path).size() - 100;
+            if (flat == wkbPoint)
+                points = std::size_t(expected);
+            else if (size > expected * 52)
+                points = std::size_t((size - expected * 52) / 16);
         }
+        layer.m_geometry.reserve(std::uint32_t(expected), std::uint32_t(expected), points);
+    }
+    // A shapefile's geometry (.shp) and attributes (.dbf) are read side by side, each from a
+    // handle of its own; other formats in one pass.
+    const bool sideBySide = QString::fromUtf8(ds->GetDriverName()) == QLatin1String("ESRI Shapefile")
+        && fieldCount > 0 && expected > 5000 && std::thread::hardware_concurrency() > 1;
+    Sink geometrySink{&layer.m_geometry, nullptr, &types, utf8, layer.m_defaultShapeType};
+    Sink bothSink{&layer.m_geometry, &layer.m_attributes, &types, utf8, layer.m_defaultShapeType};
+    if (sideBySide) {
+        QString attributeFailure;
+        bool attributesRead = false;
+        auto readAttributesAside = [&] {
+            GdalErrorCollector threadErrors;
+            GDALDatasetUniquePtr ds2(GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+            OGRLayer *src2 = ds2 && ds2->GetLayerCount() > 0 ? ds2->GetLayer(0) : nullptr;
+            if (!src2)
+                return;
+            const char *noGeometry[] = {"OGR_GEOMETRY", nullptr};
+            src2->SetIgnoredFields(noGeometry);
+            Sink attributeSink{nullptr, &layer.m_attributes, &types, utf8, layer.m_defaultShapeType};
+            readAll(src2, attributeSink);
+            attributesRead = true;
+            attributeFailure = threadErrors.failures();
+        };
+        std::thread attributes([&]() noexcept {
+            try {
+                readAttributesAside();
+            } catch (...) {
+                attributesRead = false; // read again below, on this thread
+            }
+        });
+        std::vector<QByteArray> names;
+        for (int i = 0; i < fieldCount; ++i)
+            names.push_back(QByteArray(defn->GetFieldDefn(i)->GetNameRef()));
+        std::vector<const char *> ignored;
+        for (const QByteArray &n : names)
+            ignored.push_back(n.constData());
+        ignored.push_back(nullptr);
+        src->SetIgnoredFields(ignored.data());
+        readAll(src, geometrySink);
+        attributes.join();
+        if (!attributesRead) { // the second handle could not be used: read them here
+            GisAttributeTable fresh;
+            for (const GisField &f : layer.m_attributes.fields())
+                fresh.addField(f);
+            layer.m_attributes = std::move(fresh);
+            const char *noGeometry[] = {"OGR_GEOMETRY", nullptr};
+            src->SetIgnoredFields(noGeometry);
+            Sink attributeSink{nullptr, &layer.m_attributes, &types, utf8, layer.m_defaultShapeType};
+            readAll(src, attributeSink);
+        }
+        if (!attributeFailure.isEmpty())
+            layer.addWarning(QStringLiteral("%1: %2").arg(file, attributeFailure));
+        // Both passes see the same records; should one stop early, the rows still line up.
+        while (layer.m_attributes.rowCount() < layer.m_geometry.shapeCount())
+            layer.m_attributes.appendRow();
+        while (layer.m_geometry.shapeCount() < layer.m_attributes.rowCount())
+            layer.m_geometry.addShape(layer.m_defaultShapeType);
+    } else {
+        readAll(src, bothSink);
     }
     if (layer.m_defaultShapeType == GisShapeType::Unknown && layer.m_geometry.shapeCount() > 0)
         layer.m_defaultShapeType = layer.m_geometry.shape(0).type;

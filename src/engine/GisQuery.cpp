@@ -63,12 +63,14 @@ std::uint8_t compareValues(const Value &a, Op op, const Value &b)
     // A number against a text: as numbers when the text reads as one.
     const Value &num = a.kind == Value::Number ? a : b;
     const Value &txt = a.kind == Value::Number ? b : a;
-    int c = 0;
-    if (const auto n = readNumber(txt.text)) {
-        c = num.number < *n ? -1 : (num.number > *n ? 1 : 0);
-    } else {
-        c = numberText(num.number).compare(txt.text, Qt::CaseInsensitive);
+    const auto n = readNumber(txt.text);
+    if (!n) {
+        // A text that is no number equals no number and has no order against one.
+        if (op == Op::Eq)
+            return F;
+        return op == Op::Ne ? T : U;
     }
+    int c = num.number < *n ? -1 : (num.number > *n ? 1 : 0);
     if (a.kind != Value::Number)
         c = -c;
     return fromOrder(c, op);
@@ -100,6 +102,14 @@ struct GisQuery::Node {
     {
         for (std::uint32_t i = 0; i < n; ++i)
             out[i] = test(t, i);
+    }
+    /// 1 where the result is true, else 0 (a node at the root may answer this directly).
+    virtual void evalSelected(const GisAttributeTable &t, std::uint8_t *out, std::uint32_t n) const
+    {
+        eval(t, out, n);
+        // T (2) -> 1, U (1) and F (0) -> 0.
+        for (std::uint32_t i = 0; i < n; ++i)
+            out[i] = std::uint8_t(out[i] >> 1);
     }
 };
 
@@ -208,18 +218,44 @@ struct NumberCompareNode final : Node {
     {
         return cmp(t.number(row, field), op, value);
     }
+    template <typename Cmp>
+    static void run(const double *x, std::uint8_t *out, std::uint32_t n, Cmp cmp)
+    {
+        // T (2) when the comparison holds, U (1) for no value, else F (0); no branches.
+        for (std::uint32_t i = 0; i < n; ++i)
+            out[i] = std::uint8_t(2 * std::uint8_t(cmp(x[i])) + std::uint8_t(x[i] != x[i]));
+    }
     void eval(const GisAttributeTable &t, std::uint8_t *out, std::uint32_t n) const override
     {
         const double *x = t.numbers(field).data();
+        const double v = value;
         switch (op) {
-        case Op::Eq:
-            for (std::uint32_t i = 0; i < n; ++i)
-                out[i] = std::isnan(x[i]) ? U : (x[i] == value ? T : F);
-            break;
-        default:
-            for (std::uint32_t i = 0; i < n; ++i)
-                out[i] = cmp(x[i], op, value);
-            break;
+        case Op::Eq: run(x, out, n, [v](double a) { return a == v; }); break;
+        case Op::Ne: run(x, out, n, [v](double a) { return a != v && a == a; }); break;
+        case Op::Lt: run(x, out, n, [v](double a) { return a < v; }); break;
+        case Op::Gt: run(x, out, n, [v](double a) { return a > v; }); break;
+        case Op::Le: run(x, out, n, [v](double a) { return a <= v; }); break;
+        case Op::Ge: run(x, out, n, [v](double a) { return a >= v; }); break;
+        }
+    }
+    template <typename Cmp>
+    static void select(const double *x, std::uint8_t *out, std::uint32_t n, Cmp cmp)
+    {
+        for (std::uint32_t i = 0; i < n; ++i)
+            out[i] = std::uint8_t(cmp(x[i]));
+    }
+    void evalSelected(const GisAttributeTable &t, std::uint8_t *out, std::uint32_t n) const override
+    {
+        // A missing number (NaN) fails every comparison here, as it must.
+        const double *x = t.numbers(field).data();
+        const double v = value;
+        switch (op) {
+        case Op::Eq: select(x, out, n, [v](double a) { return a == v; }); break;
+        case Op::Ne: select(x, out, n, [v](double a) { return a != v && a == a; }); break;
+        case Op::Lt: select(x, out, n, [v](double a) { return a < v; }); break;
+        case Op::Gt: select(x, out, n, [v](double a) { return a > v; }); break;
+        case Op::Le: select(x, out, n, [v](double a) { return a <= v; }); break;
+        case Op::Ge: select(x, out, n, [v](double a) { return a >= v; }); break;
         }
     }
     int field;
@@ -839,9 +875,7 @@ void GisQuery::evaluate(const GisAttributeTable &table, std::vector<std::uint8_t
         std::fill(out.begin(), out.end(), std::uint8_t(1));
         return;
     }
-    m_root->eval(table, out.data(), n);
-    for (std::uint8_t &v : out)
-        v = v == T ? 1 : 0;
+    m_root->evalSelected(table, out.data(), n);
 }
 
 } // namespace gis

@@ -17,7 +17,8 @@
 // A double-quoted word names a field when the layer has one, else it is a text. A name the
 // layer does not have is unknown: a comparison with it selects no shape (so
 // "Landscape = Anything" selects none). Texts compare without regard to case; a number
-// compared with a text compares as a number when the text reads as one. LIKE takes % and *
+// compared with a text compares as a number when the text reads as one, and otherwise the two
+// are unequal and have no order. A missing text reads as empty. LIKE takes % and *
 // for any run of characters and _ and ? for one. Comparisons follow three-valued logic: a
 // missing number or an unknown name is neither true nor false, and NOT keeps it so.
 

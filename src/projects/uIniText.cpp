@@ -27,7 +27,8 @@ QByteArray trimmed(QByteArray bytes)
 bool isValidUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)decoder.decode(bytes);
+    // decode() converts lazily: the text must be taken for the error to be known.
+    const QString text = decoder.decode(bytes);
     return !decoder.hasError();
 }
 
@@ -198,6 +199,7 @@ bool TIniText::MoveKeyToEnd(const QString &section, const QString &key, const QB
     if (header < 0)
         return false;
     const QByteArray eol = lineBreak();
+    const bool endedWithoutBreak = m_lines.back().eol.isEmpty();
     const int old = findKey(span(header), key);
     if (old >= 0)
         m_lines.erase(m_lines.begin() + old);
@@ -212,14 +214,14 @@ bool TIniText::MoveKeyToEnd(const QString &section, const QString &key, const QB
     line.raw = key.toUtf8() + '=' + valueBytes;
     line.kind = Kind::Key;
     line.name = key;
-    Line &previous = m_lines[static_cast<size_t>(after)];
-    if (previous.eol.isEmpty()) {
-        // The file ended without a line break: the new line becomes the last one.
-        previous.eol = eol;
-    } else {
-        line.eol = eol;
-    }
     m_lines.insert(m_lines.begin() + after + 1, std::move(line));
+    // Every line but the last ends in a break; the last one does if the file's did.
+    for (Line &each : m_lines) {
+        if (each.eol.isEmpty())
+            each.eol = eol;
+    }
+    if (endedWithoutBreak)
+        m_lines.back().eol.clear();
     return true;
 }
 

@@ -1,0 +1,273 @@
+#include "engine/GisMap.h"
+
+#include "engine/GisError.h"
+#include "engine/GisLayerFactory.h"
+#include "engine/GisProjectReader.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace gis {
+
+GisMap::GisMap(QObject *parent) : QObject(parent) {}
+
+GisMap::~GisMap() = default;
+
+GisLayer *GisMap::layer(int position) const
+{
+    if (position < 0 || position >= layerCount())
+        return nullptr;
+    return m_layers[std::size_t(position)].get();
+}
+
+GisLayer *GisMap::find(const QString &name) const
+{
+    for (const auto &l : m_layers) {
+        if (l->name().compare(name, Qt::CaseInsensitive) == 0)
+            return l.get();
+    }
+    return nullptr;
+}
+
+GisLayer *GisMap::findByFileName(const QString &fileName) const
+{
+    for (const auto &l : m_layers) {
+        if (!l->path().isEmpty() && QFileInfo(l->path()).fileName().compare(fileName, Qt::CaseInsensitive) == 0)
+            return l.get();
+    }
+    return nullptr;
+}
+
+int GisMap::position(const GisLayer *layer) const
+{
+    for (int i = 0; i < layerCount(); ++i) {
+        if (m_layers[std::size_t(i)].get() == layer)
+            return i;
+    }
+    return -1;
+}
+
+GisLayer *GisMap::add(std::unique_ptr<GisLayer> layer)
+{
+    if (!layer)
+        throw GisError(QStringLiteral("No layer to add"));
+    layer->open();
+    if (layer->useConfig() && !layer->configPath().isEmpty())
+        layer->readConfig(layer->configPath());
+    m_layers.push_back(std::move(layer));
+    update();
+    return m_layers.back().get();
+}
+
+void GisMap::remove(const QString &name)
+{
+    if (!take(name))
+        throw GisError(QStringLiteral("There is no layer named \"%1\" in the map").arg(name));
+}
+
+std::unique_ptr<GisLayer> GisMap::take(const QString &name)
+{
+    for (auto it = m_layers.begin(); it != m_layers.end(); ++it) {
+        if ((*it)->name().compare(name, Qt::CaseInsensitive) == 0) {
+            std::unique_ptr<GisLayer> taken = std::move(*it);
+            m_layers.erase(it);
+            update();
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+int GisMap::zOrder(const GisLayer *layer) const
+{
+    const int pos = position(layer);
+    return pos < 0 ? -1 : layerCount() - pos - 1;
+}
+
+void GisMap::setZOrder(GisLayer *layer, int z)
+{
+    const int pos = position(layer);
+    if (pos < 0)
+        return;
+    const int count = layerCount();
+    auto owned = std::move(m_layers[std::size_t(pos)]);
+    m_layers.erase(m_layers.begin() + pos);
+    const int target = std::clamp(count - z - 1, 0, int(m_layers.size()));
+    m_layers.insert(m_layers.begin() + target, std::move(owned));
+    update();
+}
+
+void GisMap::moveTo(GisLayer *layer, int target)
+{
+    const int pos = position(layer);
+    if (pos < 0)
+        return;
+    auto owned = std::move(m_layers[std::size_t(pos)]);
+    m_layers.erase(m_layers.begin() + pos);
+    target = std::clamp(target, 0, int(m_layers.size()));
+    m_layers.insert(m_layers.begin() + target, std::move(owned));
+    update();
+}
+
+void GisMap::close()
+{
+    m_layers.clear();
+    m_projectPath.clear();
+    m_hierarchy.clear();
+    m_projectKeys.clear();
+    m_warnings.clear();
+    update();
+}
+
+void GisMap::open(const QString &path)
+{
+    if (GisLayerFactory::isProjectFile(path)) {
+        GisProjectReader::open(*this, path);
+        return;
+    }
+    close();
+    auto layer = GisLayerFactory::create(path);
+    if (!layer)
+        throw GisError(QStringLiteral("No layer format reads the file \"%1\"").arg(path));
+    add(std::move(layer));
+    fullExtent();
+}
+
+void GisMap::lock()
+{
+    ++m_lockCount;
+}
+
+void GisMap::unlock()
+{
+    if (m_lockCount == 0)
+        return;
+    if (--m_lockCount == 0 && m_pendingUpdate) {
+        m_pendingUpdate = false;
+        Q_EMIT changed();
+    }
+}
+
+void GisMap::update()
+{
+    if (isLocked()) {
+        m_pendingUpdate = true;
+        return;
+    }
+    Q_EMIT changed();
+}
+
+GisExtent GisMap::extent() const
+{
+    GisExtent e;
+    for (const auto &l : m_layers)
+        e = e.united(l->extent());
+    return e;
+}
+
+void GisMap::recalcExtent()
+{
+    update();
+}
+
+void GisMap::setViewportSize(QSize size)
+{
+    if (size.width() < 1 || size.height() < 1 || size == m_viewport)
+        return;
+    m_viewport = size;
+    viewChanged();
+}
+
+GisExtent GisMap::visibleExtent() const
+{
+    const double hw = m_viewport.width() / m_zoom / 2;
+    const double hh = m_viewport.height() / m_zoom / 2;
+    return {m_center.x() - hw, m_center.y() - hh, m_center.x() + hw, m_center.y() + hh};
+}
+
+void GisMap::setVisibleExtent(const GisExtent &e)
+{
+    if (e.isEmpty() || e.width() <= 0 || e.height() <= 0 || !std::isfinite(e.width()) || !std::isfinite(e.height()))
+        return;
+    m_center = e.center();
+    m_zoom = std::min(m_viewport.width() / e.width(), m_viewport.height() / e.height());
+    viewChanged();
+}
+
+void GisMap::setZoom(double zoom)
+{
+    if (!(zoom > 0) || !std::isfinite(zoom))
+        return;
+    m_zoom = zoom;
+    viewChanged();
+}
+
+void GisMap::zoomBy(double factor, QPointF pixel)
+{
+    if (!(factor > 0) || !std::isfinite(factor))
+        return;
+    const QPointF anchor = pixelToMap(pixel);
+    m_zoom *= factor;
+    // Keep `anchor` under `pixel`.
+    const QPointF offset = pixel - QPointF(m_viewport.width() / 2.0, m_viewport.height() / 2.0);
+    m_center = QPointF(anchor.x() - offset.x() / m_zoom, anchor.y() + offset.y() / m_zoom);
+    viewChanged();
+}
+
+void GisMap::setCenter(QPointF center)
+{
+    m_center = center;
+    viewChanged();
+}
+
+void GisMap::fullExtent()
+{
+    GisExtent e = extent();
+    if (e.isEmpty())
+        return;
+    if (e.width() <= 0 || e.height() <= 0) {
+        // A single point or a line along one axis: show some room around it.
+        const double d = std::max({e.width(), e.height(), 1.0}) / 2;
+        e = {e.XMin - (e.width() > 0 ? 0 : d), e.YMin - (e.height() > 0 ? 0 : d),
+             e.XMax + (e.width() > 0 ? 0 : d), e.YMax + (e.height() > 0 ? 0 : d)};
+    }
+    const double mx = e.width() * m_bigExtentMargin / 100;
+    const double my = e.height() * m_bigExtentMargin / 100;
+    setVisibleExtent({e.XMin - mx, e.YMin - my, e.XMax + mx, e.YMax + my});
+}
+
+QPointF GisMap::pixelToMap(QPointF pixel) const
+{
+    return {m_center.x() + (pixel.x() - m_viewport.width() / 2.0) / m_zoom,
+            m_center.y() - (pixel.y() - m_viewport.height() / 2.0) / m_zoom};
+}
+
+QPointF GisMap::mapToPixel(QPointF point) const
+{
+    return {(point.x() - m_center.x()) * m_zoom + m_viewport.width() / 2.0,
+            (m_center.y() - point.y()) * m_zoom + m_viewport.height() / 2.0};
+}
+
+double GisMap::scale() const
+{
+    // One screen pixel is 0.0254 / ppi metres on screen and 1 / zoom metres on the ground.
+    return m_zoom * 0.0254 / m_ppi;
+}
+
+QStringList GisMap::warnings() const
+{
+    QStringList all = m_warnings;
+    for (const auto &l : m_layers)
+        all << l->warnings();
+    return all;
+}
+
+void GisMap::viewChanged()
+{
+    Q_EMIT visibleExtentChanged();
+    update();
+}
+
+} // namespace gis

@@ -1,0 +1,158 @@
+#pragma once
+
+// The map: its layers in drawing order (position 0 drawn first, at the bottom), the view
+// (visible extent, zoom in screen pixels per map unit, viewport size), the coordinate system,
+// the drawing lock and the project it was opened from. No windows: a viewer widget shows a
+// GisMap and turns input into calls on it.
+
+#include "engine/GisLayer.h"
+#include "engine/GisTypes.h"
+
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace gis {
+
+class GisMap : public QObject {
+    Q_OBJECT
+public:
+    explicit GisMap(QObject *parent = nullptr);
+    ~GisMap() override;
+
+    // -- layers ------------------------------------------------------------------------------
+    int layerCount() const { return int(m_layers.size()); }
+    /// The layer at drawing position `position`; null when out of range.
+    GisLayer *layer(int position) const;
+    const std::vector<std::unique_ptr<GisLayer>> &layers() const { return m_layers; }
+    /// The first layer named `name` without regard to case; null when none.
+    GisLayer *find(const QString &name) const;
+    /// The first layer whose file name (without folder) is `fileName` without regard to case.
+    GisLayer *findByFileName(const QString &fileName) const;
+    /// Drawing position of `layer`; -1 when it is not in the map.
+    int position(const GisLayer *layer) const;
+
+    /// Opens the layer (reading its file), reads its layer configuration file when its
+    /// use-configuration-file flag is on, and puts it on top of the drawing order. Returns the
+    /// layer, now owned by the map. Throws GisError (and drops the layer) when it cannot be read.
+    GisLayer *add(std::unique_ptr<GisLayer> layer);
+    /// Deletes the first layer named `name` (any letter case). Throws GisError when none exists.
+    void remove(const QString &name);
+    /// Takes the layer out of the map without deleting it; null when none is named so.
+    std::unique_ptr<GisLayer> take(const QString &name);
+
+    /// Distance from the top of the drawing order: count - position - 1 (0 = top).
+    int zOrder(const GisLayer *layer) const;
+    /// Moves `layer` so that its z-order becomes `z`: it is taken out and put back at position
+    /// count - z - 1 (count before taking it out), clamped to the bottom and top.
+    void setZOrder(GisLayer *layer, int z);
+    /// Moves `layer` to drawing position `position` (clamped).
+    void moveTo(GisLayer *layer, int position);
+
+    /// Frees every layer and forgets the project.
+    void close();
+
+    // -- opening -----------------------------------------------------------------------------
+    /// Opens a project file (".ttkgp" or ".ini") or a single layer file, replacing what the map
+    /// held. A project whose layers partly fail keeps the others and then throws one GisError
+    /// listing every failure, one per line.
+    void open(const QString &path);
+    /// The project file last opened (empty when none, or a single file was opened).
+    const QString &projectPath() const { return m_projectPath; }
+    void setProjectPath(const QString &path) { m_projectPath = path; }
+
+    /// Name=value lines of the project's "TatukGIS Hierarchy" section, for the legend.
+    const std::vector<std::pair<QString, QString>> &hierarchy() const { return m_hierarchy; }
+    void setHierarchy(std::vector<std::pair<QString, QString>> lines) { m_hierarchy = std::move(lines); }
+    /// Project keys kept as written (code pages, incremental painting, ...).
+    std::vector<std::pair<QString, QString>> &projectKeys() { return m_projectKeys; }
+
+    // -- drawing lock ----------------------------------------------------------------------
+    /// Suspends redrawing until the matching unlock(); locks nest.
+    void lock();
+    /// Ends one lock; the last unlock asks for one redraw when anything changed meanwhile.
+    void unlock();
+    bool isLocked() const { return m_lockCount > 0; }
+    /// Asks for a redraw (deferred while locked).
+    void update();
+
+    // -- extents and view ------------------------------------------------------------------
+    /// The full extent: the union of the layers' extents (the empty extent when none has one).
+    GisExtent extent() const;
+    /// Recomputes the full extent after layers changed; asks for a redraw.
+    void recalcExtent();
+    QSize viewportSize() const { return m_viewport; }
+    /// The size in pixels of the window (or image) the map is shown in; the centre and zoom stay.
+    void setViewportSize(QSize size);
+    /// The part of the map the viewport shows.
+    GisExtent visibleExtent() const;
+    /// Shows `extent` whole, centred; an extent of zero width or height is ignored.
+    void setVisibleExtent(const GisExtent &extent);
+    /// Screen pixels per map unit.
+    double zoom() const { return m_zoom; }
+    void setZoom(double zoom);
+    /// Multiplies the zoom by `factor` about the window point `pixel`, which keeps showing the
+    /// same map point.
+    void zoomBy(double factor, QPointF pixel);
+    QPointF center() const { return m_center; }
+    void setCenter(QPointF center);
+    /// Shows the full extent widened by the big-extent margin.
+    void fullExtent();
+    /// Percent of the full extent's size added on each side by fullExtent() (default 5).
+    double bigExtentMargin() const { return m_bigExtentMargin; }
+    void setBigExtentMargin(double percent) { m_bigExtentMargin = percent; }
+    /// Window pixel to map point and back.
+    QPointF pixelToMap(QPointF pixel) const;
+    QPointF mapToPixel(QPointF point) const;
+    /// Screen pixels per inch used for sizes in twips and for the scale (default 96).
+    double pixelsPerInch() const { return m_ppi; }
+    void setPixelsPerInch(double ppi) { m_ppi = ppi > 0 ? ppi : 96; }
+    /// The map scale as a fraction (1:1000 is 0.001), map units taken as metres.
+    double scale() const;
+    /// True when the map holds no layer or has an empty extent.
+    bool isEmpty() const { return m_layers.empty() || extent().isEmpty(); }
+
+    // -- map settings ------------------------------------------------------------------------
+    int epsg() const { return m_epsg; }
+    void setEpsg(int code) { m_epsg = code; }
+    const QString &wkt() const { return m_wkt; }
+    void setWkt(const QString &wkt) { m_wkt = wkt; }
+    GisColor backgroundColor() const { return m_background; }
+    void setBackgroundColor(GisColor color) { m_background = color; }
+
+    /// Messages from reading the project (values that could not be read, skipped entries),
+    /// followed by those of the layers.
+    QStringList warnings() const;
+    void addWarning(const QString &message) { m_warnings << message; }
+
+Q_SIGNALS:
+    /// Something drawn changed: layers, their order or settings, or the view.
+    void changed();
+    /// The visible extent or zoom changed.
+    void visibleExtentChanged();
+
+private:
+    void viewChanged();
+
+    std::vector<std::unique_ptr<GisLayer>> m_layers;
+    QString m_projectPath;
+    std::vector<std::pair<QString, QString>> m_hierarchy;
+    std::vector<std::pair<QString, QString>> m_projectKeys;
+    QStringList m_warnings;
+    int m_lockCount = 0;
+    bool m_pendingUpdate = false;
+    QSize m_viewport{800, 600};
+    QPointF m_center{0, 0};
+    double m_zoom = 1;
+    double m_bigExtentMargin = 5;
+    double m_ppi = 96;
+    int m_epsg = 0;
+    QString m_wkt;
+    GisColor m_background = 0xFFFFFF;
+};
+
+} // namespace gis

@@ -1,0 +1,525 @@
+#include "engine/GisRenderer.h"
+
+#include "engine/GisLabelAllocator.h"
+#include "engine/GisLayerPixel.h"
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
+#include "engine/GisSymbols.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSet>
+
+#include <cmath>
+
+namespace gis {
+namespace {
+
+/// Map coordinates to device pixels for one draw.
+struct View {
+    double left = 0;
+    double top = 0;
+    double sx = 1;
+    double sy = 1;
+    QPointF toPixel(QPointF p) const { return {(p.x() - left) * sx, (top - p.y()) * sy}; }
+};
+
+struct PendingLabel {
+    QString text;
+    GisParamsLabel label;
+    QPointF anchor;       ///< where the label hangs (device pixels)
+    double gap = 0;       ///< distance kept from the anchor (the marker's half size)
+    bool centredInShape = false;
+    QLineF along;         ///< for labels that follow a line
+    const GisLayerVector *layer = nullptr;
+};
+
+struct SectionStyle {
+    QBrush fill;
+    QPen outline;
+    QPen line;
+    QPen lineOutline;
+};
+
+SectionStyle styleOf(const GisSection &s, double ppi)
+{
+    SectionStyle style;
+    style.fill = symbols::brush(s.area.color, s.area.pattern);
+    style.outline = symbols::pen(s.area.outlineColor, forms::sizeToPixels(s.area.outlineWidth, ppi), s.area.outlineStyle);
+    const int lineWidth = forms::sizeToPixels(s.line.width, ppi);
+    style.line = symbols::pen(s.line.color, lineWidth, s.line.style);
+    const int outlineWidth = forms::sizeToPixels(s.line.outlineWidth, ppi);
+    if (outlineWidth > 0 && lineWidth > 0)
+        style.lineOutline = symbols::pen(s.line.outlineColor, lineWidth + 2 * outlineWidth, s.line.outlineStyle);
+    else
+        style.lineOutline = Qt::NoPen;
+    return style;
+}
+
+/// A part's points in pixels, dropping points less than half a pixel from the last kept one.
+void toPixels(const View &view, std::span<const QPointF> points, QPolygonF &out)
+{
+    out.clear();
+    out.reserve(qsizetype(points.size()));
+    QPointF last(1e300, 1e300);
+    for (const QPointF &p : points) {
+        const QPointF px = view.toPixel(p);
+        if (std::abs(px.x() - last.x()) + std::abs(px.y() - last.y()) >= 0.5) {
+            out.append(px);
+            last = px;
+        }
+    }
+    if (!points.empty() && out.size() < 2)
+        out.append(view.toPixel(points.back()));
+}
+
+class LayerPainter {
+public:
+    LayerPainter(QPainter &painter, const View &view, const GisRenderRequest &request, double zoom, double scale)
+        : m_painter(painter), m_view(view), m_request(request), m_zoom(zoom), m_scale(scale)
+    {
+    }
+
+    bool drawVector(const GisLayerVector &layer, const GisPaintHooks *hooks, std::vector<PendingLabel> &labels)
+    {
+        const std::vector<std::int16_t> &drawn = layer.drawSections();
+        const GisSectionList &sections = layer.sections();
+        std::vector<char> inRange(std::size_t(sections.count()));
+        std::vector<SectionStyle> styles(std::size_t(sections.count()));
+        for (int i = 0; i < sections.count(); ++i) {
+            inRange[std::size_t(i)] = sections[i].inRange(m_zoom, m_scale);
+            styles[std::size_t(i)] = styleOf(sections[i], m_request.pixelsPerInch);
+        }
+        std::vector<std::uint32_t> shapes;
+        layer.shapesIn(m_request.extent, shapes);
+
+        GisSection custom;
+        for (std::size_t i = 0; i < shapes.size(); ++i) {
+            if ((i & 1023) == 1023 && m_request.cancelled && m_request.cancelled())
+                return false;
+            const std::uint32_t shape = shapes[i];
+            const int section = shape < drawn.size() ? drawn[shape] : -1;
+            if (section < 0 || !inRange[std::size_t(section)])
+                continue;
+            const GisSection *look = &sections[section];
+            const SectionStyle *style = &styles[std::size_t(section)];
+            SectionStyle customStyle;
+            const GisSection *own = layer.ownSection(shape);
+            const GisShapeOverride over = layer.shapeOverride(shape);
+            const bool hooked = hooks && hooks->shape;
+            if (own || over.flags || hooked) {
+                custom = own ? *own : *look;
+                if (over.flags & GisShapeOverride::AreaColor)
+                    custom.area.color = over.areaColor;
+                if (over.flags & GisShapeOverride::OutlineColor)
+                    custom.area.outlineColor = over.outlineColor;
+                if (over.flags & GisShapeOverride::Pattern)
+                    custom.area.pattern = over.pattern;
+                if (hooked) {
+                    GisShapePaint paint{layer, shape, std::move(custom)};
+                    hooks->shape(paint);
+                    if (!paint.draw)
+                        continue;
+                    custom = std::move(paint.section);
+                }
+                look = &custom;
+                customStyle = styleOf(custom, m_request.pixelsPerInch);
+                style = &customStyle;
+            }
+            drawShape(layer, shape, *look, *style);
+            if (m_request.labels && look->label.visible)
+                queueLabel(layer, shape, *look, hooks, labels);
+        }
+        return true;
+    }
+
+private:
+    void drawShape(const GisLayerVector &layer, std::uint32_t shape, const GisSection &look, const SectionStyle &style)
+    {
+        const GisGeometryStore &geometry = layer.geometry();
+        const GisGeometryStore::Shape &s = geometry.shape(shape);
+        switch (s.type) {
+        case GisShapeType::Polygon: {
+            const QPointF a = m_view.toPixel({s.extent.XMin, s.extent.YMin});
+            const QPointF b = m_view.toPixel({s.extent.XMax, s.extent.YMax});
+            if (std::abs(b.x() - a.x()) < 1.5 && std::abs(b.y() - a.y()) < 1.5) {
+                // Smaller than a pixel: one pixel in the colour that shows.
+                const QColor colour = style.outline.style() != Qt::NoPen ? style.outline.color()
+                                                                         : style.fill.color();
+                if (style.outline.style() != Qt::NoPen || style.fill.style() != Qt::NoBrush)
+                    m_painter.fillRect(QRectF(std::floor(a.x()), std::floor(b.y()), 1, 1), colour);
+                return;
+            }
+            m_painter.setBrush(style.fill);
+            m_painter.setPen(style.outline);
+            if (s.partCount == 1) {
+                toPixels(m_view, geometry.part(shape, 0), m_polygon);
+                m_painter.drawPolygon(m_polygon, Qt::OddEvenFill);
+            } else {
+                QPainterPath path;
+                path.setFillRule(Qt::OddEvenFill);
+                for (std::uint32_t k = 0; k < s.partCount; ++k) {
+                    toPixels(m_view, geometry.part(shape, k), m_polygon);
+                    path.addPolygon(m_polygon);
+                    path.closeSubpath();
+                }
+                m_painter.drawPath(path);
+            }
+            return;
+        }
+        case GisShapeType::Arc:
+            m_painter.setBrush(Qt::NoBrush);
+            for (std::uint32_t k = 0; k < s.partCount; ++k) {
+                toPixels(m_view, geometry.part(shape, k), m_polygon);
+                if (style.lineOutline.style() != Qt::NoPen) {
+                    m_painter.setPen(style.lineOutline);
+                    m_painter.drawPolyline(m_polygon);
+                }
+                m_painter.setPen(style.line);
+                m_painter.drawPolyline(m_polygon);
+            }
+            return;
+        case GisShapeType::Point:
+        case GisShapeType::MultiPoint:
+            for (const QPointF &p : geometry.points(shape))
+                symbols::drawMarker(m_painter, look.marker, m_view.toPixel(p), m_request.pixelsPerInch);
+            return;
+        case GisShapeType::Unknown:
+            return;
+        }
+    }
+
+    void queueLabel(const GisLayerVector &layer, std::uint32_t shape, const GisSection &look, const GisPaintHooks *hooks,
+                    std::vector<PendingLabel> &labels)
+    {
+        QString text = look.label.value;
+        if (text.isEmpty()) {
+            if (look.label.field.isEmpty())
+                return;
+            text = layer.attributeText(shape, look.label.field);
+        }
+        GisParamsLabel label = look.label;
+        if (hooks && hooks->label) {
+            GisLabelPaint paint{layer, shape, text, label};
+            hooks->label(paint);
+            if (!paint.draw)
+                return;
+            text = paint.text;
+            label = paint.label;
+        }
+        if (text.isEmpty())
+            return;
+        PendingLabel pending;
+        pending.text = text;
+        pending.label = label;
+        pending.layer = &layer;
+        const GisGeometryStore &geometry = layer.geometry();
+        const GisGeometryStore::Shape &s = geometry.shape(shape);
+        if (s.type == GisShapeType::Point || s.type == GisShapeType::MultiPoint) {
+            pending.anchor = m_view.toPixel(geometry.points(shape).front());
+            pending.gap = forms::sizeToPixels(look.marker.size, m_request.pixelsPerInch) / 2.0 + 1;
+        } else if (s.type == GisShapeType::Arc) {
+            const std::span<const QPointF> pts = geometry.part(shape, 0);
+            const std::size_t mid = pts.size() / 2;
+            const QPointF a = m_view.toPixel(pts[mid > 0 ? mid - 1 : 0]);
+            const QPointF b = m_view.toPixel(pts[std::min(mid, pts.size() - 1)]);
+            pending.anchor = (a + b) / 2;
+            pending.along = QLineF(a, b);
+        } else {
+            pending.anchor = m_view.toPixel(s.extent.center());
+            pending.centredInShape = true;
+        }
+        labels.push_back(std::move(pending));
+    }
+
+    QPainter &m_painter;
+    const View &m_view;
+    const GisRenderRequest &m_request;
+    double m_zoom;
+    double m_scale;
+    QPolygonF m_polygon;
+};
+
+/// The image of a raster for the visible part of the map, read at the resolution needed.
+void drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view, const GisRenderRequest &request)
+{
+    GDALDataset *ds = layer.dataset();
+    if (!ds || layer.bandCount() < 1)
+        return;
+    const double *gt = layer.geoTransform();
+    if (gt[1] == 0 || gt[5] == 0)
+        return;
+    const GisExtent full = layer.extent();
+    const GisExtent &e = request.extent;
+    const GisExtent shown{std::max(full.XMin, e.XMin), std::max(full.YMin, e.YMin), std::min(full.XMax, e.XMax),
+                          std::min(full.YMax, e.YMax)};
+    if (shown.isEmpty())
+        return;
+    // The pixel window of the raster covering what is shown.
+    const auto column = [&](double x) { return (x - gt[0]) / gt[1]; };
+    const auto row = [&](double y) { return (y - gt[3]) / gt[5]; };
+    int c0 = int(std::floor(std::min(column(shown.XMin), column(shown.XMax))));
+    int c1 = int(std::ceil(std::max(column(shown.XMin), column(shown.XMax))));
+    int r0 = int(std::floor(std::min(row(shown.YMin), row(shown.YMax))));
+    int r1 = int(std::ceil(std::max(row(shown.YMin), row(shown.YMax))));
+    c0 = std::clamp(c0, 0, layer.pixelWidth());
+    c1 = std::clamp(c1, 0, layer.pixelWidth());
+    r0 = std::clamp(r0, 0, layer.pixelHeight());
+    r1 = std::clamp(r1, 0, layer.pixelHeight());
+    if (c1 <= c0 || r1 <= r0)
+        return;
+    const QPointF topLeft = view.toPixel({gt[0] + c0 * gt[1], gt[3] + r0 * gt[5]});
+    const QPointF bottomRight = view.toPixel({gt[0] + c1 * gt[1], gt[3] + r1 * gt[5]});
+    const QRectF target = QRectF(topLeft, bottomRight).normalized();
+    const int width = std::clamp(int(std::ceil(target.width())), 1, c1 - c0);
+    const int height = std::clamp(int(std::ceil(target.height())), 1, r1 - r0);
+
+    GDALRasterIOExtraArg extra;
+    INIT_RASTERIO_EXTRA_ARG(extra);
+    extra.eResampleAlg = (width < c1 - c0) ? GRIORA_Bilinear : GRIORA_NearestNeighbour;
+
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    const int bands = layer.bandCount();
+    if (bands >= 3) {
+        std::vector<std::uint8_t> channel(std::size_t(width) * std::size_t(height));
+        const int count = bands >= 4 ? 4 : 3;
+        for (int b = 0; b < count; ++b) {
+            GDALRasterBand *band = ds->GetRasterBand(b + 1);
+            if (b == 3 && band->GetColorInterpretation() != GCI_AlphaBand)
+                break;
+            if (band->RasterIO(GF_Read, c0, r0, c1 - c0, r1 - r0, channel.data(), width, height, GDT_Byte, 0, 0, &extra) != CE_None)
+                return;
+            for (int y = 0; y < height; ++y) {
+                auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+                for (int x = 0; x < width; ++x) {
+                    const int v = channel[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                    QRgb &px = line[x];
+                    const int r = b == 0 ? v : qRed(px);
+                    const int g = b == 1 ? v : qGreen(px);
+                    const int bl = b == 2 ? v : qBlue(px);
+                    const int a = b == 3 ? v : 255;
+                    px = qRgba(r, g, bl, a);
+                }
+            }
+        }
+    } else {
+        GDALRasterBand *band = ds->GetRasterBand(1);
+        std::vector<float> values(std::size_t(width) * std::size_t(height));
+        if (band->RasterIO(GF_Read, c0, r0, c1 - c0, r1 - r0, values.data(), width, height, GDT_Float32, 0, 0, &extra) != CE_None)
+            return;
+        int hasNoData = 0;
+        const double noData = band->GetNoDataValue(&hasNoData);
+        const GDALColorTable *table = band->GetColorTable();
+        double range[2] = {0, 255};
+        if (!table && band->ComputeRasterMinMax(TRUE, range) != CE_None)
+            range[0] = 0, range[1] = 255;
+        const double span = range[1] > range[0] ? range[1] - range[0] : 1;
+        for (int y = 0; y < height; ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x) {
+                const float v = values[std::size_t(y) * std::size_t(width) + std::size_t(x)];
+                if ((hasNoData && v == float(noData)) || std::isnan(v))
+                    continue;
+                if (table) {
+                    const GDALColorEntry *entry = table->GetColorEntry(int(v));
+                    if (entry)
+                        line[x] = qRgba(entry->c1, entry->c2, entry->c3, entry->c4);
+                    continue;
+                }
+                // Grids: low ground blue-green, high ground brown.
+                const double t = std::clamp((v - range[0]) / span, 0.0, 1.0);
+                const int r = int(70 + 150 * t);
+                const int g = int(130 + 60 * std::sin(t * 3.14159));
+                const int b = int(160 - 120 * t);
+                line[x] = qRgb(r, g, b);
+            }
+        }
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, width < target.width() ? false : true);
+    painter.drawImage(target, image);
+    painter.restore();
+}
+
+/// Places and draws the labels, dropping those that would overlap one already placed.
+void drawLabels(QPainter &painter, std::vector<PendingLabel> &labels, const GisRenderRequest &request)
+{
+    GisLabelAllocator allocator;
+    QSet<QString> seen;
+    const GisLayerVector *seenLayer = nullptr;
+    static const std::uint32_t order[] = {MiddleCenter, UpRight, UpCenter, UpLeft, MiddleRight, MiddleLeft,
+                                          DownRight, DownCenter, DownLeft};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if ((i & 255) == 255 && request.cancelled && request.cancelled())
+            return;
+        const PendingLabel &l = labels[i];
+        if (l.layer != seenLayer) {
+            seen.clear();
+            seenLayer = l.layer;
+        }
+        if (!l.label.duplicates && seen.contains(l.text))
+            continue;
+        const QFont font = symbols::labelFont(l.label, request.pixelsPerInch);
+        const QFontMetricsF metrics(font);
+        const int flags = l.label.alignment == GisLabelAlignment::LeftJustify    ? Qt::AlignLeft
+                          : l.label.alignment == GisLabelAlignment::RightJustify ? Qt::AlignRight
+                                                                                  : Qt::AlignHCenter;
+        const QSizeF textSize = metrics.size(0, l.text);
+        const QSizeF box(textSize.width() + 4, textSize.height() + 2);
+
+        bool placed = false;
+        QRectF where;
+        double angle = 0;
+        if ((l.label.position & Flow) && !l.along.isNull()) {
+            angle = -l.along.angle();
+            if (angle < -90 || angle > 90)
+                angle += 180;
+            where = QRectF(l.anchor.x() - box.width() / 2, l.anchor.y() - box.height() / 2, box.width(), box.height());
+            const QRectF taken = QTransform().translate(l.anchor.x(), l.anchor.y()).rotate(angle).translate(-l.anchor.x(), -l.anchor.y()).mapRect(where);
+            placed = !l.label.allocator || allocator.isFree(taken);
+            if (placed)
+                allocator.take(taken);
+        } else {
+            for (const std::uint32_t position : order) {
+                if (!(l.label.position & position))
+                    continue;
+                const double gap = l.gap;
+                double x = l.anchor.x() - box.width() / 2;
+                double y = l.anchor.y() - box.height() / 2;
+                if (position & (UpLeft | MiddleLeft | DownLeft))
+                    x = l.anchor.x() - gap - box.width();
+                if (position & (UpRight | MiddleRight | DownRight))
+                    x = l.anchor.x() + gap;
+                if (position & (UpLeft | UpCenter | UpRight))
+                    y = l.anchor.y() - gap - box.height();
+                if (position & (DownLeft | DownCenter | DownRight))
+                    y = l.anchor.y() + gap;
+                where = QRectF(QPointF(x, y), box);
+                if (!l.label.allocator || allocator.isFree(where)) {
+                    placed = true;
+                    allocator.take(where);
+                    break;
+                }
+            }
+        }
+        if (!placed)
+            continue;
+        seen.insert(l.text);
+        painter.save();
+        if (angle != 0) {
+            painter.translate(l.anchor);
+            painter.rotate(angle);
+            painter.translate(-l.anchor);
+        }
+        if (l.label.pattern != GisPattern::Transparent) {
+            painter.setBrush(symbols::brush(l.label.color, l.label.pattern));
+            painter.setPen(symbols::pen(l.label.outlineColor, forms::sizeToPixels(l.label.outlineWidth, request.pixelsPerInch),
+                                        l.label.outlineStyle));
+            painter.drawRect(where);
+        }
+        painter.setFont(font);
+        painter.setPen(forms::toQColor(l.label.fontColor));
+        painter.drawText(where, int(flags | Qt::AlignVCenter), l.text);
+        painter.restore();
+    }
+}
+
+} // namespace
+
+GisExtent GisRenderer::fitExtent(const GisExtent &extent, QSize size)
+{
+    if (extent.isEmpty() || size.isEmpty())
+        return extent;
+    const double zoom = std::min(size.width() / std::max(extent.width(), 1e-12), size.height() / std::max(extent.height(), 1e-12));
+    const QPointF c = extent.center();
+    const double hw = size.width() / zoom / 2;
+    const double hh = size.height() / zoom / 2;
+    return {c.x() - hw, c.y() - hh, c.x() + hw, c.y() + hh};
+}
+
+GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const GisRenderRequest &request)
+{
+    GisRenderResult result;
+    const GisExtent &e = request.extent;
+    if (e.isEmpty() || request.size.isEmpty() || e.width() <= 0 || e.height() <= 0)
+        return result;
+    View view;
+    view.left = e.XMin;
+    view.top = e.YMax;
+    view.sx = request.size.width() / e.width();
+    view.sy = request.size.height() / e.height();
+    const double zoom = view.sx;
+    const double scale = request.scale > 0 ? request.scale : zoom * 0.0254 / request.pixelsPerInch;
+
+    painter.save();
+    painter.setClipRect(QRect(QPoint(0, 0), request.size));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    std::vector<PendingLabel> labels;
+    std::vector<PendingLabel> labelsOnTop;
+    const int total = map.layerCount();
+    for (int i = 0; i < total; ++i) {
+        if (request.progress)
+            request.progress(i, total);
+        if (request.cancelled && request.cancelled()) {
+            result.cancelled = true;
+            break;
+        }
+        const GisLayer *layer = map.layer(i);
+        if (!layer || !layer->active() || !layer->isOpen() || layer->transparency() <= 0)
+            continue;
+        const GisPaintHooks *hooks = request.hooks ? request.hooks->find(layer) : nullptr;
+
+        // A layer that is not opaque is drawn apart and laid on at its transparency.
+        QImage apart;
+        std::unique_ptr<QPainter> apartPainter;
+        QPainter *target = &painter;
+        if (layer->transparency() < 100) {
+            apart = QImage(request.size, QImage::Format_ARGB32_Premultiplied);
+            apart.fill(Qt::transparent);
+            apartPainter = std::make_unique<QPainter>(&apart);
+            apartPainter->setRenderHints(painter.renderHints());
+            target = apartPainter.get();
+        }
+        if (hooks && hooks->layer) {
+            GisLayerPaint paint{*layer, *target};
+            hooks->layer(paint);
+            if (!paint.draw)
+                continue;
+        }
+        try {
+            if (const auto *vector = dynamic_cast<const GisLayerVector *>(layer)) {
+                std::vector<PendingLabel> &queue = vector->labelsOnTop() ? labelsOnTop : labels;
+                LayerPainter drawer(*target, view, request, zoom, scale);
+                if (!drawer.drawVector(*vector, hooks, queue)) {
+                    result.cancelled = true;
+                    break;
+                }
+            } else if (const auto *pixel = dynamic_cast<const GisLayerPixel *>(layer)) {
+                drawRaster(*target, *pixel, view, request);
+            }
+        } catch (const std::exception &error) {
+            result.errors << QStringLiteral("%1: %2").arg(layer->name(), QString::fromLocal8Bit(error.what()));
+        }
+        if (apartPainter) {
+            apartPainter->end();
+            painter.save();
+            painter.setOpacity(layer->transparency() / 100.0);
+            painter.drawImage(QPoint(0, 0), apart);
+            painter.restore();
+        }
+    }
+    if (!result.cancelled && request.labels) {
+        labels.insert(labels.end(), std::make_move_iterator(labelsOnTop.begin()), std::make_move_iterator(labelsOnTop.end()));
+        drawLabels(painter, labels, request);
+    }
+    if (request.progress)
+        request.progress(total, total);
+    painter.restore();
+    return result;
+}
+
+} // namespace gis
