@@ -26,7 +26,15 @@ GisViewerWnd::GisViewerWnd(QWidget *parent) : QWidget(parent)
     m_drawTimer.setSingleShot(true);
     m_drawTimer.setInterval(0);
     connect(&m_drawTimer, &QTimer::timeout, this, &GisViewerWnd::drawMap);
-    connect(&m_map, &GisMap::changed, this, &GisViewerWnd::scheduleDraw);
+    // A change of the view alone may be served from the image drawn around it; any other
+    // change needs a new draw.
+    connect(&m_map, &GisMap::visibleExtentChanged, this, [this]() { m_viewChanged = true; });
+    connect(&m_map, &GisMap::changed, this, [this]() {
+        if (!m_viewChanged)
+            m_dirty = true;
+        m_viewChanged = false;
+        scheduleDraw();
+    });
     m_flashTimer.setInterval(100);
     connect(&m_flashTimer, &QTimer::timeout, this, [this]() {
         m_flashOn = !m_flashOn;
@@ -54,7 +62,7 @@ void GisViewerWnd::scheduleDraw()
         m_interrupt = true;
         return;
     }
-    if (cachedImageCovers()) {
+    if (!m_dirty && cachedImageCovers()) {
         update();
         return;
     }
@@ -72,7 +80,7 @@ bool GisViewerWnd::cachedImageCovers() const
 
 void GisViewerWnd::redrawNow()
 {
-    m_image = QImage();
+    m_dirty = true;
     drawMap();
 }
 
@@ -80,6 +88,12 @@ void GisViewerWnd::drawMap()
 {
     if (m_drawing || m_map.isLocked())
         return;
+    m_drawTimer.stop();
+    if (!m_dirty && cachedImageCovers()) {
+        update();
+        return;
+    }
+    m_dirty = false;
     const QSize view = size().isEmpty() ? QSize(1, 1) : size();
     if (m_map.viewportSize() != view)
         m_map.setViewportSize(view);
@@ -125,6 +139,8 @@ void GisViewerWnd::drawMap()
         m_imageExtent = drawnExtent;
         m_imageZoom = zoom;
     }
+    if (cancelled)
+        m_dirty = true;
     update();
     Q_EMIT drawn();
     if (m_again) {

@@ -107,6 +107,8 @@ private:
     GisExtent m_imageExtent;  ///< what m_image shows
     double m_imageZoom = 0;
     bool m_drawing = false;
+    bool m_dirty = true;       ///< the map changed beyond the view since the last draw
+    bool m_viewChanged = false;
     bool m_interrupt = false;
     bool m_again = false;
     int m_drawCount = 0;

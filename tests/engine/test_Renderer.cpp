@@ -1,0 +1,273 @@
+#include "engine/GisControlScale.h"
+#include "engine/GisLabelAllocator.h"
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
+#include "engine/GisRenderer.h"
+#include "engine/GisViewerWnd.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gdal_priv.h>
+
+#include <gtest/gtest.h>
+
+using namespace gis;
+
+namespace {
+
+constexpr GisColor kRed = 0x0000FF;
+constexpr GisColor kBlue = 0xFF0000;
+constexpr GisColor kGreen = 0x00FF00;
+const QColor kBackground(Qt::white);
+
+/// A 100 x 100 map unit square at (x, y) with a Kind attribute.
+void addSquare(GisLayerVector &layer, double x, double y, const QString &kind)
+{
+    const std::uint32_t s = layer.createShape(GisShapeType::Polygon);
+    for (const QPointF &p : {QPointF(x, y), QPointF(x, y + 100), QPointF(x + 100, y + 100), QPointF(x + 100, y), QPointF(x, y)})
+        layer.addPoint(s, p);
+    layer.setAttribute(s, "Kind", kind);
+}
+
+struct Scene {
+    GisMap map;
+    GisLayerVector *layer = nullptr;
+    GisPaintHookTable hooks;
+
+    Scene()
+    {
+        auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
+        owned->addField({"Kind", GisFieldType::String, 10, 0});
+        addSquare(*owned, 0, 0, "A");
+        addSquare(*owned, 200, 0, "B");
+        layer = static_cast<GisLayerVector *>(map.add(std::move(owned)));
+        GisSection &base = layer->sections().defaultSection();
+        base.area.color = kGreen;
+        base.area.outlineWidth = 0;
+    }
+
+    /// Draws extent 0..300 x 0..100 into a 300 x 100 image (one pixel per map unit).
+    QImage draw()
+    {
+        QImage image(300, 100, QImage::Format_ARGB32);
+        image.fill(kBackground);
+        QPainter painter(&image);
+        GisRenderRequest request;
+        request.extent = {0, 0, 300, 100};
+        request.size = image.size();
+        request.hooks = &hooks;
+        GisRenderer::draw(painter, map, request);
+        return image;
+    }
+};
+
+/// The colour at the middle of square A (x 50) or square B (x 250).
+QColor at(const QImage &image, int x) { return image.pixelColor(x, 50); }
+
+} // namespace
+
+TEST(Renderer, ShapesTakeTheirSectionOverrideAndHookLooks)
+{
+    const struct Case {
+        const char *what;
+        std::function<void(Scene &)> setUp;
+        QColor a;
+        QColor b;
+    } cases[] = {
+        {"default section", [](Scene &) {}, Qt::green, Qt::green},
+        {"transparent pattern", [](Scene &s) { s.layer->sections().defaultSection().area.pattern = GisPattern::Transparent; },
+         kBackground, kBackground},
+        {"highest matching section",
+         [](Scene &s) {
+             GisSection &red = s.layer->sections().add();
+             red.query = "Kind = 'A'";
+             red.area.color = kRed;
+             GisSection &blue = s.layer->sections().add();
+             blue.query = "Kind IN ('A','B')";
+             blue.area.color = kBlue;
+         },
+         Qt::blue, Qt::blue},
+        {"section that is not visible",
+         [](Scene &s) {
+             GisSection &red = s.layer->sections().add();
+             red.query = "Kind = 'A'";
+             red.visible = false;
+         },
+         kBackground, Qt::green},
+        {"query naming no field selects none",
+         [](Scene &s) {
+             GisSection &red = s.layer->sections().add();
+             red.query = "Landscape = Anything";
+             red.area.color = kRed;
+         },
+         Qt::green, Qt::green},
+        {"own colour of a shape", [](Scene &s) { s.layer->setShapeAreaColor(0, kRed); }, Qt::red, Qt::green},
+        {"hidden shape", [](Scene &s) { s.layer->setShapeHidden(1, true); }, Qt::green, kBackground},
+        {"shape hook recolours and skips",
+         [](Scene &s) {
+             s.hooks.install(s.layer, {[](GisShapePaint &p) {
+                                           if (p.shape == 0)
+                                               p.section.area.color = kBlue;
+                                           else
+                                               p.draw = false;
+                                       },
+                                       {}, {}});
+         },
+         Qt::blue, kBackground},
+        {"layer hook leaves the layer out",
+         [](Scene &s) { s.hooks.install(s.layer, {{}, {}, [](GisLayerPaint &p) { p.draw = false; }}); }, kBackground,
+         kBackground},
+        {"inactive layer", [](Scene &s) { s.layer->setActive(false); }, kBackground, kBackground},
+        {"out of zoom range", [](Scene &s) { s.layer->sections().defaultSection().minZoom = 5; }, kBackground, kBackground},
+    };
+    for (const Case &c : cases) {
+        Scene scene;
+        c.setUp(scene);
+        const QImage image = scene.draw();
+        EXPECT_EQ(at(image, 50), c.a) << c.what;
+        EXPECT_EQ(at(image, 250), c.b) << c.what;
+    }
+}
+
+TEST(Renderer, HatchedPatternsLeaveGapsAndOutlinesDrawAtTheirWidth)
+{
+    Scene scene;
+    GisSection &base = scene.layer->sections().defaultSection();
+    base.area.pattern = GisPattern::Cross;
+    base.area.color = kRed;
+    base.area.outlineColor = kBlue;
+    base.area.outlineWidth = -6;
+    const QImage image = scene.draw();
+    int red = 0, white = 0;
+    for (int x = 20; x < 80; ++x) {
+        const QColor c = image.pixelColor(x, 50);
+        red += c == Qt::red;
+        white += c == kBackground;
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(white, red) << "a hatch covers less than its gaps";
+    EXPECT_EQ(image.pixelColor(2, 50), Qt::blue) << "outline of six pixels";
+    EXPECT_NE(image.pixelColor(8, 50), Qt::blue);
+}
+
+TEST(Renderer, MarkersAndLabelsOfPoints)
+{
+    GisMap map;
+    auto owned = std::make_unique<GisLayerVector>(QString(), "Points");
+    owned->addField({"Name", GisFieldType::String, 10, 0});
+    for (int i = 0; i < 5; ++i) {
+        const std::uint32_t s = owned->createShape(GisShapeType::Point);
+        owned->addPoint(s, QPointF(50, 50)); // all in one place
+        owned->setAttribute(s, "Name", QStringLiteral("P%1").arg(i));
+    }
+    GisLayerVector *layer = static_cast<GisLayerVector *>(map.add(std::move(owned)));
+    GisSection &base = layer->sections().defaultSection();
+    base.marker.style = GisMarkerStyle::Box;
+    base.marker.size = -10;
+    base.marker.color = kRed;
+    base.marker.outlineWidth = 0;
+    base.label.field = "Name";
+    base.label.position = GisLabelPosition::UpRight;
+    base.label.pattern = GisPattern::Solid;
+    base.label.color = kGreen;
+    base.label.outlineWidth = 0;
+
+    QImage image(100, 100, QImage::Format_ARGB32);
+    image.fill(kBackground);
+    QPainter painter(&image);
+    GisRenderRequest request;
+    request.extent = {0, 0, 100, 100};
+    request.size = image.size();
+    GisRenderer::draw(painter, map, request);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(50, 50), Qt::red);
+    EXPECT_EQ(image.pixelColor(50 + 6, 50), kBackground) << "a box of ten pixels";
+    // One label panel above right of the point; the four others would overlap it.
+    int panel = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 56; x < 100; ++x)
+            panel += image.pixelColor(x, y) == Qt::green;
+    EXPECT_GT(panel, 20);
+    EXPECT_EQ(image.pixelColor(53, 70), kBackground) << "no label below the point";
+}
+
+TEST(Renderer, RastersAreDrawnWhereTheyLie)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath("two.tif");
+    {
+        GDALAllRegister();
+        GDALDriver *driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        GDALDatasetUniquePtr ds(driver->Create(path.toUtf8().constData(), 2, 1, 3, GDT_Byte, nullptr));
+        double gt[6] = {0, 50, 0, 100, 0, -100};
+        ds->SetGeoTransform(gt);
+        const std::uint8_t red[2] = {255, 0}, green[2] = {0, 0}, blue[2] = {0, 255};
+        const std::uint8_t *bands[] = {red, green, blue};
+        for (int b = 0; b < 3; ++b)
+            ASSERT_EQ(ds->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, 0, 2, 1, const_cast<std::uint8_t *>(bands[b]), 2, 1, GDT_Byte, 0, 0), CE_None);
+    }
+    GisMap map;
+    map.open(path);
+    QImage image(200, 100, QImage::Format_ARGB32);
+    image.fill(kBackground);
+    QPainter painter(&image);
+    GisRenderRequest request;
+    request.extent = {0, 0, 200, 100};
+    request.size = image.size();
+    GisRenderer::draw(painter, map, request);
+    painter.end();
+    EXPECT_EQ(image.pixelColor(25, 50), Qt::red);
+    EXPECT_EQ(image.pixelColor(75, 50), Qt::blue);
+    EXPECT_EQ(image.pixelColor(150, 50), kBackground) << "beyond the raster";
+}
+
+TEST(LabelAllocator, RefusesOverlapsOnly)
+{
+    GisLabelAllocator allocator;
+    allocator.take(QRectF(0, 0, 50, 10));
+    EXPECT_FALSE(allocator.isFree(QRectF(40, 5, 50, 10)));
+    EXPECT_TRUE(allocator.isFree(QRectF(51, 0, 50, 10)));
+    EXPECT_TRUE(allocator.isFree(QRectF(-500, -500, 10, 10)));
+    allocator.take(QRectF(200, 200, 300, 300));
+    EXPECT_FALSE(allocator.isFree(QRectF(490, 490, 5, 5))) << "a large box spans many cells";
+}
+
+TEST(Viewer, ZoomAboutAPointKeepsItAndRepaintsDrawNoLayer)
+{
+    GisViewerWnd viewer;
+    viewer.resize(400, 300);
+    auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
+    owned->addField({"Kind", GisFieldType::String, 10, 0});
+    addSquare(*owned, 0, 0, "A");
+    viewer.map().add(std::move(owned));
+    viewer.map().setViewportSize(viewer.size());
+    viewer.fullExtent();
+    const QPointF pixel(120, 80);
+    const QPointF before = viewer.screenToMap(pixel);
+    viewer.zoomBy(1.2, pixel);
+    const QPointF after = viewer.screenToMap(pixel);
+    EXPECT_NEAR(before.x(), after.x(), 1e-6);
+    EXPECT_NEAR(before.y(), after.y(), 1e-6);
+    viewer.zoomBy(1 / 1.2, pixel);
+
+    viewer.redrawNow();
+    const int draws = viewer.drawCount();
+    viewer.setOverlayPainter([](QPainter &p) { p.drawLine(0, 0, 10, 10); });
+    viewer.updateOverlay();
+    viewer.repaint();
+    // A pan of a few pixels stays inside the image drawn around the view.
+    const QPointF c = viewer.map().center();
+    viewer.map().setCenter(QPointF(c.x() + 3 / viewer.zoom(), c.y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer.drawCount(), draws);
+}
+
+TEST(ScaleBar, RoundLengths)
+{
+    const struct { double max; double round; } cases[] = {{1, 1}, {7.5, 5}, {19, 10}, {250, 200}, {0.03, 0.02}, {0, 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(GisControlScale::roundLength(c.max), c.round) << c.max;
+}
