@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 #include <cmath>
 
@@ -82,7 +86,17 @@ public:
     {
     }
 
+    /// Draws the shapes of `layer` that lie in the request's extent.
     bool drawVector(const GisLayerVector &layer, const GisPaintHooks *hooks, std::vector<PendingLabel> &labels)
+    {
+        std::vector<std::uint32_t> shapes;
+        layer.shapesIn(m_request.extent, shapes);
+        return drawShapes(layer, hooks, shapes.data(), shapes.data() + shapes.size(), labels);
+    }
+
+    /// Draws the shapes [first, last) of `layer`, in that order.
+    bool drawShapes(const GisLayerVector &layer, const GisPaintHooks *hooks, const std::uint32_t *first,
+                    const std::uint32_t *last, std::vector<PendingLabel> &labels)
     {
         const std::vector<std::int16_t> &drawn = layer.drawSections();
         const GisSectionList &sections = layer.sections();
@@ -92,14 +106,11 @@ public:
             inRange[std::size_t(i)] = sections[i].inRange(m_zoom, m_scale);
             styles[std::size_t(i)] = styleOf(sections[i], m_request.pixelsPerInch);
         }
-        std::vector<std::uint32_t> shapes;
-        layer.shapesIn(m_request.extent, shapes);
-
         GisSection custom;
-        for (std::size_t i = 0; i < shapes.size(); ++i) {
-            if ((i & 1023) == 1023 && m_request.cancelled && m_request.cancelled())
+        for (const std::uint32_t *it = first; it != last; ++it) {
+            if (((it - first) & 1023) == 1023 && m_cancelCheck && m_cancelCheck())
                 return false;
-            const std::uint32_t shape = shapes[i];
+            const std::uint32_t shape = *it;
             const int section = shape < drawn.size() ? drawn[shape] : -1;
             if (section < 0 || !inRange[std::size_t(section)])
                 continue;
@@ -128,6 +139,8 @@ public:
                 customStyle = styleOf(custom, m_request.pixelsPerInch);
                 style = &customStyle;
             }
+            m_currentSection = &sections[section];
+            m_currentSectionIndex = section;
             drawShape(layer, shape, *look, *style);
             if (m_request.labels && look->label.visible)
                 queueLabel(layer, shape, *look, hooks, labels);
@@ -182,10 +195,16 @@ private:
             }
             return;
         case GisShapeType::Point:
-        case GisShapeType::MultiPoint:
-            for (const QPointF &p : geometry.points(shape))
-                symbols::drawMarker(m_painter, look.marker, m_view.toPixel(p), m_request.pixelsPerInch);
+        case GisShapeType::MultiPoint: {
+            const Sprite &sprite = spriteFor(look.marker, &look == m_currentSection ? m_currentSectionIndex : -1);
+            if (sprite.image.isNull())
+                return;
+            for (const QPointF &p : geometry.points(shape)) {
+                const QPointF at = m_view.toPixel(p);
+                m_painter.drawImage(QPointF(at.x() - sprite.offset.x(), at.y() - sprite.offset.y()), sprite.image);
+            }
             return;
+        }
         case GisShapeType::Unknown:
             return;
         }
@@ -234,13 +253,100 @@ private:
         labels.push_back(std::move(pending));
     }
 
+    /// A marker drawn once and then stamped at every point that uses it.
+    struct Sprite {
+        QImage image;
+        QPointF offset;
+        GisParamsMarker marker;
+    };
+
+    /// The sprite of a marker: per section when `section` is given, else for the last look.
+    const Sprite &spriteFor(const GisParamsMarker &marker, int section)
+    {
+        Sprite *slot = &m_customSprite;
+        if (section >= 0) {
+            if (std::size_t(section) >= m_sectionSprites.size())
+                m_sectionSprites.resize(std::size_t(section) + 1);
+            slot = &m_sectionSprites[std::size_t(section)];
+        }
+        if (!slot->image.isNull() && slot->marker == marker)
+            return *slot;
+        const int size = forms::sizeToPixels(marker.size, m_request.pixelsPerInch);
+        const int outline = forms::sizeToPixels(marker.outlineWidth, m_request.pixelsPerInch);
+        slot->marker = marker;
+        if (size <= 0) {
+            slot->image = QImage();
+            return *slot;
+        }
+        const int side = size + 2 * outline + 4;
+        const qreal dpr = m_painter.device() ? m_painter.device()->devicePixelRatioF() : 1.0;
+        slot->image = QImage(QSize(side, side) * dpr, QImage::Format_ARGB32_Premultiplied);
+        slot->image.setDevicePixelRatio(dpr);
+        slot->image.fill(Qt::transparent);
+        slot->offset = QPointF(side / 2.0, side / 2.0);
+        QPainter painter(&slot->image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        symbols::drawMarker(painter, marker, slot->offset, m_request.pixelsPerInch);
+        return *slot;
+    }
+
     QPainter &m_painter;
     const View &m_view;
     const GisRenderRequest &m_request;
     double m_zoom;
     double m_scale;
     QPolygonF m_polygon;
+    std::vector<Sprite> m_sectionSprites;
+    Sprite m_customSprite;
+
+public:
+    const GisSection *m_currentSection = nullptr;
+    int m_currentSectionIndex = -1;
+    /// Asked now and then while shapes are drawn; true stops.
+    std::function<bool()> m_cancelCheck;
 };
+
+/// Shapes in view from which a layer is drawn on both cores.
+constexpr std::size_t kParallelShapes = 20000;
+
+/// Draws a large layer in two halves at once, each into an image of its own, and lays the
+/// second over the first: the same order as drawing them one after the other. Only for
+/// layers without paint hooks (the program's hooks run on its own thread) and for painters
+/// on images (a printer keeps its shapes as vectors).
+bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const View &view, const GisRenderRequest &request,
+                          double zoom, double scale, std::vector<std::uint32_t> &shapes, std::vector<PendingLabel> &labels)
+{
+    layer.drawSections(); // computed once, before the halves read it
+    const std::size_t half = shapes.size() / 2;
+    std::atomic<bool> stop{false};
+    std::vector<PendingLabel> secondLabels;
+    QImage second(request.size, QImage::Format_ARGB32_Premultiplied);
+    second.fill(Qt::transparent);
+    bool secondDone = true;
+    QFuture<void> other = QtConcurrent::run([&]() {
+        QPainter p(&second);
+        p.setRenderHints(painter.renderHints());
+        LayerPainter drawer(p, view, request, zoom, scale);
+        drawer.m_cancelCheck = [&stop]() { return stop.load(); };
+        secondDone = drawer.drawShapes(layer, nullptr, shapes.data() + half, shapes.data() + shapes.size(), secondLabels);
+    });
+    LayerPainter drawer(painter, view, request, zoom, scale);
+    drawer.m_cancelCheck = [&]() {
+        const bool cancelled = request.cancelled && request.cancelled();
+        if (cancelled)
+            stop = true;
+        return cancelled;
+    };
+    const bool firstDone = drawer.drawShapes(layer, nullptr, shapes.data(), shapes.data() + half, labels);
+    if (!firstDone)
+        stop = true;
+    other.waitForFinished();
+    if (!firstDone || !secondDone || stop)
+        return false;
+    painter.drawImage(QPoint(0, 0), second);
+    labels.insert(labels.end(), std::make_move_iterator(secondLabels.begin()), std::make_move_iterator(secondLabels.end()));
+    return true;
+}
 
 /// The image of a raster for the visible part of the map, read at the resolution needed.
 void drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view, const GisRenderRequest &request)
@@ -493,8 +599,18 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
         try {
             if (const auto *vector = dynamic_cast<const GisLayerVector *>(layer)) {
                 std::vector<PendingLabel> &queue = vector->labelsOnTop() ? labelsOnTop : labels;
-                LayerPainter drawer(*target, view, request, zoom, scale);
-                if (!drawer.drawVector(*vector, hooks, queue)) {
+                std::vector<std::uint32_t> shapes;
+                vector->shapesIn(request.extent, shapes);
+                const bool onImage = target->device() && target->device()->devType() == QInternal::Image;
+                bool done = false;
+                if (!hooks && onImage && shapes.size() >= kParallelShapes && QThread::idealThreadCount() > 1) {
+                    done = drawVectorInParallel(*target, *vector, view, request, zoom, scale, shapes, queue);
+                } else {
+                    LayerPainter drawer(*target, view, request, zoom, scale);
+                    drawer.m_cancelCheck = request.cancelled;
+                    done = drawer.drawShapes(*vector, hooks, shapes.data(), shapes.data() + shapes.size(), queue);
+                }
+                if (!done) {
                     result.cancelled = true;
                     break;
                 }
