@@ -29,11 +29,15 @@ endfunction()
 function(delvescope_test)
   cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h")
+  # Fuzz targets live beside the tests they belong to but build apart (clang, libFuzzer).
+  list(FILTER sources EXCLUDE REGEX "/fuzz[^/]*/")
   if(NOT sources)
     return()
   endif()
   add_executable(${ARG_NAME} ${sources})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_DEPS} delvescope_testsupport)
+  # Tests run the project's own programs (the database reader, the command line).
+  add_dependencies(${ARG_NAME} delvescope-mdb-import delvescope-cli delvescope-sample)
   add_test(NAME ${ARG_NAME} COMMAND ${ARG_NAME})
   set_tests_properties(${ARG_NAME} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GDAL_PAM_ENABLED=NO;DELVESCOPE_BIN_DIR=${PROJECT_BINARY_DIR}/bin"

@@ -3,6 +3,7 @@
 #include "uTrenchmap.h"
 #include "common/uPlatformFolders.h"
 #include "engine/GisViewerWnd.h"
+#include "records/uADOModule.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -64,7 +65,10 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("/nl"), QStringLiteral("Open datasets without labels."), QStringLiteral("[/nl]"));
     parser.process(app);
 
+    // The attribute-database module lives as long as the program.
+    TADOModule database;
     TfrmMainForm window;
+    window.setDatabaseModule(&database);
     if (parser.isSet(dataset))
         window.setPreferredDataset(parser.value(dataset));
     if (parser.isSet(screenshot)) {

@@ -14,6 +14,7 @@
 #include "legend/uLegendTreeModel.h"
 #include "projects/uOpenDataset.h"
 #include "projects/ufrmOpenProject.h"
+#include "records/uADOModule.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -350,6 +351,23 @@ void TfrmMainForm::createOpener()
         if (result.ok)
             m_treeModel->AttachView(*VST1);
         return result.ok ? QString() : result.message;
+    };
+    hooks.connectDatabase = [this](const QString &root, const QString &name) {
+        if (!m_database)
+            return QString();
+        try {
+            // The first opening of a large database copies it, which takes a while.
+            m_database->ConnectDatabase(root, name, [this](const QString &table, qint64 rows) {
+                StatusBar1->setPanelText(0, QStringLiteral("Reading %1 (%2 rows)").arg(table).arg(rows));
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+            m_database->ReadDatabaseVersion();
+            StatusBar1->setPanelText(0, QString());
+            return QString();
+        } catch (const data::DataError &error) {
+            StatusBar1->setPanelText(0, QString());
+            return QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(error.message());
+        }
     };
     hooks.enableProjectActions = [this]() { EnableProjectActions(); };
     hooks.setCaption = [this](const QString &caption) { setWindowTitle(caption); };

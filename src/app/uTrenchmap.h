@@ -30,6 +30,7 @@ class GisControlScale;
 }
 class TLegendTreeModel;
 class TDatasetOpener;
+class TADOModule;
 
 class TStatusPanels;
 class TfrmSplash;
@@ -81,6 +82,8 @@ public:
     void setPreferredDataset(const QString &name) { m_preferredDataset = name; }
     /// The category tree's model.
     TLegendTreeModel &treeModel() { return *m_treeModel; }
+    /// The attribute-database module the window connects each dataset to (not owned).
+    void setDatabaseModule(TADOModule *module) { m_database = module; }
 
     // Controls, named as the window designs them.
     QToolBar *tbarmain = nullptr;
@@ -133,5 +136,6 @@ private:
     std::function<void(const QString &, bool)> m_messageSink;
     QString m_preferredDataset;
     TLegendTreeModel *m_treeModel = nullptr;
+    TADOModule *m_database = nullptr;
     std::unique_ptr<TDatasetOpener> m_opener;
 };

@@ -13,6 +13,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
                                                                      : qgetenv("QT_QPA_PLATFORM"));
     qputenv("GDAL_PAM_ENABLED", "NO");
+    // The database reader runs as a program of its own, built beside the others.
+    if (qEnvironmentVariableIsEmpty("DELVESCOPE_MDB_IMPORT") && !qEnvironmentVariableIsEmpty("DELVESCOPE_BIN_DIR"))
+        qputenv("DELVESCOPE_MDB_IMPORT", qgetenv("DELVESCOPE_BIN_DIR") + "/delvescope-mdb-import");
 
     QTemporaryDir root;
     if (!root.isValid())

@@ -1,0 +1,69 @@
+#include "records/uADOModule.h"
+#include "sampledata/mdb/MdbWriter.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace mdbwriter;
+
+namespace {
+
+/// A dataset folder holding only AttributeData/Site.mdb with the given version rows
+/// (no version table at all when `rows` is null).
+QString datasetWithVersions(const testsupport::TempDir &dir, const QString &name, const std::vector<std::int64_t> *rows)
+{
+    Database db;
+    db.tables.push_back(Table::fromRows("Features", {{"Feature", ColumnType::Long, 0}}, {{std::int64_t(1)}}));
+    if (rows) {
+        std::vector<std::vector<Value>> values;
+        for (std::int64_t v : *rows)
+            values.push_back({v});
+        db.tables.push_back(Table::fromRows("tblDLV_Version", {{"DatabaseVersion", ColumnType::Long, 0}}, values));
+    }
+    const QString root = dir.filePath(name) + "/";
+    QDir().mkpath(root + "AttributeData");
+    QString error;
+    EXPECT_TRUE(writeDatabase(db, root + "AttributeData/" + name + ".mdb", &error)) << error.toStdString();
+    return root;
+}
+
+} // namespace
+
+TEST(ADOModule, ReadsTheDatabaseVersion)
+{
+    testsupport::TempDir dir;
+    const std::vector<std::int64_t> two = {2};
+    const std::vector<std::int64_t> several = {2, 3};
+    const std::vector<std::int64_t> none;
+    const struct { const char *name; const std::vector<std::int64_t> *rows; int before; int expected; } cases[] = {
+        {"NoTable", nullptr, 0, 1},
+        {"Two", &two, 0, 2},
+        {"LastRowWins", &several, 0, 3},
+        {"EmptyKeepsWhatWasStored", &none, 3, 3},
+    };
+    for (const auto &c : cases) {
+        TADOModule module;
+        if (c.before) {
+            module.ConnectDatabase(datasetWithVersions(dir, QString(c.name) + "Before", &several), QString(c.name) + "Before");
+            module.ReadDatabaseVersion();
+        }
+        module.ConnectDatabase(datasetWithVersions(dir, c.name, c.rows), c.name);
+        EXPECT_EQ(module.ReadDatabaseVersion(), c.expected) << c.name;
+        EXPECT_EQ(module.version(), c.expected) << c.name;
+    }
+}
+
+TEST(ADOModule, AMissingDatabaseIsAClearError)
+{
+    testsupport::TempDir dir;
+    TADOModule module;
+    try {
+        module.ConnectDatabase(dir.path() + "/", "Nowhere");
+        FAIL() << "no error";
+    } catch (const data::DataError &error) {
+        EXPECT_EQ(error.kind(), data::DataErrorKind::FileMissing);
+        EXPECT_FALSE(error.message().isEmpty());
+    }
+}
