@@ -7,10 +7,16 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <functional>
+#include <memory>
+
 #include <vector>
 
 namespace data {
 namespace {
+
+/// Parentheses nested deeper than this are refused (the text is read recursively).
+constexpr int kMaxNesting = 200;
 
 enum class Kind { Space, String, Name, Word, Number, Date, Param, Op, Semicolon, LParen, RParen, Comma };
 
@@ -293,6 +299,7 @@ void append(QString &out, const QString &piece)
 }
 
 QString emitLevel(std::vector<Node> nodes);
+QString emitPlain(const std::vector<Node> &nodes);
 
 QString emitNodes(const std::vector<const Node *> &nodes)
 {
@@ -369,12 +376,13 @@ QString takeTop(std::vector<Node> &nodes)
             fail(QStringLiteral("TOP in a UNION query is not supported."));
     }
     nodes.erase(nodes.begin() + static_cast<long>(topAt), nodes.begin() + static_cast<long>(numberAt) + 1);
+    if (topAt < nodes.size() && !nodes[topAt].group && nodes[topAt].token.kind == Kind::Space)
+        nodes.erase(nodes.begin() + static_cast<long>(topAt));
     return count;
 }
 
-QString emitLevel(std::vector<Node> nodes)
+QString emitPlain(const std::vector<Node> &nodes)
 {
-    const QString top = takeTop(nodes);
 
     // Split the level into segments between boundary tokens; a segment holding "&" is a
     // concatenation whose operands count Null as an empty text.
@@ -429,6 +437,368 @@ QString emitLevel(std::vector<Node> nodes)
         }
     }
     flush();
+    return out;
+}
+
+
+// ---- Joins ----------------------------------------------------------------------------
+//
+// Access writes joins fully parenthesised and uses RIGHT JOIN freely; SQLite runs a
+// parenthesised join as a materialised subquery and a RIGHT JOIN by scanning, which on a
+// large database turns a feature's finds into minutes. The FROM clause is therefore parsed
+// into a join tree, each "A RIGHT JOIN B ON c" becomes "B LEFT JOIN A ON c", and a join
+// nested on the right is unnested where that keeps the result:
+//   X op1 (Y op2 Z ON c2) ON c1  ==  (X op1 Y ON c1) op2 Z ON c2
+// when op2 is LEFT (with c2 an equality-style condition, which is never true for a
+// null-extended Y) or both are INNER, and c1 names no table of Z. Anything the parser does
+// not follow is left as written.
+
+bool isWord(const Node &node, const char *word)
+{
+    return !node.group && node.token.kind == Kind::Word && node.token.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool isSpace(const Node &node)
+{
+    return !node.group && node.token.kind == Kind::Space;
+}
+
+QString unquotedName(const Token &token)
+{
+    if (token.kind == Kind::Name && token.text.size() >= 2) {
+        QString inner = token.text.mid(1, token.text.size() - 2);
+        inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+        return inner;
+    }
+    return token.text;
+}
+
+struct JoinTree {
+    bool leaf = true;
+    QString text;          ///< leaf: the table reference as SQLite text
+    QStringList names;     ///< leaf: the name columns are qualified with
+    bool opaque = false;   ///< leaf whose names are unknown
+    std::shared_ptr<JoinTree> left;
+    std::shared_ptr<JoinTree> right;
+    bool leftJoin = false; ///< LEFT JOIN, else INNER JOIN
+    std::vector<Node> condition;
+};
+using JoinPtr = std::shared_ptr<JoinTree>;
+
+bool isClauseKeyword(const Node &node)
+{
+    static const char *words[] = {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "LIMIT", "ON", "INNER", "LEFT",
+                                  "RIGHT", "JOIN", "OUTER", "FULL", "CROSS", "NATURAL", "AS"};
+    for (const char *w : words) {
+        if (isWord(node, w))
+            return true;
+    }
+    return false;
+}
+
+class JoinParser {
+public:
+    explicit JoinParser(const std::vector<Node> &nodes) : m_nodes(nodes) {}
+
+    /// The whole node list as one join source; null when it is something else.
+    JoinPtr parseAll()
+    {
+        JoinPtr tree = parseSource();
+        skip();
+        return (tree && m_pos == m_nodes.size()) ? tree : nullptr;
+    }
+
+private:
+    void skip()
+    {
+        while (m_pos < m_nodes.size() && isSpace(m_nodes[m_pos]))
+            ++m_pos;
+    }
+
+    /// Reads a join keyword; returns 0 none, 1 inner, 2 left, 3 right.
+    int joinKeyword()
+    {
+        skip();
+        const size_t start = m_pos;
+        int kind = 1;
+        if (m_pos < m_nodes.size() && isWord(m_nodes[m_pos], "INNER")) {
+            ++m_pos;
+        } else if (m_pos < m_nodes.size() && (isWord(m_nodes[m_pos], "LEFT") || isWord(m_nodes[m_pos], "RIGHT"))) {
+            kind = isWord(m_nodes[m_pos], "LEFT") ? 2 : 3;
+            ++m_pos;
+            skip();
+            if (m_pos < m_nodes.size() && isWord(m_nodes[m_pos], "OUTER"))
+                ++m_pos;
+        }
+        skip();
+        if (m_pos < m_nodes.size() && isWord(m_nodes[m_pos], "JOIN")) {
+            ++m_pos;
+            return kind;
+        }
+        m_pos = start;
+        return 0;
+    }
+
+    JoinPtr parsePrimary()
+    {
+        skip();
+        if (m_pos >= m_nodes.size())
+            return nullptr;
+        const Node &node = m_nodes[m_pos];
+        auto leaf = std::make_shared<JoinTree>();
+        if (node.group) {
+            if (!node.closed)
+                return nullptr;
+            ++m_pos;
+            size_t first = 0;
+            while (first < node.children.size() && isSpace(node.children[first]))
+                ++first;
+            if (first < node.children.size() && isWord(node.children[first], "SELECT")) {
+                leaf->text = QLatin1Char('(') + emitLevel(node.children) + QLatin1Char(')');
+                leaf->opaque = true;
+            } else {
+                JoinParser inner(node.children);
+                JoinPtr tree = inner.parseAll();
+                if (!tree)
+                    return nullptr;
+                if (!tree->leaf)
+                    return tree;
+                leaf = tree;
+            }
+        } else if (node.token.kind == Kind::Name || (node.token.kind == Kind::Word && !isClauseKeyword(node))) {
+            ++m_pos;
+            leaf->text = node.token.text;
+            leaf->names << unquotedName(node.token);
+        } else {
+            return nullptr;
+        }
+        // An alias, with or without AS.
+        skip();
+        if (m_pos < m_nodes.size() && isWord(m_nodes[m_pos], "AS")) {
+            ++m_pos;
+            skip();
+        }
+        if (m_pos < m_nodes.size() && !m_nodes[m_pos].group
+            && (m_nodes[m_pos].token.kind == Kind::Name
+                || (m_nodes[m_pos].token.kind == Kind::Word && !isClauseKeyword(m_nodes[m_pos])))) {
+            leaf->text += QStringLiteral(" AS ") + m_nodes[m_pos].token.text;
+            leaf->names = QStringList{unquotedName(m_nodes[m_pos].token)};
+            leaf->opaque = false;
+            ++m_pos;
+        }
+        return leaf;
+    }
+
+    JoinPtr parseSource()
+    {
+        JoinPtr tree = parsePrimary();
+        if (!tree)
+            return nullptr;
+        while (true) {
+            const int kind = joinKeyword();
+            if (kind == 0)
+                return tree;
+            JoinPtr right = parsePrimary();
+            skip();
+            if (!right || m_pos >= m_nodes.size() || !isWord(m_nodes[m_pos], "ON"))
+                return nullptr;
+            ++m_pos;
+            std::vector<Node> condition;
+            while (m_pos < m_nodes.size()) {
+                const Node &n = m_nodes[m_pos];
+                if (isWord(n, "INNER") || isWord(n, "LEFT") || isWord(n, "RIGHT") || isWord(n, "JOIN") || isWord(n, "FULL")
+                    || isWord(n, "CROSS") || isWord(n, "NATURAL"))
+                    break;
+                if (!n.group && (n.token.kind == Kind::Comma || n.token.kind == Kind::RParen))
+                    return nullptr;
+                condition.push_back(n);
+                ++m_pos;
+            }
+            auto join = std::make_shared<JoinTree>();
+            join->leaf = false;
+            join->leftJoin = kind != 1;
+            join->condition = std::move(condition);
+            if (kind == 3) {
+                join->left = right;
+                join->right = tree;
+            } else {
+                join->left = tree;
+                join->right = right;
+            }
+            tree = join;
+        }
+    }
+
+    const std::vector<Node> &m_nodes;
+    size_t m_pos = 0;
+};
+
+/// The table names a condition qualifies columns with; false when it also names a column
+/// without a table, or uses something that may be true for a missing row.
+bool conditionTables(const std::vector<Node> &nodes, QStringList &tables, bool &nullSafe)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node &n = nodes[i];
+        if (n.group) {
+            if (!conditionTables(n.children, tables, nullSafe))
+                return false;
+            continue;
+        }
+        const Kind kind = n.token.kind;
+        if (kind == Kind::Word) {
+            const QString upper = n.token.text.toUpper();
+            if (upper == QLatin1String("OR") || upper == QLatin1String("IS") || upper == QLatin1String("NULL")
+                || upper == QLatin1String("NOT") || upper.startsWith(QLatin1String("JET_")) || upper == QLatin1String("IFNULL")
+                || upper == QLatin1String("IIF") || upper == QLatin1String("COALESCE"))
+                nullSafe = false;
+        }
+        if (kind != Kind::Word && kind != Kind::Name)
+            continue;
+        size_t next = i + 1;
+        while (next < nodes.size() && isSpace(nodes[next]))
+            ++next;
+        const bool qualifier = next < nodes.size() && !nodes[next].group && nodes[next].token.kind == Kind::Op
+            && nodes[next].token.text == QLatin1String(".");
+        const bool qualified = i > 0 && !nodes[i - 1].group && nodes[i - 1].token.kind == Kind::Op
+            && nodes[i - 1].token.text == QLatin1String(".");
+        const bool call = next < nodes.size() && nodes[next].group;
+        if (qualifier) {
+            tables << unquotedName(n.token);
+        } else if (!qualified && !call) {
+            if (kind == Kind::Name)
+                return false;
+            const QString upper = n.token.text.toUpper();
+            if (upper != QLatin1String("AND") && upper != QLatin1String("OR") && upper != QLatin1String("NOT")
+                && upper != QLatin1String("IS") && upper != QLatin1String("NULL") && upper != QLatin1String("IN")
+                && upper != QLatin1String("LIKE") && upper != QLatin1String("BETWEEN"))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool collectNames(const JoinTree &tree, QStringList &names)
+{
+    if (tree.leaf) {
+        names << tree.names;
+        return !tree.opaque;
+    }
+    return collectNames(*tree.left, names) && collectNames(*tree.right, names);
+}
+
+bool canUnnest(const JoinTree &outer, const JoinTree &right)
+{
+    if (!(right.leftJoin || (!outer.leftJoin && !right.leftJoin)))
+        return false;
+    QStringList referenced;
+    bool nullSafe = true;
+    if (!conditionTables(outer.condition, referenced, nullSafe))
+        return false;
+    if (outer.leftJoin && right.leftJoin) {
+        QStringList ignored;
+        bool innerNullSafe = true;
+        if (!conditionTables(right.condition, ignored, innerNullSafe) || !innerNullSafe)
+            return false;
+    }
+    QStringList zNames;
+    if (!collectNames(*right.right, zNames))
+        return false;
+    for (const QString &table : referenced) {
+        if (zNames.contains(table, Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+JoinPtr unnest(const JoinPtr &tree)
+{
+    if (tree->leaf)
+        return tree;
+    auto join = std::make_shared<JoinTree>(*tree);
+    join->left = unnest(tree->left);
+    join->right = unnest(tree->right);
+    if (!join->right->leaf && canUnnest(*join, *join->right)) {
+        const JoinPtr right = join->right;
+        auto inner = std::make_shared<JoinTree>(*join);
+        inner->right = right->left;
+        auto outer = std::make_shared<JoinTree>(*right);
+        outer->left = inner;
+        return unnest(outer);
+    }
+    return join;
+}
+
+QString emitJoin(const JoinTree &tree)
+{
+    if (tree.leaf)
+        return tree.text;
+    QString out = emitJoin(*tree.left);
+    out += tree.leftJoin ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" INNER JOIN ");
+    out += tree.right->leaf ? tree.right->text : QLatin1Char('(') + emitJoin(*tree.right) + QLatin1Char(')');
+    out += QStringLiteral(" ON ") + emitLevel(tree.condition).trimmed();
+    return out;
+}
+
+/// The FROM clause of one level rewritten, or an empty text to keep it as written.
+QString rewriteFrom(const std::vector<Node> &clause)
+{
+    int joins = 0;
+    std::function<void(const std::vector<Node> &)> count = [&](const std::vector<Node> &nodes) {
+        for (const Node &n : nodes) {
+            if (n.group)
+                count(n.children);
+            else if (isWord(n, "JOIN"))
+                ++joins;
+        }
+    };
+    count(clause);
+    // The tree is rewritten recursively; a FROM clause of more joins than Access allows is
+    // left as written.
+    if (joins == 0 || joins > 64)
+        return {};
+    JoinParser parser(clause);
+    const JoinPtr tree = parser.parseAll();
+    if (!tree || tree->leaf)
+        return {};
+    return emitJoin(*unnest(tree));
+}
+
+QString emitLevel(std::vector<Node> nodes)
+{
+    const QString top = takeTop(nodes);
+    QString out;
+    size_t from = nodes.size();
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (isWord(nodes[i], "FROM")) {
+            from = i;
+            break;
+        }
+    }
+    if (from < nodes.size()) {
+        size_t end = from + 1;
+        while (end < nodes.size()) {
+            const Node &n = nodes[end];
+            if (isWord(n, "WHERE") || isWord(n, "GROUP") || isWord(n, "HAVING") || isWord(n, "ORDER")
+                || isWord(n, "UNION") || isWord(n, "LIMIT")
+                || (!n.group && (n.token.kind == Kind::RParen || n.token.kind == Kind::Semicolon)))
+                break;
+            ++end;
+        }
+        const std::vector<Node> clause(nodes.begin() + static_cast<long>(from) + 1, nodes.begin() + static_cast<long>(end));
+        const QString rewritten = rewriteFrom(clause);
+        if (!rewritten.isEmpty()) {
+            out = emitPlain(std::vector<Node>(nodes.begin(), nodes.begin() + static_cast<long>(from) + 1));
+            out += QLatin1Char(' ') + rewritten;
+            const std::vector<Node> rest(nodes.begin() + static_cast<long>(end), nodes.end());
+            if (!rest.empty() && !isSpace(rest.front()))
+                out += QLatin1Char(' ');
+            out += emitPlain(rest);
+        } else {
+            out = emitPlain(nodes);
+        }
+    } else {
+        out = emitPlain(nodes);
+    }
     if (!top.isEmpty())
         out += QStringLiteral(" LIMIT ") + top;
     return out;
@@ -460,14 +830,27 @@ TranslatedSql translateJetSql(const QString &jetSql)
     int depth = 0;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const Kind kind = tokens[i].kind;
-        if (kind == Kind::LParen)
-            ++depth;
-        else if (kind == Kind::RParen && depth > 0)
+        if (kind == Kind::LParen) {
+            if (++depth > kMaxNesting)
+                fail(QStringLiteral("The SQL text is nested too deeply."));
+        } else if (kind == Kind::RParen && depth > 0)
             --depth;
         else if (kind == Kind::Semicolon && depth == 0) {
+            // Jet reads on after a semicolon ("...;" then "UNION SELECT ..."), but a new
+            // statement after it is refused.
             for (size_t j = i + 1; j < tokens.size(); ++j) {
-                if (tokens[j].kind != Kind::Space && tokens[j].kind != Kind::Semicolon)
+                if (tokens[j].kind == Kind::Space || tokens[j].kind == Kind::Semicolon)
+                    continue;
+                static const QStringList starts = {
+                    QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"),
+                    QStringLiteral("DROP"),   QStringLiteral("CREATE"), QStringLiteral("ALTER"),  QStringLiteral("ATTACH"),
+                    QStringLiteral("DETACH"), QStringLiteral("PRAGMA"), QStringLiteral("WITH"),   QStringLiteral("REPLACE"),
+                    QStringLiteral("VACUUM"), QStringLiteral("BEGIN"),  QStringLiteral("COMMIT"), QStringLiteral("TRANSFORM"),
+                    QStringLiteral("PARAMETERS"), QStringLiteral("EXPLAIN"), QStringLiteral("REINDEX"), QStringLiteral("ANALYZE"),
+                };
+                if (tokens[j].kind != Kind::Word || starts.contains(tokens[j].text.toUpper()))
                     fail(QStringLiteral("The SQL text holds more than one statement."));
+                break;
             }
         }
     }

@@ -15,8 +15,8 @@
 //   IIf, Nz, Left, Mid ...  functions of the same meaning (see uJetFunctions.h)
 //   DISTINCTROW             dropped
 //   SELECT TOP n ...        becomes ... LIMIT n
-//   ;                       Jet ignores a semicolon inside the text, so it is dropped; text after
-//                           a final semicolon is refused (one statement only)
+//   ;                       Jet ignores a semicolon inside the text (also between the members
+//                           of a UNION), so it is dropped; a new statement after one is refused
 //   :name and ?             parameters; each becomes a numbered SQLite parameter, so a value
 //                           is always bound, never written into the SQL
 //

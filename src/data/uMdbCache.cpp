@@ -109,12 +109,21 @@ void runMdbImport(const QString &mdbPath, const QString &destinationPath, const 
     QElapsedTimer quiet;
     quiet.start();
     QByteArray pending;
+    // libmdb may print a warning for every damaged row: keep only what is needed.
     QByteArray errors;
+    bool readPastEnd = false;
+    const auto keepErrors = [&errors, &readPastEnd](const QByteArray &more) {
+        errors += more;
+        if (errors.contains("beyond EOF"))
+            readPastEnd = true;
+        if (errors.size() > 65536)
+            errors = errors.right(1024);
+    };
     bool stalled = false;
     while (process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(200);
         const QByteArray out = process.readAllStandardOutput();
-        errors += process.readAllStandardError();
+        keepErrors(process.readAllStandardError());
         if (!out.isEmpty()) {
             quiet.restart();
             pending += out;
@@ -134,14 +143,17 @@ void runMdbImport(const QString &mdbPath, const QString &destinationPath, const 
             break;
         }
     }
-    errors += process.readAllStandardError();
+    keepErrors(process.readAllStandardError());
     const QString name = displayName(mdbPath);
     const bool crashed = process.exitStatus() == QProcess::CrashExit;
     const int code = process.exitCode();
-    if (!stalled && !crashed && code == kImportOk)
+    // libmdb reports reads past the end of a cut-short file only on its error output, and
+    // carries on with the rows it could read.
+    const bool truncated = readPastEnd;
+    if (!stalled && !crashed && code == kImportOk && !truncated)
         return;
     QFile::remove(destinationPath);
-    if (errors.contains("beyond EOF"))
+    if (truncated)
         throw DataError(DataErrorKind::Truncated,
                         QStringLiteral("The attribute database %1 is incomplete (the file has been cut short).").arg(name));
     if (stalled)

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace data {
@@ -32,6 +33,9 @@ namespace {
 // cut by the library. Never below 4096 (smaller sizes overflow inside libmdb).
 constexpr size_t kBindSize = 256 * 1024;
 constexpr int kOffsetMask = 0x1fff;
+// Tables with at least this many rows get indexes on their whole-number columns.
+constexpr qint64 kIndexedTableRows = 1000;
+constexpr size_t kDistinctCap = 4096;
 
 struct MdbCloser {
     void operator()(MdbHandle *h) const { mdb_close(h); }
@@ -388,7 +392,7 @@ void bindCell(sqlite3_stmt *stmt, int index, const Cell &cell)
     }
 }
 
-void copyTable(MdbHandle *mdb, MdbCatalogEntry *entry, sqlite3 *db, const ImportProgress &progress)
+void copyTable(MdbHandle *mdb, MdbCatalogEntry *entry, sqlite3 *db, const ImportProgress &progress, qint64 maxRows)
 {
     const QString name = QString::fromUtf8(entry->object_name);
     TableReader reader(mdb, entry);
@@ -408,20 +412,49 @@ void copyTable(MdbHandle *mdb, MdbCatalogEntry *entry, sqlite3 *db, const Import
     qint64 rows = 0;
     if (progress)
         progress(name, 0);
+    // Distinct values seen per whole-number column (up to a cap): keys and references have
+    // many, measures and codes few.
+    std::vector<std::unordered_set<qint64>> distinct(reader.columns().size());
+    std::vector<bool> counted(reader.columns().size(), false);
+    for (const ColumnReader &c : reader.columns()) {
+        const int type = c.col->col_type;
+        counted[static_cast<size_t>(c.index)] = type == MDB_LONGINT || type == MDB_INT || type == MDB_BYTE;
+    }
     while (reader.next()) {
         const std::vector<Cell> &cells = reader.cells();
-        for (size_t i = 0; i < cells.size(); ++i)
+        for (size_t i = 0; i < cells.size(); ++i) {
             bindCell(insert.get(), static_cast<int>(i) + 1, cells[i]);
+            if (counted[i] && cells[i].kind == Cell::Int && distinct[i].size() < kDistinctCap)
+                distinct[i].insert(cells[i].i);
+        }
         if (sqlite3_step(insert.get()) != SQLITE_DONE)
             throw ImportFailure(kImportWriteFailed, QStringLiteral("the copy cannot be written: %1")
                                                          .arg(QString::fromUtf8(sqlite3_errmsg(db))));
         sqlite3_reset(insert.get());
-        ++rows;
+        // A damaged page chain can make the reader go round in circles; no table holds
+        // more rows than its file has room for.
+        if (++rows > maxRows)
+            throw ImportFailure(kImportDamaged, QStringLiteral("the table %1 cannot be read to its end").arg(name));
         if (progress && rows % 5000 == 0)
             progress(name, rows);
     }
     if (progress)
         progress(name, rows);
+    // The program joins large tables on whole-number columns (contexts, groups, finds);
+    // without an index SQLite builds one for every query run. Access's own indexes are not
+    // always there (nor always on these columns), so every whole-number column of a table
+    // large enough to matter that holds many different values (a key or a reference, not
+    // a measure or a code) gets one.
+    if (rows >= kIndexedTableRows) {
+        const size_t wanted = static_cast<size_t>(std::min<qint64>(kDistinctCap / 4, rows / 4));
+        int k = 0;
+        for (const ColumnReader &c : reader.columns()) {
+            if (counted[static_cast<size_t>(c.index)] && distinct[static_cast<size_t>(c.index)].size() >= wanted)
+                exec(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                             .arg(sqliteQuotedName(QStringLiteral("delvescope_index_%1_%2").arg(name).arg(k++)),
+                                  sqliteQuotedName(name), sqliteQuotedName(c.name)));
+        }
+    }
 }
 
 /// The rows of MSysQueries grouped by query (the low 24 bits of the object id, as in the
@@ -583,13 +616,13 @@ void runImport(const QString &mdbPath, const QString &sqlitePath, const ImportPr
     if (rc != SQLITE_OK)
         throw ImportFailure(kImportWriteFailed, QStringLiteral("%1 cannot be created").arg(sqlitePath));
     registerJetFunctions(db.get());
-    exec(db.get(), QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; "
+    exec(db.get(), QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; PRAGMA threads=2; "
                                   "BEGIN"));
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
             continue;
-        copyTable(mdb.get(), entry, db.get(), progress);
+        copyTable(mdb.get(), entry, db.get(), progress, info.size() / 4 + 1000);
     }
     copyQueries(mdb.get(), db.get());
     writeFacts(db.get(), mdbPath, info);

@@ -15,6 +15,8 @@
 //     ignore case as in Jet;
 //   - OLE Object and Binary are LONGBINARY and VARBINARY(n) holding blobs;
 //   - Replication ID is GUID holding "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
+// Tables of 1000 rows or more get an index on each whole-number column holding many different
+// values (keys and references), for the joins.
 // The table delvescope_import holds key/value facts about the copy (see uMdbCache.h) and
 // delvescope_queries lists the saved queries with the reason any of them is not a view.
 
@@ -35,7 +37,7 @@ enum MdbImportExit {
 };
 
 /// Version of the copy's layout; a cached copy of another version is made again.
-inline constexpr int kCopyFormatVersion = 1;
+inline constexpr int kCopyFormatVersion = 2;
 
 /// Progress of the copy: the table being copied and the rows copied from it so far.
 using ImportProgress = std::function<void(const QString &table, qint64 rows)>;

@@ -19,7 +19,7 @@ void ensureGdal()
     std::call_once(once, [] {
         // Published datasets stay as they are: no statistics or auxiliary files beside them.
         CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-        // A shapefile without a spatial index must not get one written next to it.
+        // A shapefile whose .shx is missing is read without writing a new one beside it.
         CPLSetConfigOption("SHAPE_RESTORE_SHX", "NO");
         GDALAllRegister();
     });

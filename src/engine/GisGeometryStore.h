@@ -9,6 +9,7 @@
 
 #include <QPointF>
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -49,6 +50,31 @@ public:
     void addPoint(std::uint32_t i, QPointF p);
     /// Appends a whole part to the last shape (reading files).
     void appendPartToLast(const QPointF *pts, std::uint32_t n);
+    /// Appends a part of `n` points to the last shape, point k being `pointAt(k)`.
+    template <typename PointAt>
+    void appendPartToLast(std::uint32_t n, PointAt pointAt)
+    {
+        Shape &s = m_shapes.back();
+        if (s.partCount == 0)
+            s.firstPart = std::uint32_t(m_parts.size());
+        m_parts.push_back(Part{std::uint32_t(m_points.size()), n});
+        ++s.partCount;
+        if (n == 0)
+            return;
+        m_points.reserve(m_points.size() + n);
+        const QPointF first = pointAt(0);
+        double x0 = first.x(), x1 = x0, y0 = first.y(), y1 = y0;
+        m_points.push_back(first);
+        for (std::uint32_t k = 1; k < n; ++k) {
+            const QPointF p = pointAt(k);
+            x0 = std::min(x0, p.x());
+            x1 = std::max(x1, p.x());
+            y0 = std::min(y0, p.y());
+            y1 = std::max(y1, p.y());
+            m_points.push_back(p);
+        }
+        s.extent = s.extent.united(GisExtent{x0, y0, x1, y1});
+    }
     /// Marks shape `i` deleted; its index stays valid.
     void markDeleted(std::uint32_t i);
     void reserve(std::uint32_t shapes, std::uint32_t parts, std::size_t points);

@@ -51,39 +51,51 @@ OGRFieldType ogrType(GisFieldType t)
     return OFTString;
 }
 
-/// The OGR geometry type a layer of these shape kinds is written as.
+/// Number of outer (clockwise) rings of area `i`.
+int outerRings(const GisGeometryStore &g, std::uint32_t i)
+{
+    int outer = 0;
+    for (std::uint32_t k = 0; k < g.shape(i).partCount; ++k)
+        outer += GisGeometryStore::signedArea(g.part(i, k)) <= 0 ? 1 : 0;
+    return outer;
+}
+
+/// The OGR geometry type a layer of these shape kinds is written as: the single form (point,
+/// line, polygon) when every shape fits it, else the multi form.
 OGRwkbGeometryType layerGeometryType(const GisLayerVector &layer, bool singleKind, const QString &path)
 {
-    bool points = false, multi = false, lines = false, areas = false;
+    bool points = false, lines = false, areas = false, multi = false;
+    const GisGeometryStore &g = layer.geometry();
     for (std::uint32_t i = 0; i < layer.shapeCount(); ++i) {
         if (layer.isDeleted(i))
             continue;
         switch (layer.shapeType(i)) {
         case GisShapeType::Point: points = true; break;
-        case GisShapeType::MultiPoint: multi = true; break;
-        case GisShapeType::Arc: lines = true; break;
-        case GisShapeType::Polygon: areas = true; break;
+        case GisShapeType::MultiPoint: points = true; multi = true; break;
+        case GisShapeType::Arc: lines = true; multi = multi || g.shape(i).partCount > 1; break;
+        case GisShapeType::Polygon: areas = true; multi = multi || outerRings(g, i) > 1; break;
         case GisShapeType::Unknown: break;
         }
     }
-    const int kinds = int(points || multi) + int(lines) + int(areas);
+    const int kinds = int(points) + int(lines) + int(areas);
     if (kinds > 1 && singleKind)
         throw GisError(QStringLiteral("The file \"%1\" cannot hold points, lines and areas together; "
                                       "the layer \"%2\" mixes them").arg(path, layer.name()));
     if (kinds != 1)
         return wkbUnknown;
     if (areas)
-        return wkbMultiPolygon;
+        return multi ? wkbMultiPolygon : wkbPolygon;
     if (lines)
-        return wkbMultiLineString;
+        return multi ? wkbMultiLineString : wkbLineString;
     return multi ? wkbMultiPoint : wkbPoint;
 }
 
+/// Shape `i` as an OGR geometry of its natural form (single where one part or outer ring).
 std::unique_ptr<OGRGeometry> makeGeometry(const GisLayerVector &layer, std::uint32_t i)
 {
     const GisGeometryStore &g = layer.geometry();
     const auto &s = g.shape(i);
-    auto ring = [&](std::uint32_t k, auto *curve) {
+    auto fill = [&](std::uint32_t k, OGRSimpleCurve *curve) {
         const auto pts = g.part(i, k);
         curve->setNumPoints(int(pts.size()), FALSE);
         for (std::size_t j = 0; j < pts.size(); ++j)
@@ -96,35 +108,41 @@ std::unique_ptr<OGRGeometry> makeGeometry(const GisLayerVector &layer, std::uint
         return std::make_unique<OGRPoint>();
     case GisShapeType::MultiPoint: {
         auto mp = std::make_unique<OGRMultiPoint>();
-        for (std::uint32_t k = 0; k < s.partCount; ++k)
-            for (const QPointF &p : g.part(i, k))
-                mp->addGeometryDirectly(new OGRPoint(p.x(), p.y()));
+        for (const QPointF &p : g.points(i))
+            mp->addGeometryDirectly(new OGRPoint(p.x(), p.y()));
         return mp;
     }
     case GisShapeType::Arc: {
+        if (s.partCount == 1) {
+            auto ls = std::make_unique<OGRLineString>();
+            fill(0, ls.get());
+            return ls;
+        }
         auto ml = std::make_unique<OGRMultiLineString>();
         for (std::uint32_t k = 0; k < s.partCount; ++k) {
             auto *ls = new OGRLineString();
-            ring(k, ls);
+            fill(k, ls);
             ml->addGeometryDirectly(ls);
         }
         return ml;
     }
     case GisShapeType::Polygon: {
         // Outer rings are clockwise, holes counter-clockwise: each outer ring starts a polygon.
-        auto mp = std::make_unique<OGRMultiPolygon>();
-        OGRPolygon *current = nullptr;
+        std::vector<std::unique_ptr<OGRPolygon>> polygons;
         for (std::uint32_t k = 0; k < s.partCount; ++k) {
             auto *lr = new OGRLinearRing();
-            ring(k, lr);
+            fill(k, lr);
             lr->closeRings();
             const bool outer = GisGeometryStore::signedArea(g.part(i, k)) <= 0;
-            if (outer || !current) {
-                current = new OGRPolygon();
-                mp->addGeometryDirectly(current);
-            }
-            current->addRingDirectly(lr);
+            if (outer || polygons.empty())
+                polygons.push_back(std::make_unique<OGRPolygon>());
+            polygons.back()->addRingDirectly(lr);
         }
+        if (polygons.size() == 1)
+            return std::move(polygons.front());
+        auto mp = std::make_unique<OGRMultiPolygon>();
+        for (auto &p : polygons)
+            mp->addGeometryDirectly(p.release());
         return mp;
     }
     case GisShapeType::Unknown: break;
@@ -221,25 +239,26 @@ void GisLayerWriter::write(const GisLayerVector &layer, const QString &path)
             if (numberField)
                 feature.SetField(0, int(i + 1));
             for (std::size_t f = 0; f < fieldMap.size(); ++f) {
-                const int target_ = fieldMap[f];
-                if (target_ < 0)
+                const int column = fieldMap[f];
+                if (column < 0)
                     continue;
                 const int fi = int(f);
                 if (attrs.isNumeric(fi)) {
                     const double v = attrs.number(i, fi);
                     if (std::isnan(v))
-                        feature.SetFieldNull(target_);
+                        feature.SetFieldNull(column);
                     else if (layer.fields()[f].type == GisFieldType::Real)
-                        feature.SetField(target_, v);
+                        feature.SetField(column, v);
                     else
-                        feature.SetField(target_, GIntBig(v));
+                        feature.SetField(column, GIntBig(v));
                 } else {
-                    feature.SetField(target_, attrs.dictionary(fi)[attrs.code(i, fi)].toUtf8().constData());
+                    feature.SetField(column, attrs.dictionary(fi)[attrs.code(i, fi)].toUtf8().constData());
                 }
             }
             std::unique_ptr<OGRGeometry> geom = makeGeometry(layer, i);
             if (geom && srs)
                 geom->assignSpatialReference(srs.get());
+            // A layer of the multi form takes single shapes as one-part multis.
             if (geom && geomType != wkbUnknown && wkbFlatten(geom->getGeometryType()) != geomType)
                 geom.reset(OGRGeometryFactory::forceTo(geom.release(), geomType));
             feature.SetGeometryDirectly(geom.release());

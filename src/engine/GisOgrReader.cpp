@@ -46,18 +46,25 @@ GisShapeType shapeTypeOf(OGRwkbGeometryType t)
     }
 }
 
-/// Collects the parts of a geometry in shape form.
+/// Collects the parts of a geometry in shape form: the OGR curves themselves (read later,
+/// straight into the store) and single points.
 class PartCollector {
 public:
+    struct Part {
+        const OGRSimpleCurve *curve = nullptr; ///< null for a single point
+        bool reverse = false;                  ///< take the curve's points backwards
+        QPointF point;
+    };
     GisShapeType type = GisShapeType::Unknown;
-    /// parts[0 .. count): the parts of the current geometry (buffers reused between features).
-    std::vector<std::vector<QPointF>> parts;
-    std::size_t count = 0;
+    std::vector<Part> parts;
+    /// Linear copies of curved geometries, kept alive until the next reset().
+    std::vector<std::unique_ptr<OGRGeometry>> linear;
 
     void reset()
     {
         type = GisShapeType::Unknown;
-        count = 0;
+        parts.clear();
+        linear.clear();
     }
 
     void add(const OGRGeometry *g)
@@ -69,13 +76,12 @@ public:
         case wkbPoint: {
             const auto *p = g->toPoint();
             merge(GisShapeType::Point);
-            std::vector<QPointF> &part = next();
-            part.emplace_back(p->getX(), p->getY());
+            parts.push_back(Part{nullptr, false, QPointF(p->getX(), p->getY())});
             break;
         }
         case wkbLineString:
             merge(GisShapeType::Arc);
-            points(g->toLineString(), next());
+            parts.push_back(Part{g->toLineString(), false, {}});
             break;
         case wkbPolygon: {
             merge(GisShapeType::Polygon);
@@ -84,12 +90,9 @@ public:
                 const OGRLinearRing *ring = r == 0 ? poly->getExteriorRing() : poly->getInteriorRing(r - 1);
                 if (!ring || ring->getNumPoints() == 0)
                     continue;
-                std::vector<QPointF> &pts = next();
-                points(ring, pts);
                 // Outer rings clockwise, holes counter-clockwise, as shapefiles hold them.
-                const bool clockwise = GisGeometryStore::signedArea(pts) < 0;
-                if (clockwise != (r == 0))
-                    std::reverse(pts.begin(), pts.end());
+                const bool clockwise = ring->isClockwise();
+                parts.push_back(Part{ring, clockwise != (r == 0), {}});
             }
             break;
         }
@@ -107,10 +110,31 @@ public:
         }
         default:
             if (OGR_GT_IsNonLinear(t)) {
-                std::unique_ptr<OGRGeometry> linear(g->getLinearGeometry());
-                add(linear.get());
+                linear.emplace_back(g->getLinearGeometry());
+                add(linear.back().get());
             }
             break;
+        }
+    }
+
+    /// Appends the collected parts to the last shape of `store`.
+    void appendTo(GisGeometryStore &store) const
+    {
+        for (const Part &p : parts) {
+            if (!p.curve) {
+                store.appendPartToLast(&p.point, 1);
+                continue;
+            }
+            const OGRSimpleCurve *c = p.curve;
+            const int n = c->getNumPoints();
+            if (p.reverse)
+                store.appendPartToLast(std::uint32_t(n), [c, n](std::uint32_t k) {
+                    return QPointF(c->getX(n - 1 - int(k)), c->getY(n - 1 - int(k)));
+                });
+            else
+                store.appendPartToLast(std::uint32_t(n), [c](std::uint32_t k) {
+                    return QPointF(c->getX(int(k)), c->getY(int(k)));
+                });
         }
     }
 
@@ -120,21 +144,6 @@ private:
         // A collection of different kinds keeps the kind that draws most: areas, then lines.
         if (type == GisShapeType::Unknown || int(t) > int(type))
             type = t;
-    }
-    std::vector<QPointF> &next()
-    {
-        if (count == parts.size())
-            parts.emplace_back();
-        std::vector<QPointF> &part = parts[count++];
-        part.clear();
-        return part;
-    }
-    static void points(const OGRSimpleCurve *curve, std::vector<QPointF> &out)
-    {
-        const int n = curve->getNumPoints();
-        out.resize(std::size_t(std::max(n, 0)));
-        if (n > 0)
-            curve->getPoints(&out[0].rx(), sizeof(QPointF), &out[0].ry(), sizeof(QPointF));
     }
 };
 
@@ -161,8 +170,7 @@ void readAll(OGRLayer *src, Sink &sink)
             parts.reset();
             parts.add(feature->GetGeometryRef());
             sink.geometry->addShape(parts.type == GisShapeType::Unknown ? sink.defaultType : parts.type);
-            for (std::size_t k = 0; k < parts.count; ++k)
-                sink.geometry->appendPartToLast(parts.parts[k].data(), std::uint32_t(parts.parts[k].size()));
+            parts.appendTo(*sink.geometry);
         }
         if (!sink.attributes)
             continue;

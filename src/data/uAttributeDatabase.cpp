@@ -1,0 +1,204 @@
+#include "data/uAttributeDatabase.h"
+
+#include "data/uConnectionString.h"
+#include "data/uDataError.h"
+#include "data/uJetFunctions.h"
+#include "data/uJetSql.h"
+#include "data/uMdbCache.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace data {
+namespace {
+
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+
+DataError notOpen()
+{
+    return DataError(DataErrorKind::NotOpen, QStringLiteral("The attribute database is not open."));
+}
+
+} // namespace
+
+std::optional<qint64> QueryParameters::value(const QString &name, int position) const
+{
+    if (!name.isEmpty()) {
+        const auto found = m_byName.constFind(name.toLower());
+        if (found != m_byName.constEnd())
+            return *found;
+    }
+    const auto found = m_byPosition.constFind(position);
+    if (found != m_byPosition.constEnd())
+        return *found;
+    return std::nullopt;
+}
+
+AttributeDatabase::AttributeDatabase() = default;
+
+AttributeDatabase::~AttributeDatabase()
+{
+    close();
+}
+
+void AttributeDatabase::open(const QString &connectionString, const ImportProgress &progress)
+{
+    close();
+    const QString path = ConnectionString(connectionString).dataSourcePath();
+    if (path.isEmpty())
+        throw DataError(DataErrorKind::BadConnectionString,
+                        QStringLiteral("The connection string names no database (Data Source is missing)."));
+    openFile(path, progress);
+}
+
+void AttributeDatabase::openFile(const QString &mdbPath, const ImportProgress &progress)
+{
+    close();
+    const QString copy = ensureCachedCopy(mdbPath, progress);
+    openCopy(copy);
+    m_databasePath = QFileInfo(mdbPath).absoluteFilePath();
+}
+
+void AttributeDatabase::openCopy(const QString &sqlitePath)
+{
+    close();
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(sqlitePath).constData(), &db,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        throw DataError(DataErrorKind::Damaged,
+                        QStringLiteral("The copy of the attribute database cannot be opened: %1").arg(message));
+    }
+    registerJetFunctions(db);
+    // The copy is only read: mapping it saves copying every page out of the file.
+    sqlite3_exec(db, "PRAGMA query_only=1; PRAGMA cache_size=-32768; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
+    m_db = db;
+    m_copyPath = sqlitePath;
+    m_databasePath.clear();
+}
+
+void AttributeDatabase::close()
+{
+    if (m_db)
+        sqlite3_close(m_db);
+    m_db = nullptr;
+    m_copyPath.clear();
+    m_databasePath.clear();
+}
+
+std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSql, const QueryParameters &parameters) const
+{
+    if (!m_db)
+        throw notOpen();
+    const TranslatedSql translated = translateJetSql(jetSql);
+    const QByteArray utf8 = translated.sql.toUtf8();
+    sqlite3_stmt *raw = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
+    std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt(raw);
+    if (rc != SQLITE_OK || !raw) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.)?(.+)$"));
+        const auto m = noTable.match(message);
+        if (m.hasMatch()) {
+            const QString name = m.captured(1);
+            const QString why = unusableQueries().value(name.toLower());
+            if (!why.isEmpty())
+                throw DataError(DataErrorKind::MissingTable,
+                                QStringLiteral("The saved query %1 of the database cannot be run here (%2).").arg(name, why));
+            throw DataError(DataErrorKind::MissingTable,
+                            QStringLiteral("The database has no table or query named %1.").arg(name));
+        }
+        throw DataError(DataErrorKind::SqlError, QStringLiteral("The query cannot be run: %1").arg(message));
+    }
+    if (!sqlite3_stmt_readonly(raw))
+        throw DataError(DataErrorKind::SqlError, QStringLiteral("The attribute database is read-only; the query would change it."));
+    for (int slot = 0; slot < translated.parameters.size(); ++slot) {
+        const QString &name = translated.parameters[slot];
+        const auto value = parameters.value(name, slot);
+        if (!value)
+            throw DataError(DataErrorKind::MissingParameter,
+                            name.isEmpty() ? QStringLiteral("No value was given for parameter %1 of the query.").arg(slot + 1)
+                                           : QStringLiteral("No value was given for the parameter %1 of the query.").arg(name));
+        sqlite3_bind_int64(raw, slot + 1, *value);
+    }
+    return Recordset::fromStatement(raw);
+}
+
+bool AttributeDatabase::hasTable(const QString &name) const
+{
+    for (const QString &table : tableNames()) {
+        if (table.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+QStringList AttributeDatabase::tableNames() const
+{
+    if (!m_db)
+        throw notOpen();
+    QStringList names;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db,
+                           "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite*' "
+                           "AND name NOT IN ('delvescope_import','delvescope_queries') ORDER BY rowid",
+                           -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return names;
+}
+
+QHash<QString, QString> AttributeDatabase::unusableQueries() const
+{
+    QHash<QString, QString> out;
+    if (!m_db)
+        return out;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name, problem FROM delvescope_queries WHERE problem IS NOT NULL", -1, &stmt, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            out.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower(),
+                       QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+Recordset &DataQuery::open()
+{
+    if (!m_recordset)
+        m_recordset = m_database.openRecordset(m_sql, m_parameters);
+    return *m_recordset;
+}
+
+Recordset &DataQuery::recordset() const
+{
+    if (!m_recordset)
+        throw notOpen();
+    return *m_recordset;
+}
+
+qint32 oleErrorCode(DataErrorKind kind)
+{
+    switch (kind) {
+    case DataErrorKind::MissingTable:
+        return static_cast<qint32>(0x80040E37u);
+    case DataErrorKind::PasswordProtected:
+        return static_cast<qint32>(0x80040E4Du);
+    default:
+        return static_cast<qint32>(0x80004005u);
+    }
+}
+
+} // namespace data

@@ -1,0 +1,893 @@
+#include "data/uRecordset.h"
+
+#include "data/uDataError.h"
+#include "data/uJetFunctions.h"
+#include "data/uMemoPreview.h"
+#include "data/uRecordsetFilter.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace data {
+
+namespace {
+
+enum class Storage { Unknown, Int, Real, Text, Blob };
+
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view v) const noexcept { return std::hash<std::string_view>{}(v); }
+};
+struct ViewEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
+
+Storage storageOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean:
+    case FieldType::Byte:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::DateTime:
+        return Storage::Int;
+    case FieldType::Single:
+    case FieldType::Double:
+    case FieldType::Currency:
+    case FieldType::Decimal:
+        return Storage::Real;
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Guid:
+        return Storage::Text;
+    case FieldType::Binary:
+        return Storage::Blob;
+    }
+    return Storage::Text;
+}
+
+/// The field type a declared column type of the copy stands for; nullopt when unknown.
+std::optional<std::pair<FieldType, int>> typeFromDeclared(const char *declared)
+{
+    if (!declared)
+        return std::nullopt;
+    const QString d = QString::fromUtf8(declared).trimmed().toUpper();
+    static const QRegularExpression sized(QStringLiteral(R"(\((\d+)\s*(?:,\s*\d+)?\))"));
+    const auto m = sized.match(d);
+    const int size = m.hasMatch() ? m.captured(1).toInt() : 0;
+    if (d == QLatin1String("BOOLEAN") || d == QLatin1String("BIT") || d == QLatin1String("YESNO"))
+        return std::make_pair(FieldType::Boolean, 2);
+    if (d == QLatin1String("TINYINT") || d == QLatin1String("BYTE"))
+        return std::make_pair(FieldType::Byte, 1);
+    if (d == QLatin1String("SMALLINT"))
+        return std::make_pair(FieldType::SmallInt, 2);
+    if (d == QLatin1String("CURRENCY") || d == QLatin1String("MONEY"))
+        return std::make_pair(FieldType::Currency, 8);
+    if (d.startsWith(QLatin1String("DECIMAL")) || d.startsWith(QLatin1String("NUMERIC")))
+        return std::make_pair(FieldType::Decimal, 16);
+    if (d == QLatin1String("DATETIME") || d == QLatin1String("DATE") || d == QLatin1String("TIMESTAMP"))
+        return std::make_pair(FieldType::DateTime, 8);
+    if (d == QLatin1String("GUID"))
+        return std::make_pair(FieldType::Guid, 38);
+    if (d == QLatin1String("LONGTEXT") || d == QLatin1String("MEMO") || d == QLatin1String("CLOB"))
+        return std::make_pair(FieldType::Memo, 0);
+    if (d == QLatin1String("LONGBINARY") || d.startsWith(QLatin1String("VARBINARY")) || d.contains(QLatin1String("BLOB")))
+        return std::make_pair(FieldType::Binary, size);
+    if (d == QLatin1String("FLOAT") || d == QLatin1String("SINGLE") || d == QLatin1String("REAL4"))
+        return std::make_pair(FieldType::Single, 4);
+    // SQLite's own affinity rules for anything else.
+    if (d.contains(QLatin1String("INT")))
+        return std::make_pair(FieldType::Integer, 4);
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        return std::make_pair(size > 0 ? FieldType::Text : FieldType::Memo, size);
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return std::make_pair(FieldType::Double, 8);
+    return std::nullopt;
+}
+
+/// "yyyy-MM-dd[ hh:mm:ss]" (also with a T) as milliseconds; nullopt when not such a text.
+std::optional<qint64> parseCopyDate(std::string_view s)
+{
+    const auto digits = [&s](size_t at, size_t count, int &out) {
+        if (at + count > s.size())
+            return false;
+        out = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            if (s[i] < '0' || s[i] > '9')
+                return false;
+            out = out * 10 + (s[i] - '0');
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (s.size() < 10 || !digits(0, 4, y) || s[4] != '-' || !digits(5, 2, mo) || s[7] != '-' || !digits(8, 2, d))
+        return std::nullopt;
+    if (s.size() >= 19 && !(digits(11, 2, h) && digits(14, 2, mi) && digits(17, 2, se)))
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
+        return std::nullopt;
+    return QDateTime(date, QTime(h, mi, se), Qt::UTC).toMSecsSinceEpoch();
+}
+
+/// Date texts of filters: ISO, or month/day/year as Jet writes date literals.
+std::optional<qint64> parseFilterDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    const QByteArray utf8 = t.toUtf8();
+    if (auto iso = parseCopyDate(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))))
+        return iso;
+    static const QRegularExpression us(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    const auto m = us.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(3).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
+}
+
+QString numberText(double v)
+{
+    return QString::number(v, 'g', 15);
+}
+
+} // namespace
+
+/// The values of a recordset, column by column. Texts are kept once per distinct value
+/// (memos excepted), which keeps large results small and makes sorting and filtering
+/// texts cheap.
+class RecordsetStorage {
+public:
+    struct Column {
+        Storage storage = Storage::Unknown;
+        bool intern = true;
+        std::vector<qint64> ints;
+        std::vector<double> reals;
+        std::vector<quint32> ids;
+        std::vector<QByteArray> blobs;
+        std::vector<QString> pool;
+        /// Texts that are not shared (memos): their UTF-8 bytes one after the other in
+        /// chunks that never move, made into a QString only when asked for.
+        std::vector<std::unique_ptr<char[]>> chunks;
+        size_t chunkUsed = 0;
+        size_t chunkSize = 0;
+        std::vector<const char *> starts;
+        std::vector<quint32> lengths;
+        std::vector<quint8> nulls;
+        std::unordered_map<std::string, quint32, ViewHash, ViewEqual> index;
+        int maxLength = 0;
+        mutable std::vector<quint32> rank; ///< sort rank of each pool entry, made on demand
+
+        quint32 addText(std::string_view utf8)
+        {
+            if (intern) {
+                const auto found = index.find(utf8);
+                if (found != index.end())
+                    return found->second;
+            }
+            const auto id = static_cast<quint32>(pool.size());
+            pool.push_back(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+            maxLength = std::max(maxLength, static_cast<int>(pool.back().size()));
+            if (intern)
+                index.emplace(std::string(utf8), id);
+            return id;
+        }
+
+        /// Appends a row's text: shared through the pool, or (memos) into the arena.
+        void pushText(std::string_view utf8)
+        {
+            if (intern) {
+                ids.push_back(addText(utf8));
+                return;
+            }
+            constexpr size_t kChunk = 4 << 20;
+            if (chunks.empty() || chunkUsed + utf8.size() > chunkSize) {
+                chunkSize = std::max(kChunk, utf8.size());
+                chunks.push_back(std::unique_ptr<char[]>(new char[chunkSize])); // left uninitialised: filled below
+                chunkUsed = 0;
+            }
+            char *at = chunks.back().get() + chunkUsed;
+            if (!utf8.empty())
+                std::memcpy(at, utf8.data(), utf8.size());
+            chunkUsed += utf8.size();
+            starts.push_back(at);
+            lengths.push_back(static_cast<quint32>(utf8.size()));
+        }
+
+        quint32 addQString(const QString &text)
+        {
+            const QByteArray utf8 = text.toUtf8();
+            return addText(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+        }
+
+        QString textAt(int row) const
+        {
+            switch (storage) {
+            case Storage::Text:
+                if (!intern)
+                    return QString::fromUtf8(starts[row], static_cast<qsizetype>(lengths[row]));
+                return pool[ids[row]];
+            case Storage::Int:
+                return QString::number(ints[row]);
+            case Storage::Real:
+                return numberText(reals[row]);
+            default:
+                return {};
+            }
+        }
+
+        /// Changes the storage to `to`, converting the rows held so far.
+        void convert(Storage to, int rows)
+        {
+            if (storage == to)
+                return;
+            if (storage == Storage::Unknown) {
+                storage = to;
+                switch (to) {
+                case Storage::Int:
+                    ints.assign(rows, 0);
+                    break;
+                case Storage::Real:
+                    reals.assign(rows, 0);
+                    break;
+                case Storage::Text:
+                    ids.assign(rows, addText({}));
+                    break;
+                case Storage::Blob:
+                    blobs.assign(rows, QByteArray());
+                    break;
+                default:
+                    break;
+                }
+                return;
+            }
+            if (storage == Storage::Int && to == Storage::Real) {
+                reals.assign(ints.begin(), ints.end());
+                ints.clear();
+                storage = Storage::Real;
+                return;
+            }
+            // Anything else becomes text.
+            std::vector<quint32> converted(rows);
+            for (int r = 0; r < rows; ++r)
+                converted[r] = addQString(storage == Storage::Blob ? QString::fromUtf8(blobs[r]) : textAt(r));
+            ints.clear();
+            reals.clear();
+            blobs.clear();
+            ids = std::move(converted);
+            storage = Storage::Text;
+        }
+
+        void ensureRank() const
+        {
+            if (rank.size() == pool.size())
+                return;
+            std::vector<quint32> order(pool.size());
+            std::iota(order.begin(), order.end(), 0u);
+            std::sort(order.begin(), order.end(), [this](quint32 a, quint32 b) {
+                const int c = pool[a].compare(pool[b], Qt::CaseInsensitive);
+                return c != 0 ? c < 0 : pool[a] < pool[b];
+            });
+            rank.assign(pool.size(), 0);
+            quint32 r = 0;
+            for (size_t k = 0; k < order.size(); ++k) {
+                if (k > 0 && pool[order[k]].compare(pool[order[k - 1]], Qt::CaseInsensitive) != 0)
+                    ++r;
+                rank[order[k]] = r;
+            }
+        }
+    };
+
+    std::vector<Column> columns;
+    int rows = 0;
+};
+
+/// A filter compiled against the recordset's fields.
+struct CompiledFilterNode {
+    FilterNode::Kind kind = FilterNode::Compare;
+    std::unique_ptr<CompiledFilterNode> left;
+    std::unique_ptr<CompiledFilterNode> right;
+    int field = -1;
+    FilterOp op = FilterOp::Equal;
+    bool valueNull = false;
+    bool compareText = false;
+    bool compareBool = false;
+    double number = 0;
+    QString text;
+    mutable std::vector<qint8> cache; ///< per pool entry: -1 unknown, 0 no, 1 yes
+};
+
+namespace {
+
+bool applyOrder(FilterOp op, int c)
+{
+    switch (op) {
+    case FilterOp::Equal:
+        return c == 0;
+    case FilterOp::NotEqual:
+        return c != 0;
+    case FilterOp::Less:
+        return c < 0;
+    case FilterOp::Greater:
+        return c > 0;
+    case FilterOp::LessEqual:
+        return c <= 0;
+    case FilterOp::GreaterEqual:
+        return c >= 0;
+    case FilterOp::Like:
+        return c == 0;
+    }
+    return false;
+}
+
+bool textMatches(const CompiledFilterNode &node, const QString &cell)
+{
+    if (node.op == FilterOp::Like)
+        return jetLike(cell, node.text);
+    return applyOrder(node.op, cell.compare(node.text, Qt::CaseInsensitive));
+}
+
+} // namespace
+
+Recordset::Recordset() : m_storage(std::make_unique<RecordsetStorage>()) {}
+
+Recordset::~Recordset() = default;
+
+std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
+{
+    std::unique_ptr<Recordset> rs(new Recordset());
+    RecordsetStorage &store = *rs->m_storage;
+    const int count = sqlite3_column_count(statement);
+    std::vector<bool> inferred(count, false);
+    store.columns.resize(count);
+    for (int c = 0; c < count; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
+        const auto declared = typeFromDeclared(sqlite3_column_decltype(statement, c));
+        if (declared) {
+            rs->m_fields.emplace_back(name, declared->first, declared->second);
+            store.columns[c].storage = storageOf(declared->first);
+        } else {
+            rs->m_fields.emplace_back(name, FieldType::Text, 0);
+            inferred[c] = true;
+        }
+        store.columns[c].intern = rs->m_fields.back().type() != FieldType::Memo;
+    }
+    int rows = 0;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int c = 0; c < count; ++c) {
+            RecordsetStorage::Column &col = store.columns[c];
+            const int type = sqlite3_column_type(statement, c);
+            if (type == SQLITE_NULL) {
+                col.nulls.push_back(1);
+                switch (col.storage) {
+                case Storage::Int:
+                    col.ints.push_back(0);
+                    break;
+                case Storage::Real:
+                    col.reals.push_back(0);
+                    break;
+                case Storage::Text:
+                    col.pushText({});
+                    break;
+                case Storage::Blob:
+                    col.blobs.emplace_back();
+                    break;
+                case Storage::Unknown:
+                    break;
+                }
+                continue;
+            }
+            col.nulls.push_back(0);
+            if (inferred[c]) {
+                const Storage wanted = type == SQLITE_INTEGER ? Storage::Int
+                    : type == SQLITE_FLOAT                    ? Storage::Real
+                    : type == SQLITE_BLOB                     ? Storage::Blob
+                                                              : Storage::Text;
+                if (col.storage == Storage::Unknown || (col.storage == Storage::Int && wanted == Storage::Real))
+                    col.convert(wanted, rows);
+                else if (col.storage != wanted && !(col.storage == Storage::Real && wanted == Storage::Int))
+                    col.convert(Storage::Text, rows);
+            }
+            switch (col.storage) {
+            case Storage::Int:
+                if (rs->m_fields[c].type() == FieldType::DateTime) {
+                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                    const auto ms = parseCopyDate(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+                    col.ints.push_back(ms.value_or(0));
+                    if (!ms)
+                        col.nulls.back() = 1;
+                } else {
+                    col.ints.push_back(sqlite3_column_int64(statement, c));
+                }
+                break;
+            case Storage::Real:
+                col.reals.push_back(sqlite3_column_double(statement, c));
+                break;
+            case Storage::Text: {
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
+                col.pushText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(statement, c))));
+                break;
+            }
+            case Storage::Blob: {
+                const void *p = sqlite3_column_blob(statement, c);
+                col.blobs.emplace_back(static_cast<const char *>(p), sqlite3_column_bytes(statement, c));
+                break;
+            }
+            case Storage::Unknown:
+                break;
+            }
+        }
+        ++rows;
+    }
+    if (rc != SQLITE_DONE) {
+        sqlite3 *db = sqlite3_db_handle(statement);
+        throw DataError(DataErrorKind::SqlError,
+                        QStringLiteral("Reading the query's rows failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    store.rows = rows;
+    for (int c = 0; c < count; ++c) {
+        RecordsetStorage::Column &col = store.columns[c];
+        col.index = {};
+        if (col.storage == Storage::Unknown)
+            col.convert(Storage::Text, rows);
+        if (inferred[c]) {
+            FieldType type = FieldType::Text;
+            int size = col.maxLength;
+            switch (col.storage) {
+            case Storage::Int:
+                type = FieldType::Integer;
+                size = 4;
+                break;
+            case Storage::Real:
+                type = FieldType::Double;
+                size = 8;
+                break;
+            case Storage::Blob:
+                type = FieldType::Binary;
+                size = 0;
+                break;
+            default:
+                type = col.maxLength > 255 ? FieldType::Memo : FieldType::Text;
+                break;
+            }
+            const QString name = rs->m_fields[c].name();
+            rs->m_fields[c] = Field(name, type, size);
+        }
+    }
+    rs->m_order.resize(rows);
+    std::iota(rs->m_order.begin(), rs->m_order.end(), 0);
+    rs->m_visible = rs->m_order;
+    rs->m_current = rows > 0 ? 0 : -1;
+    return rs;
+}
+
+int Recordset::fieldCount() const
+{
+    return static_cast<int>(m_fields.size());
+}
+
+Field &Recordset::field(int index)
+{
+    return m_fields.at(static_cast<size_t>(index));
+}
+
+const Field &Recordset::field(int index) const
+{
+    return m_fields.at(static_cast<size_t>(index));
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name().compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+Field &Recordset::fieldByName(const QString &name)
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DataError(DataErrorKind::SqlError, QStringLiteral("The recordset has no field named %1.").arg(name));
+    return m_fields[static_cast<size_t>(index)];
+}
+
+int Recordset::recordCount() const
+{
+    return static_cast<int>(m_visible.size());
+}
+
+int Recordset::totalRecordCount() const
+{
+    return m_storage->rows;
+}
+
+bool Recordset::isNull(int row, int field) const
+{
+    return m_storage->columns.at(static_cast<size_t>(field)).nulls.at(static_cast<size_t>(m_visible.at(static_cast<size_t>(row)))) != 0;
+}
+
+QVariant Recordset::value(int row, int fieldIndex) const
+{
+    const int raw = m_visible.at(static_cast<size_t>(row));
+    const auto &col = m_storage->columns.at(static_cast<size_t>(fieldIndex));
+    if (col.nulls[raw])
+        return {};
+    const FieldType type = m_fields[static_cast<size_t>(fieldIndex)].type();
+    switch (col.storage) {
+    case Storage::Int:
+        if (type == FieldType::Boolean)
+            return QVariant(col.ints[raw] != 0);
+        if (type == FieldType::DateTime)
+            return QVariant(QDateTime::fromMSecsSinceEpoch(col.ints[raw], Qt::UTC));
+        return QVariant(static_cast<qlonglong>(col.ints[raw]));
+    case Storage::Real:
+        return QVariant(col.reals[raw]);
+    case Storage::Text:
+        return QVariant(col.textAt(raw));
+    case Storage::Blob:
+        return QVariant(col.blobs[raw]);
+    case Storage::Unknown:
+        break;
+    }
+    return {};
+}
+
+QString Recordset::text(int row, int fieldIndex) const
+{
+    const int raw = m_visible.at(static_cast<size_t>(row));
+    const auto &col = m_storage->columns.at(static_cast<size_t>(fieldIndex));
+    if (col.nulls[raw])
+        return {};
+    const FieldType type = m_fields[static_cast<size_t>(fieldIndex)].type();
+    if (type == FieldType::Boolean)
+        return col.ints[raw] != 0 ? QStringLiteral("True") : QStringLiteral("False");
+    if (type == FieldType::DateTime) {
+        const QDateTime dt = QDateTime::fromMSecsSinceEpoch(col.ints[raw], Qt::UTC);
+        return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                        : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    if (col.storage == Storage::Blob)
+        return QStringLiteral("(Binary)");
+    return col.textAt(raw);
+}
+
+QString Recordset::displayText(int row, int fieldIndex) const
+{
+    const Field &f = m_fields.at(static_cast<size_t>(fieldIndex));
+    if (f.displayTextHook())
+        return f.displayTextHook()(value(row, fieldIndex));
+    if (f.type() == FieldType::Memo)
+        return MemoPreview(text(row, fieldIndex));
+    return text(row, fieldIndex);
+}
+
+void Recordset::setCurrentRow(int row)
+{
+    const int clamped = std::clamp(row, -1, recordCount());
+    if (clamped == m_current)
+        return;
+    m_current = clamped;
+    Q_EMIT currentChanged(m_current);
+}
+
+void Recordset::first()
+{
+    setCurrentRow(recordCount() > 0 ? 0 : -1);
+}
+
+void Recordset::last()
+{
+    setCurrentRow(recordCount() - 1);
+}
+
+void Recordset::next()
+{
+    if (m_current < recordCount())
+        setCurrentRow(m_current + 1);
+}
+
+void Recordset::prior()
+{
+    if (m_current >= 0)
+        setCurrentRow(m_current - 1);
+}
+
+bool Recordset::isBof() const
+{
+    return m_current < 0 || recordCount() == 0;
+}
+
+bool Recordset::isEof() const
+{
+    return m_current >= recordCount() || recordCount() == 0;
+}
+
+QVariant Recordset::fieldValue(int fieldIndex) const
+{
+    if (m_current < 0 || m_current >= recordCount())
+        return {};
+    return value(m_current, fieldIndex);
+}
+
+QVariant Recordset::fieldValue(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0)
+        throw DataError(DataErrorKind::SqlError, QStringLiteral("The recordset has no field named %1.").arg(name));
+    return fieldValue(index);
+}
+
+bool Recordset::setSort(const QString &sortText)
+{
+    struct Key {
+        int field;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    const QStringList parts = sortText.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &rawPart : parts) {
+        QString part = rawPart.trimmed();
+        if (part.isEmpty())
+            continue;
+        bool descending = false;
+        static const QRegularExpression direction(QStringLiteral(R"(\s+(ASC|DESC)$)"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        const auto m = direction.match(part);
+        if (m.hasMatch()) {
+            descending = m.captured(1).compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            part = part.left(m.capturedStart()).trimmed();
+        }
+        if (part.startsWith(QLatin1Char('[')) && part.endsWith(QLatin1Char(']')))
+            part = part.mid(1, part.size() - 2);
+        const int index = fieldIndex(part);
+        if (index < 0)
+            throw DataError(DataErrorKind::SqlError, QStringLiteral("The recordset cannot be sorted by %1: it has no such field.")
+                                                         .arg(part));
+        if (m_fields[static_cast<size_t>(index)].isBlob())
+            return false;
+        keys.push_back({index, descending});
+    }
+
+    const int currentRaw = (m_current >= 0 && m_current < recordCount()) ? m_visible[static_cast<size_t>(m_current)] : -1;
+    Q_EMIT aboutToReorder();
+    m_sortText = sortText;
+    std::iota(m_order.begin(), m_order.end(), 0);
+    if (!keys.empty()) {
+        for (const Key &key : keys) {
+            const auto &col = m_storage->columns[static_cast<size_t>(key.field)];
+            if (col.storage == Storage::Text)
+                col.ensureRank();
+        }
+        const auto &columns = m_storage->columns;
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            for (const Key &key : keys) {
+                const auto &col = columns[static_cast<size_t>(key.field)];
+                const bool na = col.nulls[a] != 0;
+                const bool nb = col.nulls[b] != 0;
+                int c = 0;
+                if (na || nb) {
+                    c = na == nb ? 0 : (na ? -1 : 1);
+                } else {
+                    switch (col.storage) {
+                    case Storage::Int:
+                        c = col.ints[a] < col.ints[b] ? -1 : (col.ints[a] > col.ints[b] ? 1 : 0);
+                        break;
+                    case Storage::Real:
+                        c = col.reals[a] < col.reals[b] ? -1 : (col.reals[a] > col.reals[b] ? 1 : 0);
+                        break;
+                    case Storage::Text: {
+                        const quint32 ra = col.rank[col.ids[a]];
+                        const quint32 rb = col.rank[col.ids[b]];
+                        c = ra < rb ? -1 : (ra > rb ? 1 : 0);
+                        break;
+                    }
+                    default:
+                        break;
+                    }
+                }
+                if (c != 0)
+                    return key.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    rebuildVisible();
+    Q_EMIT reordered();
+    const auto found = std::find(m_visible.begin(), m_visible.end(), currentRaw);
+    setCurrentRow(found != m_visible.end() ? static_cast<int>(found - m_visible.begin()) : (recordCount() > 0 ? 0 : -1));
+    return true;
+}
+
+void Recordset::rebuildVisible()
+{
+    if (!m_filterRoot) {
+        m_visible = m_order;
+        return;
+    }
+    m_visible.clear();
+    for (int raw : m_order) {
+        if (matches(*m_filterRoot, raw))
+            m_visible.push_back(raw);
+    }
+}
+
+bool Recordset::matches(const CompiledFilterNode &node, int raw) const
+{
+    switch (node.kind) {
+    case FilterNode::And:
+        return matches(*node.left, raw) && matches(*node.right, raw);
+    case FilterNode::Or:
+        return matches(*node.left, raw) || matches(*node.right, raw);
+    case FilterNode::Compare:
+        break;
+    }
+    const auto &col = m_storage->columns[static_cast<size_t>(node.field)];
+    const bool null = col.nulls[raw] != 0;
+    if (node.valueNull) {
+        if (node.op == FilterOp::Equal)
+            return null;
+        if (node.op == FilterOp::NotEqual)
+            return !null;
+        return false;
+    }
+    if (null)
+        return false;
+    if (node.compareText) {
+        if (col.storage == Storage::Text && col.intern) {
+            const quint32 id = col.ids[raw];
+            if (node.cache.size() < col.pool.size())
+                node.cache.resize(col.pool.size(), -1);
+            qint8 &cached = node.cache[id];
+            if (cached < 0)
+                cached = textMatches(node, col.pool[id]) ? 1 : 0;
+            return cached == 1;
+        }
+        return textMatches(node, col.textAt(raw));
+    }
+    double cell = col.storage == Storage::Int ? static_cast<double>(col.ints[raw]) : col.reals[raw];
+    if (node.compareBool)
+        return applyOrder(node.op, (cell != 0) == (node.number != 0) ? 0 : 1);
+    return applyOrder(node.op, cell < node.number ? -1 : (cell > node.number ? 1 : 0));
+}
+
+void Recordset::setFilter(const QString &filterText)
+{
+    std::unique_ptr<CompiledFilterNode> compiled;
+    if (!filterText.trimmed().isEmpty()) {
+        const std::unique_ptr<FilterNode> tree = parseFilter(filterText);
+        std::function<std::unique_ptr<CompiledFilterNode>(const FilterNode &)> compile =
+            [&](const FilterNode &node) -> std::unique_ptr<CompiledFilterNode> {
+            auto out = std::make_unique<CompiledFilterNode>();
+            out->kind = node.kind;
+            if (node.kind != FilterNode::Compare) {
+                out->left = compile(*node.left);
+                out->right = compile(*node.right);
+                return out;
+            }
+            out->field = fieldIndex(node.field);
+            if (out->field < 0)
+                throw DataError(DataErrorKind::SqlError,
+                                QStringLiteral("The filter names the field %1, which the recordset does not have.").arg(node.field));
+            out->op = node.op;
+            const Field &f = m_fields[static_cast<size_t>(out->field)];
+            const auto &col = m_storage->columns[static_cast<size_t>(out->field)];
+            const FilterValue &v = node.value;
+            const auto unsuitable = [&]() {
+                return DataError(DataErrorKind::SqlError, QStringLiteral("The filter value %1 does not suit the field %2 (%3).")
+                                                              .arg(v.kind == FilterValue::Text ? QLatin1Char('\'') + v.text + QLatin1Char('\'') : v.text,
+                                                                   f.name(), fieldTypeName(f.type())));
+            };
+            if (v.kind == FilterValue::Null) {
+                out->valueNull = true;
+                return out;
+            }
+            if (col.storage == Storage::Blob)
+                throw unsuitable();
+            if (node.op == FilterOp::Like) {
+                out->compareText = true;
+                QString pattern = v.kind == FilterValue::Boolean ? (v.number != 0 ? QStringLiteral("True") : QStringLiteral("False")) : v.text;
+                pattern.replace(QLatin1Char('%'), QLatin1Char('*')).replace(QLatin1Char('_'), QLatin1Char('?'));
+                out->text = pattern;
+                return out;
+            }
+            if (col.storage == Storage::Text) {
+                out->compareText = true;
+                out->text = v.kind == FilterValue::Boolean ? (v.number != 0 ? QStringLiteral("True") : QStringLiteral("False")) : v.text;
+                return out;
+            }
+            if (f.type() == FieldType::Boolean) {
+                out->compareBool = true;
+                if (node.op != FilterOp::Equal && node.op != FilterOp::NotEqual)
+                    throw unsuitable();
+                if (v.kind == FilterValue::Boolean || v.kind == FilterValue::Number) {
+                    out->number = v.number;
+                } else if (v.text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
+                           || v.text.compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0) {
+                    out->number = -1;
+                } else if (v.text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0
+                           || v.text.compare(QLatin1String("No"), Qt::CaseInsensitive) == 0) {
+                    out->number = 0;
+                } else {
+                    throw unsuitable();
+                }
+                return out;
+            }
+            if (f.type() == FieldType::DateTime) {
+                const auto ms = parseFilterDate(v.text);
+                if (!ms || v.kind == FilterValue::Boolean)
+                    throw unsuitable();
+                out->number = static_cast<double>(*ms);
+                return out;
+            }
+            if (v.kind == FilterValue::Number || v.kind == FilterValue::Boolean) {
+                out->number = v.number;
+                return out;
+            }
+            bool ok = false;
+            out->number = v.text.trimmed().toDouble(&ok);
+            if (!ok)
+                throw unsuitable();
+            return out;
+        };
+        compiled = compile(*tree);
+    }
+    const int currentRaw = (m_current >= 0 && m_current < recordCount()) ? m_visible[static_cast<size_t>(m_current)] : -1;
+    Q_EMIT aboutToReorder();
+    m_filterRoot = std::move(compiled);
+    m_filterText = m_filterRoot ? filterText : QString();
+    rebuildVisible();
+    Q_EMIT reordered();
+    const auto found = std::find(m_visible.begin(), m_visible.end(), currentRaw);
+    m_current = -2; // force the signal
+    setCurrentRow(found != m_visible.end() ? static_cast<int>(found - m_visible.begin()) : (recordCount() > 0 ? 0 : -1));
+}
+
+bool Recordset::locate(const QString &fieldName, const QString &sought, LocateMode mode)
+{
+    const int index = fieldIndex(fieldName);
+    if (index < 0)
+        throw DataError(DataErrorKind::SqlError, QStringLiteral("The recordset has no field named %1.").arg(fieldName));
+    const auto &col = m_storage->columns[static_cast<size_t>(index)];
+    const auto matchesText = [&](const QString &cell) {
+        switch (mode) {
+        case LocateMode::WholeField:
+            return cell.compare(sought, Qt::CaseInsensitive) == 0;
+        case LocateMode::StartOfField:
+            return cell.startsWith(sought, Qt::CaseInsensitive);
+        case LocateMode::AnyPart:
+            return cell.contains(sought, Qt::CaseInsensitive);
+        }
+        return false;
+    };
+    for (int row = 0; row < recordCount(); ++row) {
+        const int raw = m_visible[static_cast<size_t>(row)];
+        if (col.nulls[raw])
+            continue;
+        const QString cell = col.storage == Storage::Text ? col.textAt(raw) : text(row, index);
+        if (matchesText(cell)) {
+            setCurrentRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace data

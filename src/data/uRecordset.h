@@ -1,0 +1,128 @@
+#pragma once
+
+// A static, read-only result set of a query: all its rows are read when it opens, after
+// which it never touches the database again. It offers what the record windows need of
+// a dataset: ordered fields, navigation, sorting, filtering, locating, counting.
+//
+// Rows are addressed by their position under the current sort and filter (0 ..
+// recordCount()-1). Sorting always starts from the order the query returned (so it is
+// stable and repeatable); the filter selects from the sorted rows.
+
+#include "data/uField.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+namespace data {
+
+struct CompiledFilterNode;
+class RecordsetStorage;
+
+/// How Recordset::locate() compares.
+enum class LocateMode {
+    WholeField,   ///< the field's text equals the sought text, ignoring case
+    StartOfField, ///< the field's text starts with it, ignoring case
+    AnyPart,      ///< the field's text contains it, ignoring case
+};
+
+class Recordset : public QObject {
+    Q_OBJECT
+public:
+    /// Reads every row of a prepared statement (already bound) into a new recordset.
+    /// Throws DataError (SqlError) when stepping fails.
+    static std::unique_ptr<Recordset> fromStatement(sqlite3_stmt *statement);
+    ~Recordset() override;
+
+    // --- fields ---
+    int fieldCount() const;
+    Field &field(int index);
+    const Field &field(int index) const;
+    /// Index of the field named `name` (without regard to case), -1 when none.
+    int fieldIndex(const QString &name) const;
+    /// The field named `name`; throws DataError (SqlError) when there is none.
+    Field &fieldByName(const QString &name);
+
+    // --- values (row: position under the current sort and filter) ---
+    /// Rows under the filter.
+    int recordCount() const;
+    /// Rows without the filter.
+    int totalRecordCount() const;
+    bool isNull(int row, int field) const;
+    /// The value: invalid when Null; bool, qlonglong, double, QString, QDateTime or
+    /// QByteArray by the field's type.
+    QVariant value(int row, int field) const;
+    /// The value as text: "" for Null, "True"/"False", numbers in shortest form, dates as
+    /// "yyyy-MM-dd" or "yyyy-MM-dd hh:mm:ss", the full text of memos, "(Binary)" for blobs.
+    QString text(int row, int field) const;
+    /// What a grid shows: the field's display text hook, else for memo fields the memo
+    /// preview, else text().
+    QString displayText(int row, int field) const;
+
+    // --- navigation (as a dataset cursor) ---
+    /// The current row, -1 before the first (or when empty), recordCount() after the last.
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool isBof() const;
+    bool isEof() const;
+    /// The value of a field at the current row (invalid at Bof/Eof).
+    QVariant fieldValue(int field) const;
+    QVariant fieldValue(const QString &name) const;
+
+    // --- sort ---
+    /// The sort text last applied ("" for the query's own order).
+    const QString &sort() const { return m_sortText; }
+    /// Sorts by one or more fields: "[" field "]" " ASC" or " DESC", separated by commas
+    /// (the direction may be left out: ASC). Nulls come first in ascending order. An empty
+    /// text restores the query's order. Returns false and changes nothing when a field is
+    /// a memo or binary field; throws DataError (SqlError) for an unknown field or text
+    /// that cannot be read.
+    bool setSort(const QString &sortText);
+
+    // --- filter ---
+    const QString &filter() const { return m_filterText; }
+    bool isFiltered() const { return m_filterRoot != nullptr; }
+    /// Applies a filter in the language of uRecordsetFilter.h; an empty text removes it.
+    /// Throws DataError (SqlError) for a text that cannot be read, an unknown field or a
+    /// value that does not suit its field; the old filter then stays.
+    void setFilter(const QString &filterText);
+    void clearFilter() { setFilter(QString()); }
+
+    // --- locate ---
+    /// Makes the first row (from the top, under sort and filter) whose field matches
+    /// `sought` the current row and returns true; returns false and leaves the current row
+    /// when none does. Null cells never match. Throws DataError for an unknown field.
+    bool locate(const QString &fieldName, const QString &sought, LocateMode mode);
+
+Q_SIGNALS:
+    /// Before and after the rows change order or membership (sort, filter).
+    void aboutToReorder();
+    void reordered();
+    /// The current row changed.
+    void currentChanged(int row);
+
+private:
+    Recordset();
+    void rebuildVisible();
+    bool matches(const CompiledFilterNode &node, int rawRow) const;
+
+    std::unique_ptr<RecordsetStorage> m_storage;
+    std::vector<Field> m_fields;
+    std::vector<int> m_order;   ///< all rows in sort order
+    std::vector<int> m_visible; ///< rows under the filter, in sort order
+    int m_current = -1;
+    QString m_sortText;
+    QString m_filterText;
+    std::unique_ptr<CompiledFilterNode> m_filterRoot;
+};
+
+} // namespace data

@@ -1,0 +1,29 @@
+#pragma once
+
+// Mouse-wheel zoom about the pointer and the middle-button pan toggle of the map.
+
+#include "engine/GisViewerWnd.h"
+
+#include <QPointF>
+
+class TQBGISMouseWheel {
+public:
+    /// Drives `viewer` (not owned; it must outlive this object).
+    explicit TQBGISMouseWheel(gis::GisViewerWnd &viewer);
+
+    /// Wheel turned towards the user at a map-window point: zooms in by 1.2 about that point.
+    /// Does nothing while the map is empty.
+    void MouseWheelDown(QPointF windowPoint);
+    /// Wheel turned away from the user: zooms out by 0.8 about the point. Nothing while empty.
+    void MouseWheelUp(QPointF windowPoint);
+    /// Middle click: from pan mode back to the mode saved at the last toggle; from any other
+    /// mode, saves it and switches to pan. Does nothing while the map is empty.
+    void TogglePan();
+
+    /// The mode pan returns to (select until the first toggle).
+    gis::GisViewerWnd::Mode SavedMode() const { return FSavedMode; }
+
+private:
+    gis::GisViewerWnd &FViewer;
+    gis::GisViewerWnd::Mode FSavedMode = gis::GisViewerWnd::Mode::Select;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+// The current layer and the layer commands: what the window offers for the layer chosen in the
+// legend (status text, enabled states and captions), adding a layer from a file, removing a
+// layer the user added, zooming to a layer, and the legend's click, exit and menu handlers.
+
+#include "mapview/uCurrentField.h"
+#include "mapview/uMapViewDialogs.h"
+
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class TStatusPanels;
+struct TProjectState;
+
+namespace gis {
+class GisControlLegend;
+class GisLayer;
+class GisViewerWnd;
+} // namespace gis
+
+/// What the layer commands ask of the rest of the program. Every function is optional.
+struct TLayerCommandHooks {
+    /// The label-state check of a vector layer: true when the label toggle applies to it, with
+    /// the toggle's caption in `caption` (which holds "No labels to toggle" on entry).
+    std::function<bool(gis::GisLayer &layer, QString *caption)> labelStateCheck;
+    /// The current layer name, kept by the display controller. Unset: kept here.
+    std::function<QString()> currentLayerName;
+    std::function<void(const QString &name)> setCurrentLayerName;
+    /// Whether "Features" or "Detailed Entities" carries category sections. Unset: whether
+    /// either has more than one display section.
+    std::function<bool()> hasCategorySections;
+};
+
+class TLayerCommands {
+public:
+    /// None of the objects is owned; all must outlive this one. `action` finds an action of
+    /// the main window by name (null for an unknown name, which is then left alone).
+    TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
+                   std::function<QAction *(const QString &)> action, TProjectState &state, TCurrentFields &currentFields,
+                   const TMapViewDialogs &dialogs, TLayerCommandHooks hooks);
+
+    /// Makes `name` the current layer (empty: none): selects it in the legend, writes status
+    /// panel 0, and sets the enabled state and captions of the layer commands.
+    void RefreshCurrentLayer(const QString &name);
+    QString CurrentLayerName() const;
+    /// Forgets the current layer (a project closes); commands and texts are left as they are.
+    void ClearCurrentLayer();
+
+    // Legend events.
+    /// A click: help context 11, and the selected layer, if any, becomes current.
+    void GIS_LegendClick();
+    /// The legend lost the focus: help context 1.
+    void GIS_LegendExit() { FHelpContext = 1; }
+    /// The legend's menu opens: with layers in the map, the selected layer (or none) becomes
+    /// current; with none, nothing changes.
+    void pmnuLegendPopup();
+    int HelpContext() const { return FHelpContext; }
+
+    /// Asks for a file and adds it as a layer (see AddLayerFile).
+    void aAddLayerExecute();
+    /// Adds the file `fileName` as a layer on top of the drawing order (a raster goes to its
+    /// place under the vector layers), makes it current, keeps the view where it was. A file
+    /// that cannot be read adds nothing and shows "An error occurred: unable to open file "
+    /// with the file's name and the reason. Returns the layer, or null on failure.
+    gis::GisLayer *AddLayerFile(const QString &fileName);
+    /// Asks, then removes the current layer; never a project layer or a layer of fixed role.
+    /// Throws the map's GisError when no layer of that name exists.
+    void aDeleteLayerExecute();
+    /// Zooms to the legend's selected layer and makes it active; nothing when none is selected.
+    void aZoomLayerExecute();
+
+    /// The open dialog's filter: pairs of a description and its patterns, joined by '|'.
+    static const QString &AddLayerFilter();
+    /// The same filter in Qt's form ("Description (*.A *.a);;..."), each pattern also in
+    /// lower case so that file names match in either case.
+    static QString QtFilter(const QString &pairs);
+
+private:
+    QAction *act(const char *name) const;
+    void enable(const char *name, bool on) const;
+    void setCaption(const char *name, const QString &caption) const;
+    void setCurrentLayerName(const QString &name);
+
+    gis::GisViewerWnd &FViewer;
+    gis::GisControlLegend &FLegend;
+    TStatusPanels &FStatusBar;
+    std::function<QAction *(const QString &)> FAction;
+    TProjectState &FState;
+    TCurrentFields &FCurrentFields;
+    const TMapViewDialogs &FDialogs;
+    TLayerCommandHooks FHooks;
+    QString FCurrentLayer;
+    int FHelpContext = 1;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+// The status bar's map texts and the scale bar: the progress bar over panel 0 while the map
+// draws, the scale bar's place over the map and its show/hide command with the panel 1 text.
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class TQBStatusPBar;
+class TStatusPanels;
+
+namespace gis {
+class GisControlScale;
+class GisViewerWnd;
+} // namespace gis
+
+class TMapStatus {
+public:
+    /// None of the objects is owned; all must outlive this one. `scaleBar` and `aShowScaleBar`
+    /// may be null. `pumpMessages` lets pending window messages run.
+    TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, gis::GisControlScale *scaleBar, QAction *aShowScaleBar,
+               std::function<void()> pumpMessages);
+    ~TMapStatus();
+
+    /// The map's busy report: (0, 0) or any start with end <= 0 and position 0 shows the
+    /// progress bar on panel 0, (-1, -1) removes it, anything else moves it. Lets pending
+    /// window messages run every time.
+    void GISBusy(int position, int end);
+    /// The progress bar, while the map is busy; null otherwise.
+    TQBStatusPBar *ProgressBar() const { return FProgress.get(); }
+
+    /// Places the scale bar over the map: from the middle to 90% of its width, one twelfth of
+    /// its height above its bottom edge.
+    void GISResize();
+    /// Shows or hides the scale bar, checks the command to match and says so in panel 1.
+    void aShowScaleBarExecute();
+    bool ScaleBarVisible() const;
+
+    static QString ScaleBarText(bool visible);
+
+private:
+    gis::GisViewerWnd &FViewer;
+    TStatusPanels &FStatusBar;
+    QPointer<gis::GisControlScale> FScaleBar;
+    QPointer<QAction> FShowScaleBar;
+    std::function<void()> FPumpMessages;
+    std::unique_ptr<TQBStatusPBar> FProgress;
+};

@@ -1,0 +1,169 @@
+#include "cli/CliCommands.h"
+#include "engine/GisGdal.h"
+#include "engine/GisLayerFactory.h"
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <gtest/gtest.h>
+
+using testsupport::TempDir;
+
+namespace {
+
+struct CliResult {
+    int code = 0;
+    QString out;
+    QString err;
+};
+
+CliResult run(int (*command)(const QStringList &, QTextStream &, QTextStream &), const QStringList &args)
+{
+    CliResult r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.code = command(args, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+
+/// A project with a polygon shapefile (with two display sections) and a missing layer.
+QString writeProject(const TempDir &dir)
+{
+    gis::ensureGdal();
+    const QString shp = dir.filePath("spatialdata/features.shp");
+    QDir().mkpath(dir.filePath("spatialdata"));
+    {
+        GDALDatasetUniquePtr ds(GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")
+                                    ->Create(shp.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+        OGRSpatialReference bng;
+        bng.importFromEPSG(27700);
+        OGRLayer *layer = ds->CreateLayer("features", &bng, wkbPolygon, nullptr);
+        OGRFieldDefn feature("Feature", OFTInteger);
+        OGRFieldDefn landscape("LANDSCAPE", OFTString);
+        layer->CreateField(&feature);
+        layer->CreateField(&landscape);
+        const char *values[] = {"Fen", "Island"};
+        for (int i = 0; i < 2; ++i) {
+            OGRFeature f(layer->GetLayerDefn());
+            f.SetField(0, i + 1);
+            f.SetField(1, values[i]);
+            OGRGeometry *g = nullptr;
+            const QByteArray wkt = QStringLiteral("POLYGON ((%1 0,%1 10,%2 10,%2 0,%1 0))").arg(i * 20).arg(i * 20 + 10).toUtf8();
+            OGRGeometryFactory::createFromWkt(wkt.constData(), nullptr, &g);
+            f.SetGeometryDirectly(g);
+            if (layer->CreateFeature(&f) != OGRERR_NONE)
+                return {};
+        }
+    }
+    testsupport::writeFile(shp + ".ini", "[TatukGIS Layer]\nLegend=Features\n"
+                                         "[TatukGIS Layer 1]\nLegend=Fen\nQuery=LANDSCAPE = 'Fen'\nVisible=NO\n");
+    const QString project = dir.filePath("Site.ini");
+    testsupport::writeFile(project, "[TatukGIS]\r\nCS.EPSG=27700\r\n"
+                                    "[TatukGIS Layer1]\r\nName=Features\r\nPath=SpatialData\\Features.shp\r\n"
+                                    "[TatukGIS Layer2]\r\nName=Lost\r\nPath=spatialdata\\lost.shp\r\n");
+    return project;
+}
+
+} // namespace
+
+TEST(CliEngine, InfoListsLayersFieldsAndSectionsWithoutTouchingTheProject)
+{
+    TempDir dir;
+    const QString project = writeProject(dir);
+    const QByteArray bytes = testsupport::readFile(project);
+    const QDateTime modified = QFileInfo(project).lastModified();
+
+    const CliResult r = run(cli::runInfo, {project});
+    EXPECT_EQ(r.code, 1); // one layer failed; the rest is shown
+    EXPECT_TRUE(r.err.contains("Lost")) << r.err.toStdString();
+    for (const char *text : {"Layer 1: \"Features\"", "Kind: vector, polygons, 2 shapes", "EPSG:27700",
+                             "Feature (integer), LANDSCAPE (text)", "Display sections: 2",
+                             "0: legend \"Features\", query \"\", visible yes",
+                             "1: legend \"Fen\", query \"LANDSCAPE = 'Fen'\", visible no",
+                             "Extent: 0.000, 0.000 - 30.000, 10.000"})
+        EXPECT_TRUE(r.out.contains(QString::fromUtf8(text))) << text << "\n" << r.out.toStdString();
+
+    EXPECT_EQ(run(cli::runInfo, {}).code, 2);
+    EXPECT_EQ(run(cli::runInfo, {dir.filePath("none.ini")}).code, 1);
+    EXPECT_EQ(testsupport::readFile(project), bytes);
+    EXPECT_EQ(QFileInfo(project).lastModified(), modified);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Site.ttkgp")));
+}
+
+TEST(CliEngine, ExportWritesTheWholeLayerInTheFormatOfTheExtension)
+{
+    TempDir dir;
+    const QString project = writeProject(dir);
+    for (const char *name : {"out.shp", "out.mif", "out.dxf", "out.gml"}) {
+        const QString file = dir.filePath(name);
+        const CliResult r = run(cli::runExport, {project, "features", file});
+        ASSERT_EQ(r.code, 0) << name << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("Wrote 2 shapes")) << r.out.toStdString();
+        gis::GisLayerVector back(file, "back");
+        back.open();
+        EXPECT_EQ(back.shapeCount(), 2u) << name;
+    }
+    const CliResult badExtension = run(cli::runExport, {project, "Features", dir.filePath("out.txt")});
+    EXPECT_EQ(badExtension.code, 2);
+    EXPECT_TRUE(badExtension.err.contains("Unrecognized file extension"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.txt")));
+    const CliResult noLayer = run(cli::runExport, {project, "Nowhere", dir.filePath("x.shp")});
+    EXPECT_EQ(noLayer.code, 1);
+    EXPECT_TRUE(noLayer.err.contains("Nowhere"));
+    EXPECT_EQ(run(cli::runExport, {project}).code, 2);
+}
+
+TEST(CliEngine, TheSampleDatasetLoadsWithEveryLayerSectionAndQuery)
+{
+    const QString generator = testsupport::builtProgram("delvescope-sample");
+    if (!QFileInfo(generator).isExecutable())
+        GTEST_SKIP() << "delvescope-sample is not built";
+    TempDir dir;
+    QProcess sample;
+    sample.start(generator, {dir.filePath("data"), "--registry", dir.filePath("reg.ini")});
+    ASSERT_TRUE(sample.waitForFinished(120000));
+    ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
+
+    // The project file is the ".ini" beside the legend tree file.
+    QString project;
+    QDirIterator it(dir.filePath("data"), {"*.dat"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString dat = it.next();
+        project = dat.left(dat.size() - 4) + ".ini";
+    }
+    ASSERT_TRUE(QFileInfo::exists(project));
+    const QByteArray before = testsupport::readFile(project);
+
+    const CliResult r = run(cli::runInfo, {project});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    for (const char *layer : {"\"Features\"", "\"Detailed Entities\"", "\"Archaeological base mapping\""})
+        EXPECT_TRUE(r.out.contains(layer)) << layer;
+    EXPECT_FALSE(r.out.contains("Warnings:")) << r.out.toStdString(); // every value and query read
+    EXPECT_EQ(testsupport::readFile(project), before);
+
+    // Every layer file of the dataset, with its configuration file, reads without a warning.
+    gis::GisMap map;
+    map.open(project);
+    ASSERT_NE(map.find("Features"), nullptr);
+    EXPECT_GT(map.find("Features")->sections().count(), 1);
+    QDirIterator layers(QFileInfo(project).absolutePath(), {"*.shp", "*.asc", "*.tif"}, QDir::Files,
+                        QDirIterator::Subdirectories);
+    while (layers.hasNext()) {
+        const QString file = layers.next();
+        if (map.findByFileName(QFileInfo(file).fileName()))
+            continue;
+        auto layer = gis::GisLayerFactory::create(file);
+        ASSERT_NE(layer, nullptr) << file.toStdString();
+        map.add(std::move(layer));
+    }
+    EXPECT_TRUE(map.warnings().isEmpty()) << map.warnings().join('\n').toStdString();
+}

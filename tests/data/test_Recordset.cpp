@@ -1,0 +1,208 @@
+// Recordsets: navigation, sorting, the filter language, locating, display texts.
+#include "data/uAttributeDatabase.h"
+#include "data/uDataError.h"
+#include "data/uMemoPreview.h"
+#include "data/uRecordsetFilter.h"
+
+#include "DataFixtures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace data;
+
+namespace {
+
+class RecordsetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString path = dir.filePath(QStringLiteral("site.sqlite"));
+        ASSERT_TRUE(datatest::makeExcavationCopy(path));
+        db.openCopy(path);
+        finds = db.openRecordset(datatest::allFindsSql());
+    }
+
+    /// The Object Number column under the current sort and filter.
+    QStringList objects() const
+    {
+        QStringList out;
+        const int f = finds->fieldIndex(QStringLiteral("Object Number"));
+        for (int r = 0; r < finds->recordCount(); ++r)
+            out << finds->text(r, f);
+        return out;
+    }
+
+    testsupport::TempDir dir;
+    AttributeDatabase db;
+    std::unique_ptr<Recordset> finds;
+};
+
+TEST_F(RecordsetTest, Navigation)
+{
+    EXPECT_EQ(finds->currentRow(), 0);
+    EXPECT_FALSE(finds->isBof());
+    int seen = 0;
+    for (finds->first(); !finds->isEof(); finds->next())
+        ++seen;
+    EXPECT_EQ(seen, 7);
+    EXPECT_TRUE(finds->isEof());
+    EXPECT_FALSE(finds->fieldValue(0).isValid());
+    finds->last();
+    EXPECT_EQ(finds->currentRow(), 6);
+    finds->prior();
+    EXPECT_EQ(finds->currentRow(), 5);
+    for (int i = 0; i < 10; ++i)
+        finds->prior();
+    EXPECT_TRUE(finds->isBof());
+    EXPECT_THROW(finds->fieldValue(QStringLiteral("Nope")), DataError);
+}
+
+TEST_F(RecordsetTest, SortIsStableAndSkipsMemos)
+{
+    EXPECT_EQ(objects(), (QStringList{"9001", "9002", "9003", "9006", "9004", "9005", "9007"}));
+    // Ties keep the query's order; "bone" and "Bone" are equal; Null first ascending.
+    ASSERT_TRUE(finds->setSort(QStringLiteral("[Material] ASC")));
+    EXPECT_EQ(objects(), (QStringList{"9005", "9002", "9003", "9007", "9004", "9001", "9006"}));
+    ASSERT_TRUE(finds->setSort(QStringLiteral("[Material] DESC")));
+    EXPECT_EQ(objects(), (QStringList{"9001", "9006", "9004", "9007", "9002", "9003", "9005"}));
+    ASSERT_TRUE(finds->setSort(QStringLiteral("[Weight] DESC")));
+    EXPECT_EQ(objects().last(), QStringLiteral("9002")); // Null last descending
+    ASSERT_TRUE(finds->setSort(QStringLiteral("[XCoord] ASC, [Object Number] DESC")));
+    EXPECT_EQ(objects().first(), QStringLiteral("9007"));
+    // Memo fields are never sorted.
+    const QStringList before = objects();
+    EXPECT_FALSE(finds->setSort(QStringLiteral("[FindDescription] ASC")));
+    EXPECT_EQ(objects(), before);
+    EXPECT_THROW(finds->setSort(QStringLiteral("[Colour] ASC")), DataError);
+    ASSERT_TRUE(finds->setSort(QString()));
+    EXPECT_EQ(objects().first(), QStringLiteral("9001"));
+}
+
+TEST_F(RecordsetTest, FilterLanguage)
+{
+    struct Case {
+        const char *filter;
+        QStringList objects;
+    };
+    const QList<Case> cases = {
+        {"(([Material]='Bone'))", {"9002", "9003"}},
+        {"((([Material]='Bone'))) And (([Deposit]<>103))", {"9002"}},
+        {"(([Weight]=Null))", {"9002"}},
+        {"(([Material]=Null))", {"9005"}},
+        {"(([Material]='Null'))", {"9007"}},
+        {"(([Material]<>Null))", {"9001", "9002", "9003", "9006", "9004", "9007"}},
+        {"(([Material]='O''Brien''s metal'))", {"9004"}},
+        {"[Deposit] = 202 Or [Deposit]=5000", {"9004", "9005", "9007"}},
+        {"(([Weight]>=12))", {"9001", "9005"}},
+        {"(([XCoord]=2.5))", {"9003"}},
+        {"(([Object]='SHERD'))", {"9001"}},
+        {"[Object] Like 'R*'", {"9002", "9006"}},
+        {"[Object] LIKE '%i%'", {"9002", "9006", "9004"}},
+        {"(([FindDescription]='Pot, rim'))", {"9006"}},
+        {"(([Deposit]='102'))", {"9001", "9002"}},
+    };
+    for (const Case &c : cases) {
+        finds->setFilter(QString::fromLatin1(c.filter));
+        EXPECT_TRUE(finds->isFiltered());
+        EXPECT_EQ(objects(), c.objects) << c.filter;
+        EXPECT_EQ(finds->recordCount(), c.objects.size());
+        EXPECT_EQ(finds->totalRecordCount(), 7);
+    }
+    finds->clearFilter();
+    EXPECT_FALSE(finds->isFiltered());
+    EXPECT_EQ(finds->recordCount(), 7);
+}
+
+TEST_F(RecordsetTest, BadFiltersAreRefusedAndKeepTheOldOne)
+{
+    finds->setFilter(QStringLiteral("(([Material]='Bone'))"));
+    const char *bad[] = {
+        "(([Material]='Bone')", "(([Material]='Bone))", "[Nope]=1", "[Weight]='heavy'", "[Weight]=", "[Weight] 5",
+        "And", "[Material]='a' And", "(((((((((", "[Weight]=1 xyz",
+    };
+    for (const char *text : bad) {
+        EXPECT_THROW(finds->setFilter(QString::fromLatin1(text)), DataError) << text;
+        EXPECT_EQ(finds->filter(), QStringLiteral("(([Material]='Bone'))"));
+        EXPECT_EQ(finds->recordCount(), 2);
+    }
+    EXPECT_THROW(parseFilter(QString(400, QLatin1Char('('))), DataError);
+}
+
+TEST_F(RecordsetTest, FilterTermsAreBuiltBalanced)
+{
+    const Field &material = finds->field(finds->fieldIndex(QStringLiteral("Material")));
+    const Field &context = finds->field(finds->fieldIndex(QStringLiteral("Deposit")));
+    QString filter = appendFilterTerm(QString(), filterTerm(material, QStringLiteral("="), false, QStringLiteral("Bone")));
+    EXPECT_EQ(filter, QStringLiteral("(([Material]='Bone'))"));
+    filter = appendFilterTerm(filter, filterTerm(context, QStringLiteral("<>"), false, QStringLiteral("1234")));
+    EXPECT_EQ(filter, QStringLiteral("((([Material]='Bone'))) And (([Deposit]<>1234))"));
+    const Field &weight = finds->field(finds->fieldIndex(QStringLiteral("Weight")));
+    EXPECT_EQ(filterTerm(weight, QStringLiteral("="), true, QString()), QStringLiteral("(([Weight]=Null))"));
+    // A quote in the value stays inside the term, and the filter finds the row.
+    const QString quoted = filterTerm(material, QStringLiteral("="), false, QStringLiteral("O'Brien's metal"));
+    EXPECT_EQ(quoted, QStringLiteral("(([Material]='O''Brien''s metal'))"));
+    finds->setFilter(quoted);
+    EXPECT_EQ(objects(), QStringList{"9004"});
+    // A Null text cell filters on the empty cells.
+    finds->setFilter(filterTerm(material, QStringLiteral("="), true, QString()));
+    EXPECT_EQ(objects(), QStringList{"9005"});
+}
+
+TEST_F(RecordsetTest, LocateWholeOrStartIgnoringCase)
+{
+    ASSERT_TRUE(finds->locate(QStringLiteral("Material"), QStringLiteral("bone"), LocateMode::WholeField));
+    EXPECT_EQ(finds->fieldValue(QStringLiteral("Object Number")).toInt(), 9002);
+    EXPECT_FALSE(finds->locate(QStringLiteral("Material"), QStringLiteral("bon"), LocateMode::WholeField));
+    EXPECT_EQ(finds->fieldValue(QStringLiteral("Object Number")).toInt(), 9002); // unchanged
+    ASSERT_TRUE(finds->locate(QStringLiteral("Material"), QStringLiteral("o'b"), LocateMode::StartOfField));
+    EXPECT_EQ(finds->fieldValue(QStringLiteral("Object Number")).toInt(), 9004);
+    ASSERT_TRUE(finds->locate(QStringLiteral("Weight"), QStringLiteral("4"), LocateMode::StartOfField));
+    EXPECT_EQ(finds->fieldValue(QStringLiteral("Object Number")).toInt(), 9005);
+    ASSERT_TRUE(finds->locate(QStringLiteral("FindDescription"), QStringLiteral("THIRTY"), LocateMode::AnyPart));
+    EXPECT_EQ(finds->fieldValue(QStringLiteral("Object Number")).toInt(), 9002);
+    // Under a filter and a sort, the first match in that order.
+    finds->setFilter(QStringLiteral("[Deposit]<>102"));
+    finds->setSort(QStringLiteral("[Object Number] DESC"));
+    ASSERT_TRUE(finds->locate(QStringLiteral("Material"), QStringLiteral("pot"), LocateMode::StartOfField));
+    EXPECT_EQ(finds->fieldValue(QStringLiteral("Object Number")).toInt(), 9006);
+    EXPECT_THROW(finds->locate(QStringLiteral("Nope"), QStringLiteral("x"), LocateMode::WholeField), DataError);
+}
+
+TEST_F(RecordsetTest, DisplayTextsLabelsAndMemoPreview)
+{
+    EXPECT_EQ(MemoPreview(QString()), QString());
+    EXPECT_EQ(MemoPreview(QString(29, QLatin1Char('a'))), QString(29, QLatin1Char('a')));
+    EXPECT_EQ(MemoPreview(QString(30, QLatin1Char('a'))), QString(30, QLatin1Char('a')) + QStringLiteral(".... Double-click to read more"));
+    EXPECT_EQ(MemoPreview(QString(35, QLatin1Char('a'))), QString(30, QLatin1Char('a')) + QStringLiteral(".... Double-click to read more"));
+
+    const int memo = finds->fieldIndex(QStringLiteral("FindDescription"));
+    EXPECT_EQ(finds->displayText(0, memo), QStringLiteral("Twenty-nine characters long.."));
+    EXPECT_EQ(finds->displayText(1, memo), QStringLiteral("Exactly thirty characters long.... Double-click to read more"));
+    EXPECT_EQ(finds->text(2, memo), QStringLiteral("A description of more than thirty characters."));
+
+    Field &material = finds->fieldByName(QStringLiteral("Material"));
+    EXPECT_EQ(material.displayLabel(), QStringLiteral("Material"));
+    material.setDisplayLabel(QStringLiteral("Stuff"));
+    material.setDisplayWidth(25);
+    EXPECT_EQ(material.displayLabel(), QStringLiteral("Stuff"));
+    EXPECT_EQ(material.displayWidth(), 25);
+    material.setDisplayTextHook([](const QVariant &v) {
+        return v.isValid() && !v.toString().isEmpty() ? v.toString() : QStringLiteral("No finds from this context");
+    });
+    const int m = finds->fieldIndex(QStringLiteral("Material"));
+    finds->setFilter(QStringLiteral("[Material]=Null"));
+    EXPECT_EQ(finds->displayText(0, m), QStringLiteral("No finds from this context"));
+    EXPECT_EQ(finds->text(0, m), QString());
+}
+
+} // namespace
+
+TEST(RecordsetFilterParser, RefusesFiltersTooLongToWalk)
+{
+    QStringList terms;
+    for (int i = 0; i < 5000; ++i)
+        terms << QStringLiteral("[n]=1");
+    EXPECT_THROW(parseFilter(terms.join(QStringLiteral(" And "))), DataError);
+    EXPECT_NO_THROW(parseFilter(terms.mid(0, 500).join(QStringLiteral(" Or "))));
+}

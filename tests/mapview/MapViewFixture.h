@@ -1,0 +1,84 @@
+#pragma once
+
+// A stand-in for the main window: the map, legend, scale bar, status bar, menus and named
+// actions, with the map view wired to them and every dialog answered by the test.
+
+#include "mapview/uMapViewSubsystem.h"
+
+#include "engine/GisControlLegend.h"
+#include "engine/GisControlScale.h"
+#include "engine/GisLayerVector.h"
+#include "engine/GisViewerWnd.h"
+#include "projects/uProjectState.h"
+#include "uikit/uStatusPanels.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QRectF>
+#include <QStringList>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+namespace mvtest {
+
+/// Every action the map view touches, named as the main window names them.
+inline const QStringList &actionNames()
+{
+    static const QStringList names = {"aZoomExtents", "aZoomWindow", "aZoomOut", "aZoomIn", "aZoomLayer", "aPan",
+                                      "aSelect", "aShowScaleBar", "aPrint", "aAddLayer", "aDeleteLayer", "aLegendFilter",
+                                      "aColorChange", "aClearLegend", "aCaptions", "aReset", "aDistance"};
+    return names;
+}
+
+/// An in-memory vector layer holding one square polygon over `extent`, with `sections`
+/// display sections and a "Feature" field valued `feature`.
+std::unique_ptr<gis::GisLayerVector> squareLayer(const QString &name, const QRectF &extent, int sections = 1,
+                                                 const QString &feature = QStringLiteral("1"));
+
+/// A small RGB GeoTIFF covering `extent` (map units; y up).
+QString writeRaster(const QString &path, const QRectF &extent);
+
+/// The dialogs' answers and what they were asked.
+struct DialogLog {
+    QStringList nextFiles;  ///< answers of the open dialog, first first; empty: cancel
+    bool answerYes = true;
+    QStringList questions;
+    QStringList messages;
+    QStringList errors;
+    QStringList fileFilters;
+    std::function<void(QPrinter &, const std::function<void(QPrinter *)> &)> preview;
+
+    TMapViewDialogs dialogs();
+};
+
+class Host {
+public:
+    Host();
+    ~Host();
+
+    QAction *action(const QString &name) const;
+    gis::GisMap &map() { return viewer->map(); }
+    /// Adds a layer to the map and refreshes the legend; returns it.
+    gis::GisLayer *add(std::unique_ptr<gis::GisLayer> layer);
+
+    QWidget window;
+    QWidget *pnlMain = nullptr;
+    gis::GisControlLegend *legend = nullptr;
+    gis::GisViewerWnd *viewer = nullptr;
+    gis::GisControlScale *scale = nullptr;
+    TStatusPanels *status = nullptr;
+    QMenu *pmnuGIS = nullptr;
+    QMenu *pmnuLegend = nullptr;
+    TProjectState state;
+    DialogLog log;
+    /// The label-state check's answer for every vector layer (false: not offered).
+    bool labelsApply = false;
+    std::unique_ptr<TMapViewSubsystem> mapView;
+
+private:
+    std::map<QString, QAction *> m_actions;
+};
+
+} // namespace mvtest

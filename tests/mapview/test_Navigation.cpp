@@ -1,0 +1,327 @@
+#include "MapViewFixture.h"
+#include "support/TestSupport.h"
+
+#include "mapview/uStatusProgressBar.h"
+#include "sampledata/SampleDataset.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QTest>
+#include <QTreeWidgetItem>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using Mode = gis::GisViewerWnd::Mode;
+
+namespace {
+
+/// Records what the map hands to the feature record window and the measuring window.
+struct Sinks : IFeatureRecordSink, IMeasureSink {
+    QStringList features;
+    QList<QPointF> points;
+    void ShowFeatureRecord(const QString &feature) override { features << feature; }
+    void AddPoint(QPointF mapPoint) override { points << mapPoint; }
+};
+
+/// A host whose map holds the sample dataset's project, shown whole.
+class SampleMap : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testsupport::TempDir;
+        sample::SampleOptions options;
+        options.outputDir = s_dir->path();
+        sample::SampleResult result;
+        QString error;
+        ASSERT_TRUE(sample::generateSampleDataset(options, &result, &error)) << error.toStdString();
+        s_project = result.projectFile;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_project.isEmpty());
+        try {
+            host.map().open(s_project);
+        } catch (const std::exception &) {
+            // Layers that fail are reported; the rest are open.
+        }
+        ASSERT_NE(host.map().find("Features"), nullptr);
+        host.legend->refresh();
+        host.viewer->fullExtent();
+        host.mapView->SetFeatureSink(&sinks);
+        host.mapView->SetMeasureSink(&sinks);
+    }
+    gis::GisLayerVector &features() { return dynamic_cast<gis::GisLayerVector &>(*host.map().find("Features")); }
+    /// A window point on the outline of the first shape of "Features", and that shape.
+    QPoint onFeature(std::uint32_t *shape)
+    {
+        const QPointF corner = features().geometry().part(0, 0)[0];
+        *shape = *features().locate(corner, 5 / host.viewer->zoom());
+        return host.viewer->mapToScreen(corner).toPoint();
+    }
+    /// A window point 40 pixels away from every shape of "Features", if there is one.
+    std::optional<QPoint> emptySpot()
+    {
+        for (int y = 5; y < host.viewer->height(); y += 10)
+            for (int x = 5; x < host.viewer->width(); x += 10)
+                if (!host.viewer->locate(features(), QPointF(x, y), 40))
+                    return QPoint(x, y);
+        return std::nullopt;
+    }
+
+    static inline testsupport::TempDir *s_dir = nullptr;
+    static inline QString s_project;
+    mvtest::Host host;
+    Sinks sinks;
+};
+
+void sendWheel(QWidget *target, QPoint pos, int angle)
+{
+    QWheelEvent event(QPointF(pos), QPointF(target->mapToGlobal(pos)), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(SampleMap, WheelZoomsAboutThePointerOnlyOverTheMap)
+{
+    const double zoom = host.viewer->zoom();
+    const QPoint at(100, 80);
+    const QPointF mapPoint = host.viewer->screenToMap(at);
+
+    sendWheel(host.legend->viewport(), QPoint(20, 20), -120);
+    host.mapView->Navigation().FormMouseWheelDown(QPointF(host.legend->mapToGlobal(QPoint(30, 30))));
+    EXPECT_DOUBLE_EQ(host.viewer->zoom(), zoom);
+
+    sendWheel(host.viewer, at, -120); // towards the user
+    EXPECT_DOUBLE_EQ(host.viewer->zoom(), zoom * 1.2);
+    EXPECT_NEAR(host.viewer->screenToMap(at).x(), mapPoint.x(), 1e-6);
+    EXPECT_NEAR(host.viewer->screenToMap(at).y(), mapPoint.y(), 1e-6);
+    sendWheel(host.viewer, at, 120); // away from the user
+    EXPECT_DOUBLE_EQ(host.viewer->zoom(), zoom * 1.2 * 0.8);
+}
+
+TEST_F(SampleMap, ZoomInThenOutReturnsAndTheCursorIsAlwaysRestored)
+{
+    const double zoom = host.viewer->zoom();
+    host.action("aZoomIn")->trigger();
+    EXPECT_DOUBLE_EQ(host.viewer->zoom(), zoom * 2);
+    host.action("aZoomOut")->trigger();
+    EXPECT_DOUBLE_EQ(host.viewer->zoom(), zoom);
+    host.action("aZoomExtents")->trigger();
+    host.action("aZoomWindow")->trigger();
+    EXPECT_EQ(host.viewer->mode(), Mode::Zoom);
+    host.action("aPan")->trigger();
+    EXPECT_EQ(host.viewer->mode(), Mode::Drag);
+    host.action("aSelect")->trigger();
+    EXPECT_EQ(host.viewer->mode(), Mode::Select);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SampleMap, MiddleClickTogglesPanAndBack)
+{
+    host.action("aSelect")->trigger();
+    QTest::mouseClick(host.viewer, Qt::MiddleButton, {}, QPoint(50, 50));
+    EXPECT_EQ(host.viewer->mode(), Mode::Drag);
+    QTest::mouseClick(host.viewer, Qt::MiddleButton, {}, QPoint(50, 50));
+    EXPECT_EQ(host.viewer->mode(), Mode::Select);
+
+    // From pan mode a middle click returns to the mode saved at the previous toggle.
+    host.action("aZoomWindow")->trigger();
+    host.mapView->Navigation().GISMouseUp(Qt::MiddleButton, {50, 50});
+    host.action("aPan")->trigger();
+    host.mapView->Navigation().GISMouseUp(Qt::MiddleButton, {50, 50});
+    EXPECT_EQ(host.viewer->mode(), Mode::Zoom);
+    EXPECT_TRUE(sinks.features.isEmpty());
+}
+
+TEST_F(SampleMap, SelectClickHandsTheFeatureOfTheShapeOnce)
+{
+    host.action("aSelect")->trigger();
+    std::uint32_t shape = 0;
+    const QPoint at = onFeature(&shape);
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, at);
+    ASSERT_EQ(sinks.features.size(), 1);
+    EXPECT_EQ(sinks.features[0], features().attributeText(shape, "Feature"));
+    EXPECT_FALSE(sinks.features[0].isEmpty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Only the left button in select mode opens a record.
+    host.mapView->Navigation().GISMouseUp(Qt::RightButton, at);
+    host.action("aZoomWindow")->trigger();
+    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, at);
+    EXPECT_EQ(sinks.features.size(), 1);
+}
+
+TEST_F(SampleMap, SelectClickOnAnEmptySpotHandsNothing)
+{
+    host.action("aSelect")->trigger();
+    const std::optional<QPoint> spot = emptySpot();
+    ASSERT_TRUE(spot);
+    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, *spot);
+    EXPECT_TRUE(sinks.features.isEmpty());
+}
+
+TEST_F(SampleMap, MeasuringClicksGoToTheMeasuringWindowInMapUnits)
+{
+    host.action("aDistance")->setChecked(true);
+    host.action("aSelect")->trigger();
+    std::uint32_t shape = 0;
+    const QPoint at = onFeature(&shape);
+    // Not collecting points yet: nothing.
+    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, at);
+    EXPECT_TRUE(sinks.points.isEmpty());
+
+    TMeasureState &measure = host.mapView->Navigation().Measure();
+    measure.Active = true;
+    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, at);
+    host.mapView->Navigation().GISMouseMove(at + QPoint(30, 0));
+    ASSERT_EQ(sinks.points.size(), 1);
+    EXPECT_EQ(sinks.points[0], host.viewer->screenToMap(at));
+    EXPECT_TRUE(measure.SegmentStarted);
+    EXPECT_EQ(measure.Anchor, at);
+    EXPECT_EQ(measure.LastPointer, at + QPoint(30, 0));
+    // The distance tool takes the click: no record opens.
+    EXPECT_TRUE(sinks.features.isEmpty());
+}
+
+TEST_F(SampleMap, PointerCoordinatesInPanelsThreeAndFour)
+{
+    const QPoint at(123, 77);
+    host.mapView->Navigation().GISMouseMove(at);
+    const QPointF p = host.viewer->screenToMap(at);
+    EXPECT_EQ(host.status->panelText(3), QString::asprintf("X: %.2f", p.x()));
+    EXPECT_EQ(host.status->panelText(4), QString::asprintf("Y: %.2f", p.y()));
+    EXPECT_TRUE(host.status->panelText(3).startsWith("X: "));
+}
+
+TEST_F(SampleMap, PrintsOneLandscapePageThroughThePreview)
+{
+    testsupport::TempDir out;
+    const QString pdf = out.filePath("map.pdf");
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    double scale = 0;
+    host.log.preview = [&](QPrinter &printer, const std::function<void(QPrinter *)> &) {
+        orientation = printer.pageLayout().orientation();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        scale = host.mapView->Printer().PaintPage(&printer);
+    };
+    const gis::GisExtent shown = host.viewer->visibleExtent();
+    host.action("aPrint")->trigger();
+    EXPECT_EQ(orientation, QPageLayout::Landscape);
+    EXPECT_EQ(host.mapView->Printer().PrintExtent(), shown);
+    EXPECT_GT(scale, 0);
+    EXPECT_GT(QFileInfo(pdf).size(), 1000);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(MapView, EmptyMapIgnoresPointerClicksAndWheel)
+{
+    mvtest::Host host;
+    Sinks sinks;
+    host.mapView->SetFeatureSink(&sinks);
+    host.status->setPanelText(3, "unchanged");
+    host.action("aSelect")->trigger();
+    host.mapView->Navigation().GISMouseMove({10, 10});
+    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, {10, 10});
+    host.mapView->Navigation().GISMouseUp(Qt::MiddleButton, {10, 10});
+    const double zoom = host.viewer->zoom();
+    sendWheel(host.viewer, {10, 10}, -120);
+    EXPECT_EQ(host.status->panelText(3), "unchanged");
+    EXPECT_EQ(host.viewer->mode(), Mode::Select);
+    EXPECT_DOUBLE_EQ(host.viewer->zoom(), zoom);
+    EXPECT_TRUE(sinks.features.isEmpty());
+}
+
+TEST(MapView, OnlyTheLayerNamedFeaturesExactlyIsSearched)
+{
+    mvtest::Host host;
+    Sinks sinks;
+    host.mapView->SetFeatureSink(&sinks);
+    host.add(mvtest::squareLayer("features", {0, 0, 100, 100}, 1, "7"));
+    host.viewer->fullExtent();
+    host.action("aSelect")->trigger();
+    const QPoint corner = host.viewer->mapToScreen({0, 0}).toPoint();
+    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, corner);
+    EXPECT_TRUE(sinks.features.isEmpty());
+
+    host.add(mvtest::squareLayer("Features", {0, 0, 100, 100}, 1, "8"));
+    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, corner);
+    EXPECT_EQ(sinks.features, QStringList({"8"}));
+}
+
+TEST(MapView, ScaleBarPlacementAndToggleTexts)
+{
+    mvtest::Host host;
+    host.window.resize(1000, 700); // the bar is placed again on every resize of the map
+    QCoreApplication::processEvents();
+    const QRect map = host.viewer->geometry();
+    const int W = map.width(), H = map.height();
+    const QRect bar = host.scale->geometry();
+    EXPECT_EQ(bar.left(), map.left() + W / 2);
+    EXPECT_EQ(bar.width(), W / 2 - W / 10);
+    EXPECT_EQ(bar.top(), map.top() + H - H / 12);
+
+    host.action("aShowScaleBar")->trigger();
+    EXPECT_TRUE(host.scale->isHidden());
+    EXPECT_FALSE(host.action("aShowScaleBar")->isChecked());
+    EXPECT_EQ(host.status->panelText(1), "Scale bar hidden: right click the map to show it");
+    host.action("aShowScaleBar")->trigger();
+    EXPECT_FALSE(host.scale->isHidden());
+    EXPECT_TRUE(host.action("aShowScaleBar")->isChecked());
+    EXPECT_EQ(host.status->panelText(1), "Scale bar visible: right click the map to hide it");
+}
+
+TEST(MapView, BusyReportsShowAProgressBarOverPanelZero)
+{
+    mvtest::Host host;
+    TMapStatus &status = host.mapView->Status();
+    status.GISBusy(-1, -1); // an end without a start does nothing
+    status.GISBusy(3, 10);
+    EXPECT_EQ(status.ProgressBar(), nullptr);
+
+    status.GISBusy(0, 0);
+    ASSERT_NE(status.ProgressBar(), nullptr);
+    TQBStatusPBar *bar = status.ProgressBar();
+    EXPECT_EQ(bar->ProgressBar()->geometry(), host.status->panelRect(0));
+    EXPECT_TRUE(bar->ProgressBar()->isVisible());
+    status.GISBusy(0, 0); // a second start keeps the bar
+    EXPECT_EQ(status.ProgressBar(), bar);
+    status.GISBusy(4, 10);
+    EXPECT_EQ(bar->Max(), 10);
+    EXPECT_EQ(bar->Position(), 4);
+    status.GISBusy(-1, -1);
+    EXPECT_EQ(status.ProgressBar(), nullptr);
+    EXPECT_TRUE(host.status->findChildren<QProgressBar *>().isEmpty());
+}
+
+TEST(MapView, HelpContextsFollowClicksAndFocus)
+{
+    mvtest::Host host;
+    TMapNavigation &nav = host.mapView->Navigation();
+    EXPECT_EQ(nav.HelpContext(), 1);
+    QTest::mousePress(host.viewer, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(host.viewer, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(nav.HelpContext(), 13);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(host.viewer, &out);
+    EXPECT_EQ(nav.HelpContext(), 1);
+
+    host.add(mvtest::squareLayer("Plan", {0, 0, 10, 10}));
+    QTreeWidgetItem *item = host.legend->topLevelItem(0);
+    ASSERT_NE(item, nullptr);
+    QTest::mouseClick(host.legend->viewport(), Qt::LeftButton, {}, host.legend->visualItemRect(item).center());
+    EXPECT_EQ(host.mapView->Layers().HelpContext(), 11);
+    EXPECT_EQ(host.mapView->Layers().CurrentLayerName(), "Plan");
+    QApplication::sendEvent(host.legend, &out);
+    EXPECT_EQ(host.mapView->Layers().HelpContext(), 1);
+}
+
+} // namespace
