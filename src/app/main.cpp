@@ -72,8 +72,7 @@ int main(int argc, char **argv)
     if (parser.isSet(dataset))
         window.setPreferredDataset(parser.value(dataset));
     if (parser.isSet(screenshot)) {
-        // Nobody is there to answer a message box.
-        window.setMessageSink([](const QString &text, bool) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+        window.setUnattended(true);
         takeScreenshotWhenDrawn(window, parser.value(screenshot));
     }
     window.FormCreate(parser.positionalArguments());

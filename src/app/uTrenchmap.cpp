@@ -12,6 +12,7 @@
 #include "engine/GisControlScale.h"
 #include "engine/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
+#include "mapview/uMapViewSubsystem.h"
 #include "projects/uOpenDataset.h"
 #include "projects/ufrmOpenProject.h"
 #include "records/uADOModule.h"
@@ -29,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 
 TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
 {
@@ -45,6 +47,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
     createToolbars();
     createPanels();
     createMenus();
+    createMapView();
     createOpener();
     TBaseForm::setCloseHook([this]() {
         if (GIS_Legend)
@@ -316,6 +319,10 @@ void TfrmMainForm::showMessage(const QString &text, bool isError)
         m_messageSink(text, isError);
         return;
     }
+    if (m_unattended) {
+        fprintf(stderr, "%s\n", qPrintable(QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n"))));
+        return;
+    }
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     if (isError)
         QMessageBox::critical(this, QStringLiteral("Delvescope"), text);
@@ -324,12 +331,32 @@ void TfrmMainForm::showMessage(const QString &text, bool isError)
     QApplication::restoreOverrideCursor();
 }
 
+void TfrmMainForm::createMapView()
+{
+    TMapViewParts parts;
+    parts.GIS = GIS;
+    parts.GIS_Legend = GIS_Legend;
+    parts.GIS_ControlScale1 = GIS_ControlScale1;
+    parts.StatusBar1 = StatusBar1;
+    parts.pmnuGIS = pmnuGIS;
+    parts.pmnuLegend = pmnuLegend;
+    parts.action = [this](const QString &name) { return action(name); };
+    parts.window = this;
+    parts.state = this;
+    TMapViewDialogs dialogs;
+    dialogs.showMessage = [this](const QString &text) { showMessage(text, false); };
+    dialogs.reportError = [this](const QString &text) { showMessage(text, true); };
+    m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts), std::move(dialogs));
+}
+
 void TfrmMainForm::createOpener()
 {
     TDatasetOpenerHooks hooks;
     hooks.showMessage = [this](const QString &text, bool isError) { showMessage(text, isError); };
     hooks.chooseDataset = [this](const QStringList &names, const QStringList &descriptions, QString *name, QString *details) {
-        const qsizetype preferred = m_preferredDataset.isEmpty() ? -1 : names.indexOf(m_preferredDataset);
+        qsizetype preferred = m_preferredDataset.isEmpty() ? -1 : names.indexOf(m_preferredDataset);
+        if (preferred < 0 && m_unattended && m_preferredDataset.isEmpty() && !names.isEmpty())
+            preferred = 0; // nobody is there to choose: take the first
         if (preferred >= 0) {
             *name = names[preferred];
             *details = descriptions.value(preferred);
@@ -369,7 +396,13 @@ void TfrmMainForm::createOpener()
             return QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(error.message());
         }
     };
-    hooks.enableProjectActions = [this]() { EnableProjectActions(); };
+    hooks.addCurrentField = [this](const QString &layer) { m_mapView->CurrentFields().Add(layer, QString()); };
+    hooks.clearCurrentFields = [this]() { m_mapView->CurrentFields().Clear(); };
+    hooks.clearCurrentLayer = [this]() { m_mapView->Layers().ClearCurrentLayer(); };
+    hooks.enableProjectActions = [this]() {
+        EnableProjectActions();
+        m_mapView->Layers().RefreshCurrentLayer(QString());
+    };
     hooks.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
     hooks.setStatusText = [this](int panel, const QString &text) { StatusBar1->setPanelText(panel, text); };
     hooks.repaintLegend = [this]() { GIS_Legend->refresh(); };
@@ -385,10 +418,8 @@ bool TfrmMainForm::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmMainForm::placeOverlays()
 {
-    // The scale bar sits at the foot of the map, the restore button at its top left.
+    // The restore button sits at the map's top left (the map view places the scale bar).
     const QRect area = GIS->geometry();
-    GIS_ControlScale1->setGeometry(area.left() + 8, area.bottom() - 48, std::min(320, area.width() / 2), 40);
-    GIS_ControlScale1->raise();
     LegendRestore->move(area.topLeft());
     LegendRestore->raise();
 }

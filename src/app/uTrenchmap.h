@@ -31,6 +31,7 @@ class GisControlScale;
 class TLegendTreeModel;
 class TDatasetOpener;
 class TADOModule;
+class TMapViewSubsystem;
 
 class TStatusPanels;
 class TfrmSplash;
@@ -78,8 +79,13 @@ public:
     /// Where messages go (message boxes unless replaced, for example by tests or a
     /// command-line run).
     void setMessageSink(std::function<void(const QString &text, bool isError)> sink) { m_messageSink = std::move(sink); }
+    /// Runs without a person: messages go to the error output, and when datasets are to be
+    /// chosen the preferred one (or else the first) is taken.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
     /// A dataset to open whenever the choice is offered, instead of asking.
     void setPreferredDataset(const QString &name) { m_preferredDataset = name; }
+    /// The map view's commands and handlers.
+    TMapViewSubsystem &mapView() { return *m_mapView; }
     /// The category tree's model.
     TLegendTreeModel &treeModel() { return *m_treeModel; }
     /// The attribute-database module the window connects each dataset to (not owned).
@@ -125,6 +131,7 @@ private:
     void createPanels();
     void createMenus();
     void ApplyUiFontToControls();
+    void createMapView();
     void createOpener();
     void showMessage(const QString &text, bool isError);
     void placeOverlays();
@@ -135,7 +142,9 @@ private:
     std::function<void()> m_closeProjectHandler;
     std::function<void(const QString &, bool)> m_messageSink;
     QString m_preferredDataset;
+    bool m_unattended = false;
     TLegendTreeModel *m_treeModel = nullptr;
     TADOModule *m_database = nullptr;
     std::unique_ptr<TDatasetOpener> m_opener;
+    std::unique_ptr<TMapViewSubsystem> m_mapView;
 };

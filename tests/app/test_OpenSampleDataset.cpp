@@ -1,0 +1,63 @@
+#include "app/uTrenchmap.h"
+#include "common/uPlatformFolders.h"
+#include "engine/GisControlLegend.h"
+#include "engine/GisViewerWnd.h"
+#include "legend/uLegendTreeModel.h"
+#include "records/uADOModule.h"
+#include "sampledata/SampleDataset.h"
+#include "support/TestSupport.h"
+#include "uikit/uStatusPanels.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+// The way a new user meets the program: one sample dataset installed, the window opens it.
+TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
+{
+    testsupport::TempDir dir;
+    sample::SampleOptions options;
+    options.outputDir = dir.path();
+    options.registryFile = platform::UserRegistryFile();
+    sample::SampleResult dataset;
+    QString error;
+    ASSERT_TRUE(sample::generateSampleDataset(options, &dataset, &error)) << error.toStdString();
+
+    QStringList messages;
+    {
+        TADOModule database;
+        TfrmMainForm window;
+        window.setDatabaseModule(&database);
+        window.setMessageSink([&messages](const QString &text, bool) { messages << text; });
+        window.FormCreate({}, false);
+        window.resize(1000, 700);
+        window.show();
+        window.aOpenExecute();
+
+        EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
+        EXPECT_EQ(window.FProjectName, "WendlowFen");
+        EXPECT_EQ(window.windowTitle(), dataset.description);
+        EXPECT_FALSE(window.action("aOpen")->isEnabled()) << "the only dataset is open";
+        EXPECT_TRUE(window.action("aZoomIn")->isEnabled());
+        EXPECT_EQ(database.version(), 1);
+        EXPECT_EQ(window.GIS->map().layerCount(), 4);
+        EXPECT_EQ(window.GIS_Legend->topLevelItemCount(), 4);
+        EXPECT_EQ(window.GIS_Legend->topLevelItem(0)->text(0), "Archaeological base mapping") << "top of the drawing order first";
+        EXPECT_EQ(window.treeModel().rowCount(), 4) << "four headings";
+        EXPECT_EQ(window.StatusBar1->panelText(1), "Scale bar visible: right click the map to hide it");
+        EXPECT_TRUE(QFileInfo::exists(dataset.root + "WendlowFen.ttkgp"));
+        EXPECT_TRUE(testsupport::readFile(dataset.root + "WendlowFen.ttkgp").contains("Path=mapping\\\\BaseMapping.shp"));
+
+        window.GIS->redrawNow();
+        const QImage map = window.GIS->mapImage();
+        ASSERT_FALSE(map.isNull());
+        int coloured = 0;
+        for (int y = 0; y < map.height(); y += 7)
+            for (int x = 0; x < map.width(); x += 7)
+                coloured += map.pixelColor(x, y) != Qt::white;
+        EXPECT_GT(coloured, map.width() * map.height() / 49 / 4) << "the map shows the dataset";
+        window.close();
+    }
+    EXPECT_TRUE(QFileInfo::exists(dataset.root + "WendlowFen.ini")) << "closing gives the project file its name back";
+    EXPECT_FALSE(QFileInfo::exists(dataset.root + "WendlowFen.ttkgp"));
+}
