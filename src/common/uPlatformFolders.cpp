@@ -73,6 +73,11 @@ QString UserRegistryFile()
     return QDir(publisherFolder(LocalAppDataFolder())).filePath(QString::fromLatin1(kRegistryFileName));
 }
 
+QString ProgramSettingsFile()
+{
+    return QDir(UserDataFolder()).filePath(QStringLiteral("Delvescope.ini"));
+}
+
 QString ProgramVersion()
 {
     QString version = QStringLiteral(DELVESCOPE_VERSION);

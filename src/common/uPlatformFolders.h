@@ -39,6 +39,9 @@ QString UserDataFolder();
 /// The per-user registry file: LocalAppDataFolder()/QuarnbyArchaeology/plotwright.ini.
 QString UserRegistryFile();
 
+/// The program's own settings file: UserDataFolder()/Delvescope.ini.
+QString ProgramSettingsFile();
+
 /// The program's version in four parts, for example "0.1.0.0".
 QString ProgramVersion();
 

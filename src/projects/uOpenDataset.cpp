@@ -5,6 +5,7 @@
 #include "projects/uProjectMessages.h"
 
 #include "common/uPathResolver.h"
+#include "common/uPlatformFolders.h"
 #include "engine/GisError.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisViewerWnd.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 
 namespace {
 
@@ -30,6 +32,13 @@ QString withSeparator(const QString &folder)
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
         return folder;
     return folder + QLatin1Char('/');
+}
+
+/// Where the sample dataset can be had: the program's setting DatasetDownloadAddress.
+QString downloadAddress()
+{
+    const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
+    return DatasetDownloadAddress(&settings);
 }
 
 /// A file of the dataset folder, found without regard to letter case when needed.
@@ -82,7 +91,7 @@ void TDatasetOpener::aOpenExecute()
             OpenDataset(sequence.ProjectPath(names.first()), names.first(), description);
         }
     } else {
-        message(sequence.FoundInWindowsDir() ? NotInstalledMessage() : NotInstalledWithInstallHintMessage(), false);
+        message(sequence.FoundInWindowsDir() ? NotInstalledMessage(downloadAddress()) : NotInstalledWithInstallHintMessage(downloadAddress()), false);
     }
 }
 
@@ -108,7 +117,7 @@ void TDatasetOpener::OpenDataset(const QString &root, const QString &name, const
         LoadDataset(name, leftOpen, description);
         return;
     }
-    message(NotInstalledMessage(), false);
+    message(NotInstalledMessage(downloadAddress()), false);
 }
 
 bool TDatasetOpener::OpenMapProject(const QString &projectFile)
@@ -135,7 +144,7 @@ bool TDatasetOpener::OpenMapProject(const QString &projectFile)
     if (map.layerCount() == 1 && map.projectPath().isEmpty())
         return false; // the file opened as a single layer, not as a project
     if (map.layerCount() == 0) {
-        message(NotInstalledMessage(), false);
+        message(NotInstalledMessage(downloadAddress()), false);
         return false;
     }
     for (const auto &layer : map.layers()) {
