@@ -58,7 +58,6 @@ void GisControlScale::paintBar(QPainter &painter, const QRectF &target, double m
     const QString text = length >= 1000 && units == QLatin1String("m") ? QStringLiteral("%1 km").arg(length / 1000)
                                                                         : QStringLiteral("%1 %2").arg(length).arg(units);
     painter.drawText(QRectF(bar.left(), target.top(), barWidth, bar.top() - target.top()), Qt::AlignLeft | Qt::AlignBottom, QStringLiteral("0"));
-    painter.drawText(QRectF(bar.left(), target.top(), barWidth + 60, bar.top() - target.top()), Qt::AlignRight | Qt::AlignBottom, QString());
     painter.drawText(QRectF(bar.right() - 40, target.top(), 120, bar.top() - target.top()), Qt::AlignLeft | Qt::AlignBottom, text);
     painter.restore();
 }
