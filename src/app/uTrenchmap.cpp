@@ -181,7 +181,6 @@ void TfrmMainForm::createPanels()
     VST1->setObjectName(QStringLiteral("VST1"));
     VST1->setHeaderHidden(true);
     m_treeModel = new TLegendTreeModel(this);
-    VST1->setModel(m_treeModel);
     m_treeModel->AttachView(*VST1);
     Splitter2->addWidget(GIS_Legend);
     Splitter2->addWidget(VST1);
@@ -193,7 +192,6 @@ void TfrmMainForm::createPanels()
     mainLayout->setContentsMargins(0, 0, 0, 0);
     GIS = new gis::GisViewerWnd(pnlMain);
     GIS->setObjectName(QStringLiteral("GIS"));
-    GIS->installEventFilter(this);
     mainLayout->addWidget(GIS);
     GIS_Legend->setViewer(GIS);
     LegendRestore = new QToolButton(pnlMain);
@@ -374,9 +372,8 @@ void TfrmMainForm::createOpener()
     hooks.pumpMessages = []() { QCoreApplication::processEvents(); };
     hooks.clearTree = [this]() { m_treeModel->Clear(); };
     hooks.loadTree = [this](const QString &file) {
+        // The view follows the loaded nodes' expanded states by itself (AttachView).
         const auto result = m_treeModel->LoadFromFile(file);
-        if (result.ok)
-            m_treeModel->AttachView(*VST1);
         return result.ok ? QString() : result.message;
     };
     hooks.connectDatabase = [this](const QString &root, const QString &name) {
@@ -407,21 +404,6 @@ void TfrmMainForm::createOpener()
     hooks.setStatusText = [this](int panel, const QString &text) { StatusBar1->setPanelText(panel, text); };
     hooks.repaintLegend = [this]() { GIS_Legend->refresh(); };
     m_opener = std::make_unique<TDatasetOpener>(*GIS, *this, std::move(hooks));
-}
-
-bool TfrmMainForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == GIS && event->type() == QEvent::Resize)
-        placeOverlays();
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TfrmMainForm::placeOverlays()
-{
-    // The restore button sits at the map's top left (the map view places the scale bar).
-    const QRect area = GIS->geometry();
-    LegendRestore->move(area.topLeft());
-    LegendRestore->raise();
 }
 
 void TfrmMainForm::aNewExecute()

@@ -121,7 +121,6 @@ signals:
     void leftPanelResized(int width);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -134,7 +133,6 @@ private:
     void createMapView();
     void createOpener();
     void showMessage(const QString &text, bool isError);
-    void placeOverlays();
 
     QList<QAction *> m_actionList;
     std::map<QString, QAction *> m_actions;

@@ -1,4 +1,5 @@
 #include "engine/GisAttributeTable.h"
+#include "common/uAnsiCodec.h"
 
 #include "engine/GisGdal.h"
 
@@ -98,14 +99,14 @@ void GisAttributeTable::setRawText(std::uint32_t row, int field, const char *byt
         c.codes[row] = *it;
         return;
     }
-    QString value = utf8 ? QString::fromUtf8(key) : fromWindows1252(bytes, key.size());
+    QString value = utf8 ? QString::fromUtf8(key) : ansi::fromAnsi(bytes, key.size());
     if (utf8) {
         // Texts declared ISO-8859-1 are Windows-1252 in practice: its 0x80..0x9F block holds
         // printable characters where ISO-8859-1 has unused control codes.
         for (QChar &ch : value) {
             if (ch.unicode() >= 0x80 && ch.unicode() < 0xA0) {
                 const char raw = char(ch.unicode());
-                ch = fromWindows1252(&raw, 1).front();
+                ch = ansi::fromAnsi(&raw, 1).front();
             }
         }
     }

@@ -41,7 +41,4 @@ int epsgCodeOf(const OGRSpatialReference *srs);
 /// The coordinate system as WKT (empty when none).
 QString wktOf(const OGRSpatialReference *srs);
 
-/// Windows-1252 bytes as text; used for attribute data read without a declared encoding.
-QString fromWindows1252(const char *bytes, qsizetype length = -1);
-
 } // namespace gis

@@ -1,4 +1,5 @@
 #include "engine/GisIniFile.h"
+#include "common/uAnsiCodec.h"
 
 #include "engine/GisGdal.h"
 
@@ -15,7 +16,7 @@ QString decodeText(const QByteArray &bytes)
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    return fromWindows1252(bytes.constData(), bytes.size());
+    return ansi::fromAnsi(bytes);
 }
 
 std::optional<QString> GisIniFile::Section::value(const QString &key) const
