@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -100,9 +101,16 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     for (const QString &message : result.errors)
         err << "delvescope-cli render: " << message << "\n";
 
+    // An opaque map is written without an alpha channel, a PNG with zlib's fastest level: a
+    // few per cent larger than the default level at half the time.
+    if (gis::forms::toQColor(map.backgroundColor()).alpha() == 255)
+        image.convertTo(QImage::Format_RGB32);
     QSaveFile file(output);
     const QByteArray format = QFileInfo(output).suffix().toLower().toLatin1();
-    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, format.isEmpty() ? "PNG" : format.constData()) || !file.commit()) {
+    QImageWriter writer(&file, format.isEmpty() ? QByteArray("png") : format);
+    if (writer.format() == "png")
+        writer.setQuality(80);
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
         err << "delvescope-cli render: cannot write " << output << "\n";
         return 1;
     }

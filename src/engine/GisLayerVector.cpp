@@ -217,6 +217,7 @@ std::uint32_t GisLayerVector::addShapeCopy(const GisLayerVector &source, std::ui
 
 const GisQuery &GisLayerVector::query(const QString &text) const
 {
+    const std::lock_guard lock(m_cacheLock);
     if (m_queriesRevision != m_dataRevision) {
         m_queries.clear();
         m_queriesRevision = m_dataRevision;
@@ -238,6 +239,7 @@ const GisQuery &GisLayerVector::query(const QString &text) const
 
 void GisLayerVector::shapesIn(const GisExtent &extent, std::vector<std::uint32_t> &out) const
 {
+    const std::lock_guard lock(m_cacheLock);
     if (m_indexRevision != m_dataRevision) {
         std::vector<GisExtent> boxes(shapeCount());
         for (std::uint32_t i = 0; i < shapeCount(); ++i) {
@@ -300,6 +302,7 @@ const std::vector<std::int16_t> &GisLayerVector::drawSections(double zoom, doubl
 
 const std::vector<std::int16_t> &GisLayerVector::computeDrawSections(std::vector<bool> inRange) const
 {
+    const std::lock_guard lock(m_cacheLock);
     DrawKey key;
     key.revision = m_revision;
     const GisSectionList &list = sections();

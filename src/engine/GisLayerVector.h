@@ -17,6 +17,7 @@
 #include <QHash>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 
@@ -174,7 +175,9 @@ private:
     std::uint64_t m_revision = 1;
     std::uint64_t m_dataRevision = 1;
 
-    // Caches, rebuilt on demand.
+    // Caches, rebuilt on demand. The map window works them out on another thread while it
+    // keeps answering the user, who may ask for them meanwhile: they are built under this lock.
+    mutable std::recursive_mutex m_cacheLock;
     mutable GisSpatialIndex m_index;
     mutable std::uint64_t m_indexRevision = 0;
     mutable QHash<QString, std::shared_ptr<GisQuery>> m_queries;

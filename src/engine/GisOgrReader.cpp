@@ -1,5 +1,6 @@
 #include "engine/GisOgrReader.h"
 
+#include "common/uAnsiCodec.h"
 #include "engine/GisError.h"
 #include "engine/GisGdal.h"
 #include "engine/GisLayerVector.h"
@@ -9,6 +10,7 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -44,6 +46,15 @@ GisShapeType shapeTypeOf(OGRwkbGeometryType t)
     case wkbMultiSurface: return GisShapeType::Polygon;
     default: return GisShapeType::Unknown;
     }
+}
+
+/// Whether OGR names a shapefile's text encoding that is Windows-1252 or its ISO-8859-1 subset.
+bool isWindows1252(const char *encoding)
+{
+    if (!encoding)
+        return false;
+    const QByteArray e = QByteArray(encoding).toUpper().replace('-', "").replace('_', "");
+    return e == "CP1252" || e == "WINDOWS1252" || e == "ISO88591" || e == "LATIN1";
 }
 
 /// Collects the parts of a geometry in shape form: the OGR curves themselves (read later,
@@ -204,7 +215,8 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
     const QString file = QFileInfo(path).fileName();
     if (!QFileInfo::exists(path))
         throw GisError(QStringLiteral("The file \"%1\" does not exist").arg(path));
-    GDALDatasetUniquePtr ds(GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    const QByteArray nativePath = path.toUtf8();
+    GDALDatasetUniquePtr ds(GDALDataset::Open(nativePath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
     if (!ds) {
         const QString why = errors.failures();
         throw GisError(QStringLiteral("The file \"%1\" cannot be read as a vector layer%2")
@@ -214,6 +226,20 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
     if (!src)
         throw GisError(QStringLiteral("The file \"%1\" holds no vector layer").arg(path));
 
+    // OGR recodes a Windows-1252 shapefile's texts through iconv, opening a converter for
+    // every value; the texts are taken as stored instead and decoded here, each distinct
+    // value once. That is most of the time a layer with many text columns takes to load.
+    const bool shapefile = QString::fromUtf8(ds->GetDriverName()) == QLatin1String("ESRI Shapefile");
+    const char *const rawTexts[] = {"ENCODING=", nullptr};
+    const char *const *openOptions = nullptr;
+    if (shapefile && isWindows1252(src->GetMetadataItem("SOURCE_ENCODING", "SHAPEFILE"))) {
+        GDALDatasetUniquePtr raw(GDALDataset::Open(nativePath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, rawTexts));
+        if (raw && raw->GetLayerCount() > 0) {
+            ds = std::move(raw);
+            src = ds->GetLayer(0);
+            openOptions = rawTexts;
+        }
+    }
     const bool utf8 = src->TestCapability(OLCStringsAsUTF8);
     OGRFeatureDefn *defn = src->GetLayerDefn();
     const int fieldCount = defn->GetFieldCount();
@@ -221,7 +247,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
     for (int i = 0; i < fieldCount; ++i) {
         OGRFieldDefn *fd = defn->GetFieldDefn(i);
         GisField f;
-        f.name = QString::fromUtf8(fd->GetNameRef());
+        f.name = utf8 ? QString::fromUtf8(fd->GetNameRef()) : ansi::fromAnsi(fd->GetNameRef(), qsizetype(std::strlen(fd->GetNameRef())));
         f.type = fieldType(fd->GetType(), fd->GetSubType());
         f.width = fd->GetWidth();
         f.precision = fd->GetPrecision();
@@ -244,7 +270,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
         // A shapefile tells the number of points closely: 16 bytes each in its .shp, after a
         // record header of 52 bytes for lines and areas.
         std::size_t points = 0;
-        if (QString::fromUtf8(ds->GetDriverName()) == QLatin1String("ESRI Shapefile")) {
+        if (shapefile) {
             const auto flat = wkbFlatten(src->GetGeomType());
             const qint64 size = QFileInfo(path).size() - 100;
             if (flat == wkbPoint)
@@ -256,8 +282,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
     }
     // A shapefile's geometry (.shp) and attributes (.dbf) are read side by side, each from a
     // handle of its own; other formats in one pass.
-    const bool sideBySide = QString::fromUtf8(ds->GetDriverName()) == QLatin1String("ESRI Shapefile")
-        && fieldCount > 0 && expected > 5000 && std::thread::hardware_concurrency() > 1;
+    const bool sideBySide = shapefile && fieldCount > 0 && expected > 5000 && std::thread::hardware_concurrency() > 1;
     Sink geometrySink{&layer.m_geometry, nullptr, &types, utf8, layer.m_defaultShapeType};
     Sink bothSink{&layer.m_geometry, &layer.m_attributes, &types, utf8, layer.m_defaultShapeType};
     if (sideBySide) {
@@ -265,7 +290,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
         bool attributesRead = false;
         auto readAttributesAside = [&] {
             GdalErrorCollector threadErrors;
-            GDALDatasetUniquePtr ds2(GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+            GDALDatasetUniquePtr ds2(GDALDataset::Open(nativePath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, openOptions));
             OGRLayer *src2 = ds2 && ds2->GetLayerCount() > 0 ? ds2->GetLayer(0) : nullptr;
             if (!src2)
                 return;

@@ -1,5 +1,6 @@
 #include "engine/GisRenderer.h"
 
+#include "engine/GisImagePool.h"
 #include "engine/GisLabelAllocator.h"
 #include "engine/GisLayerPixel.h"
 #include "engine/GisLayerVector.h"
@@ -12,9 +13,11 @@
 #include <QPainterPath>
 #include <QSet>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 
 #include <cmath>
 
@@ -79,19 +82,31 @@ void toPixels(const View &view, std::span<const QPointF> points, QPolygonF &out)
         out.append(view.toPixel(points.back()));
 }
 
+/// Runs `work` on another thread while this one keeps asking the request whether to stop,
+/// which lets the map window answer the user meanwhile; runs it here when the request asks
+/// nothing. The work always runs to its end (it may hold the layer's data); the result tells
+/// whether the draw may go on.
+bool runAside(const GisRenderRequest &request, const std::function<void()> &work)
+{
+    if (!request.cancelled) {
+        work();
+        return true;
+    }
+    std::future<void> done = std::async(std::launch::async, work);
+    bool stop = false;
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        if (request.cancelled())
+            stop = true;
+    }
+    done.get(); // passes on what the work threw
+    return !stop && !request.cancelled();
+}
+
 class LayerPainter {
 public:
     LayerPainter(QPainter &painter, const View &view, const GisRenderRequest &request, double zoom, double scale)
         : m_painter(painter), m_view(view), m_request(request), m_zoom(zoom), m_scale(scale)
     {
-    }
-
-    /// Draws the shapes of `layer` that lie in the request's extent.
-    bool drawVector(const GisLayerVector &layer, const GisPaintHooks *hooks, std::vector<PendingLabel> &labels)
-    {
-        std::vector<std::uint32_t> shapes;
-        layer.shapesIn(m_request.extent, shapes);
-        return drawShapes(layer, hooks, shapes.data(), shapes.data() + shapes.size(), labels);
     }
 
     /// Draws the shapes [first, last) of `layer`, in that order.
@@ -108,7 +123,7 @@ public:
         }
         GisSection custom;
         for (const std::uint32_t *it = first; it != last; ++it) {
-            if (((it - first) & 1023) == 1023 && m_cancelCheck && m_cancelCheck())
+            if (((it - first) & 15) == 15 && m_cancelCheck && m_cancelCheck())
                 return false;
             const std::uint32_t shape = *it;
             const int section = shape < drawn.size() ? drawn[shape] : -1;
@@ -320,10 +335,10 @@ bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const 
     const std::size_t half = shapes.size() / 2;
     std::atomic<bool> stop{false};
     std::vector<PendingLabel> secondLabels;
-    QImage second(request.size, QImage::Format_ARGB32_Premultiplied);
-    second.fill(Qt::transparent);
+    GisPooledImage pooled(request.size, Qt::transparent);
+    QImage &second = pooled.image;
     bool secondDone = true;
-    QFuture<void> other = QtConcurrent::run([&]() {
+    std::future<void> other = std::async(std::launch::async, [&]() {
         QPainter p(&second);
         p.setRenderHints(painter.renderHints());
         LayerPainter drawer(p, view, request, zoom, scale);
@@ -340,7 +355,12 @@ bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const 
     const bool firstDone = drawer.drawShapes(layer, nullptr, shapes.data(), shapes.data() + half, labels);
     if (!firstDone)
         stop = true;
-    other.waitForFinished();
+    // Keep answering the user while the other half is finished.
+    while (request.cancelled && other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+        if (request.cancelled())
+            stop = true;
+    }
+    other.get();
     if (!firstDone || !secondDone || stop)
         return false;
     painter.drawImage(QPoint(0, 0), second);
@@ -348,21 +368,22 @@ bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const 
     return true;
 }
 
-/// The image of a raster for the visible part of the map, read at the resolution needed.
-void drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view, const GisRenderRequest &request)
+/// The image of a raster for the visible part of the map, read at the resolution needed, and
+/// where it goes (device pixels); a null image when nothing of it shows.
+QImage readRaster(const GisLayerPixel &layer, const View &view, const GisRenderRequest &request, QRectF &target)
 {
     GDALDataset *ds = layer.dataset();
     if (!ds || layer.bandCount() < 1)
-        return;
+        return {};
     const double *gt = layer.geoTransform();
     if (gt[1] == 0 || gt[5] == 0)
-        return;
+        return {};
     const GisExtent full = layer.extent();
     const GisExtent &e = request.extent;
     const GisExtent shown{std::max(full.XMin, e.XMin), std::max(full.YMin, e.YMin), std::min(full.XMax, e.XMax),
                           std::min(full.YMax, e.YMax)};
     if (shown.isEmpty())
-        return;
+        return {};
     // The pixel window of the raster covering what is shown.
     const auto column = [&](double x) { return (x - gt[0]) / gt[1]; };
     const auto row = [&](double y) { return (y - gt[3]) / gt[5]; };
@@ -375,10 +396,10 @@ void drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view,
     r0 = std::clamp(r0, 0, layer.pixelHeight());
     r1 = std::clamp(r1, 0, layer.pixelHeight());
     if (c1 <= c0 || r1 <= r0)
-        return;
+        return {};
     const QPointF topLeft = view.toPixel({gt[0] + c0 * gt[1], gt[3] + r0 * gt[5]});
     const QPointF bottomRight = view.toPixel({gt[0] + c1 * gt[1], gt[3] + r1 * gt[5]});
-    const QRectF target = QRectF(topLeft, bottomRight).normalized();
+    target = QRectF(topLeft, bottomRight).normalized();
     const int width = std::clamp(int(std::ceil(target.width())), 1, c1 - c0);
     const int height = std::clamp(int(std::ceil(target.height())), 1, r1 - r0);
 
@@ -397,7 +418,7 @@ void drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view,
             if (b == 3 && band->GetColorInterpretation() != GCI_AlphaBand)
                 break;
             if (band->RasterIO(GF_Read, c0, r0, c1 - c0, r1 - r0, channel.data(), width, height, GDT_Byte, 0, 0, &extra) != CE_None)
-                return;
+                return {};
             for (int y = 0; y < height; ++y) {
                 auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
                 for (int x = 0; x < width; ++x) {
@@ -415,7 +436,7 @@ void drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view,
         GDALRasterBand *band = ds->GetRasterBand(1);
         std::vector<float> values(std::size_t(width) * std::size_t(height));
         if (band->RasterIO(GF_Read, c0, r0, c1 - c0, r1 - r0, values.data(), width, height, GDT_Float32, 0, 0, &extra) != CE_None)
-            return;
+            return {};
         int hasNoData = 0;
         const double noData = band->GetNoDataValue(&hasNoData);
         const GDALColorTable *table = band->GetColorTable();
@@ -444,10 +465,23 @@ void drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view,
             }
         }
     }
+    return image;
+}
+
+/// Draws a raster layer; its pixels are read aside. False when the draw was stopped meanwhile.
+bool drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view, const GisRenderRequest &request)
+{
+    QImage image;
+    QRectF target;
+    const bool finished = runAside(request, [&] { image = readRaster(layer, view, request, target); });
+    if (!finished || image.isNull())
+        return finished;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, width < target.width() ? false : true);
+    // Smoothed only when the raster is enlarged; reduced, it was resampled by GDAL already.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, image.width() >= target.width());
     painter.drawImage(target, image);
     painter.restore();
+    return true;
 }
 
 /// Places and draws the labels, dropping those that would overlap one already placed.
@@ -567,25 +601,57 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
     std::vector<PendingLabel> labels;
     std::vector<PendingLabel> labelsOnTop;
     const int total = map.layerCount();
+    const auto drawable = [&map](int i) {
+        const GisLayer *layer = map.layer(i);
+        return layer && layer->active() && layer->isOpen() && layer->transparency() > 0;
+    };
+
+    // The shapes each vector layer has in view, found for all layers at once before drawing;
+    // the first time, that builds their spatial indexes and chooses their shapes' sections.
+    std::vector<std::vector<std::uint32_t>> inView(std::size_t(std::max(total, 0)));
+    std::vector<QString> failures(inView.size());
+    std::vector<int> vectors;
     for (int i = 0; i < total; ++i) {
+        if (drawable(i) && dynamic_cast<const GisLayerVector *>(map.layer(i)))
+            vectors.push_back(i);
+    }
+    const bool prepared = runAside(request, [&] {
+        QtConcurrent::blockingMap(vectors, [&](int i) {
+            const auto *vector = static_cast<const GisLayerVector *>(map.layer(i));
+            try {
+                vector->shapesIn(request.extent, inView[std::size_t(i)]);
+                vector->drawSections();
+            } catch (const std::exception &error) {
+                failures[std::size_t(i)] = QString::fromLocal8Bit(error.what());
+            }
+        });
+    });
+    if (!prepared)
+        result.cancelled = true;
+
+    for (int i = 0; i < total && prepared; ++i) {
         if (request.progress)
             request.progress(i, total);
         if (request.cancelled && request.cancelled()) {
             result.cancelled = true;
             break;
         }
-        const GisLayer *layer = map.layer(i);
-        if (!layer || !layer->active() || !layer->isOpen() || layer->transparency() <= 0)
+        if (!drawable(i))
             continue;
+        const GisLayer *layer = map.layer(i);
+        if (!failures[std::size_t(i)].isEmpty()) {
+            result.errors << QStringLiteral("%1: %2").arg(layer->name(), failures[std::size_t(i)]);
+            continue;
+        }
         const GisPaintHooks *hooks = request.hooks ? request.hooks->find(layer) : nullptr;
 
         // A layer that is not opaque is drawn apart and laid on at its transparency.
-        QImage apart;
+        GisPooledImage pooled;
+        QImage &apart = pooled.image;
         std::unique_ptr<QPainter> apartPainter;
         QPainter *target = &painter;
         if (layer->transparency() < 100) {
-            apart = QImage(request.size, QImage::Format_ARGB32_Premultiplied);
-            apart.fill(Qt::transparent);
+            apart = GisImagePool::take(request.size, Qt::transparent);
             apartPainter = std::make_unique<QPainter>(&apart);
             apartPainter->setRenderHints(painter.renderHints());
             target = apartPainter.get();
@@ -599,8 +665,7 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
         try {
             if (const auto *vector = dynamic_cast<const GisLayerVector *>(layer)) {
                 std::vector<PendingLabel> &queue = vector->labelsOnTop() ? labelsOnTop : labels;
-                std::vector<std::uint32_t> shapes;
-                vector->shapesIn(request.extent, shapes);
+                std::vector<std::uint32_t> &shapes = inView[std::size_t(i)];
                 const bool onImage = target->device() && target->device()->devType() == QInternal::Image;
                 bool done = false;
                 if (!hooks && onImage && shapes.size() >= kParallelShapes && QThread::idealThreadCount() > 1) {
@@ -615,7 +680,10 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
                     break;
                 }
             } else if (const auto *pixel = dynamic_cast<const GisLayerPixel *>(layer)) {
-                drawRaster(*target, *pixel, view, request);
+                if (!drawRaster(*target, *pixel, view, request)) {
+                    result.cancelled = true;
+                    break;
+                }
             }
         } catch (const std::exception &error) {
             result.errors << QStringLiteral("%1: %2").arg(layer->name(), QString::fromLocal8Bit(error.what()));

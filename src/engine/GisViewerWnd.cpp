@@ -1,16 +1,18 @@
 #include "engine/GisViewerWnd.h"
 
+#include "engine/GisDrawInputGuard.h"
+#include "engine/GisImagePool.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisRenderer.h"
 #include "engine/GisValueForms.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace gis {
 namespace {
@@ -107,8 +109,7 @@ void GisViewerWnd::drawMap()
     const double zoom = m_map.zoom();
     const GisExtent drawnExtent{v.XMin - mx / zoom, v.YMin - my / zoom, v.XMax + mx / zoom, v.YMax + my / zoom};
 
-    QImage image(full, QImage::Format_ARGB32_Premultiplied);
-    image.fill(forms::toQColor(m_map.backgroundColor()));
+    QImage image = GisImagePool::take(full, forms::toQColor(m_map.backgroundColor()));
     Q_EMIT busy(0, 0);
     m_sincePump.start();
     GisRenderRequest request;
@@ -120,13 +121,14 @@ void GisViewerWnd::drawMap()
     request.progress = [this](int done, int total) { Q_EMIT busy(done, total); };
     request.cancelled = [this]() {
         // Let the window answer the user now and then while it draws.
-        if (m_sincePump.elapsed() > 50) {
+        if (m_sincePump.elapsed() >= 25) {
             QCoreApplication::processEvents();
             m_sincePump.restart();
         }
         return m_interrupt;
     };
     bool cancelled = false;
+    GisDrawInputGuard guard([this](bool) { m_interrupt = true; });
     {
         QPainter painter(&image);
         cancelled = GisRenderer::draw(painter, m_map, request).cancelled;
@@ -135,15 +137,22 @@ void GisViewerWnd::drawMap()
     m_drawing = false;
     ++m_drawCount;
     if (!cancelled || m_image.isNull()) {
-        m_image = image;
+        GisImagePool::give(std::exchange(m_image, std::move(image)));
         m_imageExtent = drawnExtent;
         m_imageZoom = zoom;
+    } else {
+        GisImagePool::give(std::move(image));
     }
     if (cancelled)
         m_dirty = true;
     update();
     Q_EMIT drawn();
-    if (m_again) {
+    if (guard.heldBack()) {
+        // The input that stopped the draw comes first; then the map is drawn again.
+        guard.handOn();
+        m_again = false;
+        QMetaObject::invokeMethod(this, &GisViewerWnd::scheduleDraw, Qt::QueuedConnection);
+    } else if (m_again) {
         m_again = false;
         m_drawTimer.start();
     }
@@ -251,15 +260,6 @@ void GisViewerWnd::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
-void GisViewerWnd::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && m_drawing) {
-        interrupt();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 std::optional<std::uint32_t> GisViewerWnd::locate(const GisLayerVector &layer, QPointF windowPoint, double tolerancePixels) const
 {

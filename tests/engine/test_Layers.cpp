@@ -74,33 +74,58 @@ TEST(Layers, VectorFilesOfEveryWrittenFormatOpen)
     EXPECT_EQ(dxf->epsg(), 0);
 }
 
-TEST(Layers, ShapefileTextsWithoutADeclaredEncodingReadAsWindows1252)
+TEST(Layers, ShapefileTextsAndFieldNamesDecodeByTheirDeclaredEncoding)
 {
+    const char *ansi = "Caf\xE9 \x96 \x80"; // Windows-1252 bytes
+    const char *utf8 = "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x82\xAC";
+    struct Case {
+        const char *what;
+        char ldid;       ///< language driver byte of the .dbf
+        const char *cpg; ///< contents of the .cpg, or null for none
+        const char *bytes;
+        int rows; ///< large files read geometry and attributes side by side
+    };
+    const Case cases[] = {
+        {"ANSI language driver, no .cpg", char(87), nullptr, ansi, 1},
+        {"nothing declared", char(0), nullptr, ansi, 1},
+        {".cpg 1252", char(0), "1252", ansi, 1},
+        {".cpg 1252, large", char(0), "1252", ansi, 6000},
+        {".cpg UTF-8", char(0), "UTF-8", utf8, 1},
+    };
     TempDir dir;
-    // Declared "ANSI" (language driver 87) without a .cpg, and not declared at all.
-    for (const char ldid : {char(87), char(0)}) {
-        const QString path = dir.filePath(QStringLiteral("ansi%1.shp").arg(int(ldid)));
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("texts%1.shp").arg(++n));
         {
             ensureGdal();
             GDALDatasetUniquePtr ds(GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")
                                         ->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
             const char *options[] = {"ENCODING=", nullptr};
-            OGRLayer *layer = ds->CreateLayer("ansi", nullptr, wkbPoint, const_cast<char **>(options));
-            OGRFieldDefn name("Name", OFTString);
+            OGRLayer *layer = ds->CreateLayer("texts", nullptr, wkbPoint, const_cast<char **>(options));
+            OGRFieldDefn name(c.bytes == utf8 ? "N\xC3\xA4me" : "N\xE4me", OFTString);
             layer->CreateField(&name);
-            OGRFeature f(layer->GetLayerDefn());
-            f.SetField(0, "Caf\xE9 \x96 \x80"); // Windows-1252 bytes
-            f.SetGeometryDirectly(new OGRPoint(1, 2));
-            ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+            for (int row = 0; row < c.rows; ++row) {
+                OGRFeature f(layer->GetLayerDefn());
+                f.SetField(0, c.bytes);
+                f.SetGeometryDirectly(new OGRPoint(row, 2));
+                ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+            }
         }
-        QFile::remove(QString(path).replace(".shp", ".cpg"));
+        const QString cpg = QString(path).replace(".shp", ".cpg");
+        QFile::remove(cpg);
+        if (c.cpg)
+            testsupport::writeFile(cpg, c.cpg);
         QFile dbf(QString(path).replace(".shp", ".dbf"));
         ASSERT_TRUE(dbf.open(QIODevice::ReadWrite));
         dbf.seek(29);
-        dbf.write(&ldid, 1);
+        dbf.write(&c.ldid, 1);
         dbf.close();
         auto layer = openVector(path);
-        EXPECT_EQ(layer->attributeText(0, "Name"), QString::fromUtf8("Café – €")) << int(ldid);
+        ASSERT_EQ(layer->fields().size(), 1u);
+        EXPECT_EQ(layer->fields()[0].name, QString::fromUtf8("Näme"));
+        EXPECT_EQ(layer->attributeText(0, QString::fromUtf8("Näme")), QString::fromUtf8("Café – €"));
+        EXPECT_EQ(layer->attributeText(std::uint32_t(c.rows - 1), QString::fromUtf8("Näme")), QString::fromUtf8("Café – €"));
     }
 }
 

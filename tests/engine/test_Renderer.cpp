@@ -7,6 +7,11 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QThread>
+#include <QWidget>
 #include <QImage>
 #include <QPainter>
 
@@ -270,4 +275,83 @@ TEST(ScaleBar, RoundLengths)
     const struct { double max; double round; } cases[] = {{1, 1}, {7.5, 5}, {19, 10}, {250, 200}, {0.03, 0.02}, {0, 0}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(GisControlScale::roundLength(c.max), c.round) << c.max;
+}
+
+namespace {
+
+/// Counts the presses and keys it receives and whether the map was drawing at the time.
+class InputProbe : public QWidget {
+public:
+    explicit InputProbe(const GisViewerWnd &viewer) : m_viewer(viewer) {}
+    int presses = 0;
+    int keys = 0;
+    bool arrivedWhileDrawing = false;
+    int drawsBefore = -1;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { arrived(presses); }
+    void keyPressEvent(QKeyEvent *) override { arrived(keys); }
+
+private:
+    void arrived(int &count)
+    {
+        ++count;
+        arrivedWhileDrawing = arrivedWhileDrawing || m_viewer.isDrawing();
+        drawsBefore = m_viewer.drawCount();
+    }
+    const GisViewerWnd &m_viewer;
+};
+
+} // namespace
+
+TEST(Viewer, InputDuringADrawWaitsForItToStop)
+{
+    struct Case {
+        const char *what;
+        bool escape;
+    };
+    for (const Case &c : {Case{"a click", false}, Case{"Esc", true}}) {
+        SCOPED_TRACE(c.what);
+        GisViewerWnd viewer;
+        viewer.resize(400, 300);
+        auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
+        owned->addField({"Kind", GisFieldType::String, 10, 0});
+        for (int i = 0; i < 64; ++i)
+            addSquare(*owned, (i % 8) * 120, (i / 8) * 120, "A");
+        GisLayer *layer = viewer.map().add(std::move(owned));
+        viewer.map().setViewportSize(viewer.size());
+        viewer.fullExtent();
+        InputProbe probe(viewer);
+        bool posted = false;
+        GisPaintHooks hooks;
+        hooks.shape = [&](GisShapePaint &) {
+            if (posted)
+                return;
+            posted = true;
+            if (c.escape)
+                QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            else
+                QCoreApplication::postEvent(&probe, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                                                    Qt::LeftButton, Qt::NoModifier));
+            QThread::msleep(40); // long enough for the draw to let the user in at its next turn
+        };
+        viewer.hooks().install(layer, hooks);
+        viewer.redrawNow();
+        EXPECT_EQ(viewer.drawCount(), 1);
+        EXPECT_EQ(probe.presses + probe.keys, 0) << "nothing reaches the program while the map is drawn";
+
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < (c.escape ? 200 : 2000) && viewer.drawCount() < 2)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (c.escape) {
+            EXPECT_EQ(probe.keys, 0) << "Esc stops the draw and goes no further";
+            EXPECT_EQ(viewer.drawCount(), 1) << "a draw stopped by Esc is not started again";
+        } else {
+            EXPECT_EQ(probe.presses, 1);
+            EXPECT_FALSE(probe.arrivedWhileDrawing);
+            EXPECT_EQ(probe.drawsBefore, 1) << "the click is handled before the map is drawn again";
+            EXPECT_EQ(viewer.drawCount(), 2) << "the map stopped by a click is drawn again";
+        }
+    }
 }

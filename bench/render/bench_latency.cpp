@@ -1,0 +1,108 @@
+// bench_latency PROJECT [--size WxH] [--runs N]
+// How long the map window leaves the user waiting while it draws: opens a project in a map
+// window of the given size, then draws it (the first draw, which also works out each layer's
+// sections and spatial index, then full-extent redraws and zoomed-in redraws) while a zero
+// timer stamps every turn of the event loop. Prints the longest gap between two turns during
+// each draw, the time that input waits at worst.
+#include "engine/GisError.h"
+#include "engine/GisViewerWnd.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+struct DrawFigures {
+    double drawSeconds = 0;
+    double longestGapMs = 0;
+};
+
+DrawFigures measureDraw(gis::GisViewerWnd &viewer)
+{
+    QElapsedTimer clock;
+    qint64 last = -1;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0 && viewer.isDrawing())
+            longest = std::max(longest, now - last);
+        last = now;
+    });
+    QObject::connect(&viewer, &gis::GisViewerWnd::busy, &ticker, [&](int position, int) {
+        if (position == 0 && !ticker.isActive()) {
+            clock.start();
+            last = 0; // the draw has begun: the first gap is counted from here
+            ticker.start();
+        }
+    });
+    QElapsedTimer total;
+    total.start();
+    viewer.redrawNow();
+    ticker.stop();
+    // The gap from the last turn to the end of the draw counts too.
+    if (last >= 0)
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+    return {total.nsecsElapsed() / 1e9, longest / 1e6};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("GDAL_PAM_ENABLED", "NO");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: bench_latency PROJECT [--size WxH] [--runs N]\n");
+        return 2;
+    }
+    QSize size(1920, 1080);
+    int runs = 5;
+    for (int i = 2; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--size")) {
+            const QStringList p = args[i + 1].split('x');
+            size = QSize(p.value(0).toInt(), p.value(1).toInt());
+        } else if (args[i] == QLatin1String("--runs")) {
+            runs = std::max(1, args[i + 1].toInt());
+        }
+    }
+    gis::GisViewerWnd viewer;
+    viewer.resize(size);
+    viewer.show();
+    try {
+        viewer.map().open(args[1]);
+    } catch (const gis::GisError &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    }
+    viewer.map().setViewportSize(size);
+    viewer.fullExtent();
+    auto report = [](const char *what, const std::vector<DrawFigures> &figures) {
+        double worst = 0;
+        double longestDraw = 0;
+        for (const DrawFigures &f : figures) {
+            worst = std::max(worst, f.longestGapMs);
+            longestDraw = std::max(longestDraw, f.drawSeconds);
+        }
+        std::printf("%-22s draw up to %.3f s, input waits at most %.1f ms\n", what, longestDraw, worst);
+    };
+    report("first draw", {measureDraw(viewer)});
+    std::vector<DrawFigures> full;
+    std::vector<DrawFigures> zoomed;
+    for (int run = 0; run < runs; ++run) {
+        viewer.fullExtent();
+        full.push_back(measureDraw(viewer));
+        viewer.zoomBy(4, QPointF(size.width() / 3.0, size.height() / 2.0));
+        zoomed.push_back(measureDraw(viewer));
+    }
+    report("full extent", full);
+    report("zoomed in 4x", zoomed);
+    return 0;
+}
