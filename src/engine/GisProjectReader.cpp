@@ -9,6 +9,7 @@
 #include "common/uPathResolver.h"
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentMap>
 
 namespace gis {
 namespace {
@@ -95,6 +96,12 @@ void GisProjectReader::open(GisMap &map, const QString &path)
     QStringList failures;
     {
         LockGuard lock(map);
+        struct Entry {
+            QString name;
+            std::unique_ptr<GisLayer> layer;
+            QString failure;
+        };
+        std::vector<Entry> layers;
         for (const GisIniFile::Section *entry : entries) {
             const QString written = entry->value(QStringLiteral("Path")).value_or(QString()).trimmed();
             const QString file = paths::resolve(folder, written);
@@ -109,10 +116,31 @@ void GisProjectReader::open(GisMap &map, const QString &path)
                     continue;
                 }
                 layer->setConfigPath(configFileOf(*entry, folder));
-                map.add(std::move(layer));
+                layers.push_back({name, std::move(layer), {}});
             } catch (const GisError &e) {
-                failures << QStringLiteral("Layer \"%1\": %2").arg(name, e.message());
+                layers.push_back({name, nullptr, e.message()});
             }
+        }
+        // The files are read side by side; the layers join the map in the project's order.
+        QtConcurrent::blockingMap(layers, [](Entry &e) {
+            try {
+                if (e.layer)
+                    e.layer->open();
+            } catch (const GisError &error) {
+                e.failure = error.message();
+            } catch (const std::exception &error) {
+                e.failure = QString::fromUtf8(error.what());
+            }
+        });
+        for (Entry &e : layers) {
+            try {
+                if (e.failure.isEmpty())
+                    map.add(std::move(e.layer));
+            } catch (const GisError &error) {
+                e.failure = error.message();
+            }
+            if (!e.failure.isEmpty())
+                failures << QStringLiteral("Layer \"%1\": %2").arg(e.name, e.failure);
         }
 
         if (const GisIniFile::Section *h = ini.section(kHierarchySection))
