@@ -12,6 +12,11 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <cmath>
@@ -348,93 +353,340 @@ Recordset::Recordset() : m_storage(std::make_unique<RecordsetStorage>()) {}
 
 Recordset::~Recordset() = default;
 
+namespace {
+
+/// How one column's cells are taken from the statement.
+enum class CellRead : quint8 { Int, Real, Text, Blob, Native };
+
+enum CellTag : char { TagNull, TagInt, TagReal, TagText, TagBlob };
+
+/// Rows copied out of the statement, their cells one after the other: a tag, then the value
+/// (eight bytes for a number, a length and the bytes for a text or blob). Copying a row is
+/// quick; making columns of it is not, and is done on another thread while SQLite steps on.
+struct RowBlock {
+    std::vector<char> bytes;
+    int rows = 0;
+};
+
+void putBytes(std::vector<char> &out, const void *data, size_t size)
+{
+    const auto *c = static_cast<const char *>(data);
+    out.insert(out.end(), c, c + size);
+}
+
+void putSized(std::vector<char> &out, CellTag tag, const void *data, int size)
+{
+    out.push_back(tag);
+    const quint32 length = data ? static_cast<quint32>(size) : 0;
+    putBytes(out, &length, sizeof length);
+    if (length > 0)
+        putBytes(out, data, length);
+}
+
+/// Copies the current row of `statement` to the end of `block`.
+void copyRow(sqlite3_stmt *statement, const std::vector<CellRead> &reads, RowBlock &block)
+{
+    std::vector<char> &out = block.bytes;
+    for (int c = 0; c < static_cast<int>(reads.size()); ++c) {
+        const int type = sqlite3_column_type(statement, c);
+        if (type == SQLITE_NULL) {
+            out.push_back(TagNull);
+            continue;
+        }
+        const bool native = reads[c] == CellRead::Native;
+        CellRead read = reads[c];
+        if (native)
+            read = type == SQLITE_INTEGER ? CellRead::Int
+                : type == SQLITE_FLOAT    ? CellRead::Real
+                : type == SQLITE_BLOB     ? CellRead::Blob
+                                          : CellRead::Text;
+        switch (read) {
+        case CellRead::Int: {
+            out.push_back(TagInt);
+            const qint64 v = sqlite3_column_int64(statement, c);
+            putBytes(out, &v, sizeof v);
+            break;
+        }
+        case CellRead::Real: {
+            out.push_back(TagReal);
+            const double v = sqlite3_column_double(statement, c);
+            putBytes(out, &v, sizeof v);
+            break;
+        }
+        case CellRead::Blob: {
+            const void *p = sqlite3_column_blob(statement, c);
+            putSized(out, TagBlob, p, sqlite3_column_bytes(statement, c));
+            break;
+        }
+        default: {
+            const void *p = sqlite3_column_text(statement, c);
+            putSized(out, TagText, p, sqlite3_column_bytes(statement, c));
+            break;
+        }
+        }
+        // A column whose kind is only seen from its values becomes text when its kinds mix:
+        // its numbers are then kept as SQLite writes them.
+        if (native && (type == SQLITE_INTEGER || type == SQLITE_FLOAT)) {
+            const void *p = sqlite3_column_text(statement, c);
+            putSized(out, TagText, p, sqlite3_column_bytes(statement, c));
+        }
+    }
+    ++block.rows;
+}
+
+/// One cell read back from a block.
+struct Cell {
+    CellTag tag = TagNull;
+    qint64 integer = 0;
+    double real = 0;
+    std::string_view bytes;      ///< text or blob
+    std::string_view numberText; ///< a number's text, for columns of unknown kind
+};
+
+std::string_view takeSized(const char *&p)
+{
+    quint32 length = 0;
+    std::memcpy(&length, p, sizeof length);
+    p += sizeof length;
+    const std::string_view bytes(p, length);
+    p += length;
+    return bytes;
+}
+
+} // namespace
+
+/// Makes columns of the rows copied from a statement.
+class RowStorer {
+public:
+    RowStorer(RecordsetStorage &store, const std::vector<Field> &fields, const std::vector<bool> &inferred)
+        : m_store(store), m_fields(fields), m_inferred(inferred)
+    {
+    }
+
+    int rows() const { return m_rows; }
+
+    void store(const RowBlock &block)
+    {
+        const char *p = block.bytes.data();
+        const size_t count = m_store.columns.size();
+        for (int r = 0; r < block.rows; ++r, ++m_rows) {
+            for (size_t c = 0; c < count; ++c) {
+                Cell cell;
+                cell.tag = static_cast<CellTag>(*p++);
+                switch (cell.tag) {
+                case TagInt:
+                    std::memcpy(&cell.integer, p, sizeof cell.integer);
+                    p += sizeof cell.integer;
+                    break;
+                case TagReal:
+                    std::memcpy(&cell.real, p, sizeof cell.real);
+                    p += sizeof cell.real;
+                    break;
+                case TagText:
+                case TagBlob:
+                    cell.bytes = takeSized(p);
+                    break;
+                case TagNull:
+                    break;
+                }
+                if (m_inferred[c] && (cell.tag == TagInt || cell.tag == TagReal)) {
+                    ++p; // the tag of the number's text
+                    cell.numberText = takeSized(p);
+                }
+                storeCell(static_cast<int>(c), cell);
+            }
+        }
+    }
+
+private:
+    void storeCell(int c, const Cell &cell)
+    {
+        RecordsetStorage::Column &col = m_store.columns[static_cast<size_t>(c)];
+        if (cell.tag == TagNull) {
+            col.nulls.push_back(1);
+            switch (col.storage) {
+            case Storage::Int:
+                col.ints.push_back(0);
+                break;
+            case Storage::Real:
+                col.reals.push_back(0);
+                break;
+            case Storage::Text:
+                col.pushText({});
+                break;
+            case Storage::Blob:
+                col.blobs.emplace_back();
+                break;
+            case Storage::Unknown:
+                break;
+            }
+            return;
+        }
+        col.nulls.push_back(0);
+        if (m_inferred[static_cast<size_t>(c)]) {
+            const Storage wanted = cell.tag == TagInt ? Storage::Int
+                : cell.tag == TagReal                 ? Storage::Real
+                : cell.tag == TagBlob                 ? Storage::Blob
+                                                      : Storage::Text;
+            if (col.storage == Storage::Unknown || (col.storage == Storage::Int && wanted == Storage::Real))
+                col.convert(wanted, m_rows);
+            else if (col.storage != wanted && !(col.storage == Storage::Real && wanted == Storage::Int))
+                col.convert(Storage::Text, m_rows);
+        }
+        const bool number = cell.tag == TagInt || cell.tag == TagReal;
+        switch (col.storage) {
+        case Storage::Int:
+            if (m_fields[static_cast<size_t>(c)].type() == FieldType::DateTime) {
+                const auto ms = parseCopyDate(cell.bytes);
+                col.ints.push_back(ms.value_or(0));
+                if (!ms)
+                    col.nulls.back() = 1;
+            } else {
+                col.ints.push_back(cell.integer);
+            }
+            break;
+        case Storage::Real:
+            col.reals.push_back(cell.tag == TagInt ? static_cast<double>(cell.integer) : cell.real);
+            break;
+        case Storage::Text:
+            col.pushText(number ? cell.numberText : cell.bytes);
+            break;
+        case Storage::Blob:
+            col.blobs.emplace_back(cell.bytes.data(), static_cast<qsizetype>(cell.bytes.size()));
+            break;
+        case Storage::Unknown:
+            break;
+        }
+    }
+
+    RecordsetStorage &m_store;
+    const std::vector<Field> &m_fields;
+    const std::vector<bool> &m_inferred;
+    int m_rows = 0;
+};
+
+namespace {
+
+/// Steps `statement` to its end on this thread while another makes columns of the rows, so
+/// that reading a large result costs little more than SQLite's own stepping. A result of
+/// one block is stored here without a second thread.
+int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, RowStorer &storer)
+{
+    constexpr int kBlockRows = 2048;
+    constexpr size_t kMaxQueued = 32; // blocks waiting to be stored, at most
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<RowBlock> queue;
+    std::vector<std::vector<char>> spare; // buffers handed back, to be filled again
+    bool finished = false;
+    std::exception_ptr failure;
+    std::thread worker;
+
+    const auto storeQueued = [&] {
+        for (;;) {
+            RowBlock block;
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return !queue.empty() || finished; });
+                if (queue.empty())
+                    return;
+                block = std::move(queue.front());
+                queue.pop_front();
+            }
+            changed.notify_all();
+            if (!failure) {
+                try {
+                    storer.store(block);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            block.bytes.clear();
+            const std::lock_guard guard(lock);
+            spare.push_back(std::move(block.bytes));
+        }
+    };
+    const auto stopWorker = [&] {
+        {
+            const std::lock_guard guard(lock);
+            finished = true;
+        }
+        changed.notify_all();
+        if (worker.joinable())
+            worker.join();
+    };
+
+    RowBlock block;
+    int rc = SQLITE_ROW;
+    try {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            copyRow(statement, reads, block);
+            if (block.rows < kBlockRows)
+                continue;
+            if (!worker.joinable())
+                worker = std::thread(storeQueued);
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return queue.size() < kMaxQueued; });
+                queue.push_back(std::move(block));
+                block = RowBlock();
+                if (!spare.empty()) {
+                    block.bytes = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            changed.notify_all();
+        }
+    } catch (...) {
+        stopWorker();
+        throw;
+    }
+    const bool threaded = worker.joinable();
+    if (threaded && block.rows > 0) {
+        {
+            const std::lock_guard guard(lock);
+            queue.push_back(std::move(block));
+        }
+        changed.notify_all();
+    }
+    stopWorker();
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!threaded && block.rows > 0)
+        storer.store(block); // all of it in one block: no second thread was needed
+    return rc;
+}
+
+} // namespace
+
 std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
 {
     std::unique_ptr<Recordset> rs(new Recordset());
     RecordsetStorage &store = *rs->m_storage;
     const int count = sqlite3_column_count(statement);
     std::vector<bool> inferred(count, false);
+    std::vector<CellRead> reads(count, CellRead::Native);
     store.columns.resize(count);
     for (int c = 0; c < count; ++c) {
         const QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
         const auto declared = typeFromDeclared(sqlite3_column_decltype(statement, c));
         if (declared) {
             rs->m_fields.emplace_back(name, declared->first, declared->second);
-            store.columns[c].storage = storageOf(declared->first);
+            const Storage storage = storageOf(declared->first);
+            store.columns[c].storage = storage;
+            reads[c] = storage == Storage::Int ? (declared->first == FieldType::DateTime ? CellRead::Text : CellRead::Int)
+                : storage == Storage::Real     ? CellRead::Real
+                : storage == Storage::Blob     ? CellRead::Blob
+                                               : CellRead::Text;
         } else {
             rs->m_fields.emplace_back(name, FieldType::Text, 0);
             inferred[c] = true;
         }
         store.columns[c].intern = rs->m_fields.back().type() != FieldType::Memo;
     }
-    int rows = 0;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int c = 0; c < count; ++c) {
-            RecordsetStorage::Column &col = store.columns[c];
-            const int type = sqlite3_column_type(statement, c);
-            if (type == SQLITE_NULL) {
-                col.nulls.push_back(1);
-                switch (col.storage) {
-                case Storage::Int:
-                    col.ints.push_back(0);
-                    break;
-                case Storage::Real:
-                    col.reals.push_back(0);
-                    break;
-                case Storage::Text:
-                    col.pushText({});
-                    break;
-                case Storage::Blob:
-                    col.blobs.emplace_back();
-                    break;
-                case Storage::Unknown:
-                    break;
-                }
-                continue;
-            }
-            col.nulls.push_back(0);
-            if (inferred[c]) {
-                const Storage wanted = type == SQLITE_INTEGER ? Storage::Int
-                    : type == SQLITE_FLOAT                    ? Storage::Real
-                    : type == SQLITE_BLOB                     ? Storage::Blob
-                                                              : Storage::Text;
-                if (col.storage == Storage::Unknown || (col.storage == Storage::Int && wanted == Storage::Real))
-                    col.convert(wanted, rows);
-                else if (col.storage != wanted && !(col.storage == Storage::Real && wanted == Storage::Int))
-                    col.convert(Storage::Text, rows);
-            }
-            switch (col.storage) {
-            case Storage::Int:
-                if (rs->m_fields[c].type() == FieldType::DateTime) {
-                    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-                    const auto ms = parseCopyDate(std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(statement, c))));
-                    col.ints.push_back(ms.value_or(0));
-                    if (!ms)
-                        col.nulls.back() = 1;
-                } else {
-                    col.ints.push_back(sqlite3_column_int64(statement, c));
-                }
-                break;
-            case Storage::Real:
-                col.reals.push_back(sqlite3_column_double(statement, c));
-                break;
-            case Storage::Text: {
-                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(statement, c));
-                col.pushText(std::string_view(p ? p : "", static_cast<size_t>(sqlite3_column_bytes(statement, c))));
-                break;
-            }
-            case Storage::Blob: {
-                const void *p = sqlite3_column_blob(statement, c);
-                col.blobs.emplace_back(static_cast<const char *>(p), sqlite3_column_bytes(statement, c));
-                break;
-            }
-            case Storage::Unknown:
-                break;
-            }
-        }
-        ++rows;
-    }
+    RowStorer storer(store, rs->m_fields, inferred);
+    const int rc = readRows(statement, reads, storer);
+    const int rows = storer.rows();
     if (rc != SQLITE_DONE) {
         sqlite3 *db = sqlite3_db_handle(statement);
         throw DataError(DataErrorKind::SqlError,

@@ -206,3 +206,38 @@ TEST(RecordsetFilterParser, RefusesFiltersTooLongToWalk)
     EXPECT_THROW(parseFilter(terms.join(QStringLiteral(" And "))), DataError);
     EXPECT_NO_THROW(parseFilter(terms.mid(0, 500).join(QStringLiteral(" Or "))));
 }
+
+TEST(RecordsetReading, LargeResultsKeepEveryValueAcrossTheirBlocks)
+{
+    // Large results are read in blocks on two threads; every value must land in its row,
+    // including in a column whose kind is only known from its values and changes midway.
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("many.sqlite"));
+    ASSERT_TRUE(datatest::execSql(path, {
+        QStringLiteral("CREATE TABLE T (i INTEGER, r DOUBLE, t VARCHAR(20), m LONGTEXT, b LONGBINARY, d DATETIME)"),
+        QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 4999) "
+                       "INSERT INTO T SELECT k, CASE WHEN k % 7 = 0 THEN NULL ELSE k * 0.25 END, 'text ' || (k % 13), "
+                       "CASE WHEN k % 5 = 0 THEN NULL ELSE printf('%.*c', k % 300, 'm') END, "
+                       "CASE WHEN k % 11 = 0 THEN NULL ELSE randomblob(k % 9) END, "
+                       "printf('2020-01-%02d %02d:00:00', 1 + k % 28, k % 24) FROM n"),
+        QStringLiteral("CREATE VIEW V AS SELECT *, CASE WHEN i < 3000 THEN i * 2 WHEN i < 4000 THEN i * 0.5 ELSE 'x' || i END "
+                       "AS mixed FROM T"),
+    }));
+    data::AttributeDatabase db;
+    db.openCopy(path);
+    const auto all = db.openRecordset(QStringLiteral("SELECT * FROM V ORDER BY i"));
+    ASSERT_EQ(all->recordCount(), 5000);
+    for (const int row : {0, 1, 2047, 2048, 2049, 2999, 3000, 3999, 4000, 4095, 4096, 4999}) {
+        SCOPED_TRACE(row);
+        const auto one = db.openRecordset(QStringLiteral("SELECT * FROM V WHERE i = %1").arg(row));
+        ASSERT_EQ(one->recordCount(), 1);
+        ASSERT_EQ(one->fieldCount(), all->fieldCount());
+        for (int f = 0; f < all->fieldCount(); ++f) {
+            EXPECT_EQ(all->isNull(row, f), one->isNull(0, f)) << all->field(f).name().toStdString();
+            EXPECT_EQ(all->text(row, f), one->text(0, f)) << all->field(f).name().toStdString();
+        }
+    }
+    EXPECT_EQ(all->field(all->fieldIndex(QStringLiteral("mixed"))).type(), data::FieldType::Text);
+    EXPECT_EQ(all->text(4500, all->fieldIndex(QStringLiteral("mixed"))), QStringLiteral("x4500"));
+    EXPECT_EQ(all->text(3001, all->fieldIndex(QStringLiteral("mixed"))), QStringLiteral("1500.5"));
+}
