@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace data {
 namespace {
 
@@ -93,23 +95,27 @@ void AttributeDatabase::close()
     m_databasePath.clear();
 }
 
-std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSql, const QueryParameters &parameters) const
+namespace {
+
+using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+/// Prepares `sql` (one of the texts of `translated`) and binds its parameters.
+Statement prepareBound(const AttributeDatabase &database, const QString &sql, const TranslatedSql &translated,
+                       const QueryParameters &parameters)
 {
-    if (!m_db)
-        throw notOpen();
-    const TranslatedSql translated = translateJetSql(jetSql);
-    const QByteArray utf8 = translated.sql.toUtf8();
+    sqlite3 *db = database.handle();
+    const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
-    std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt(raw);
+    const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
+    Statement stmt(raw);
     if (rc != SQLITE_OK || !raw) {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        const QString message = QString::fromUtf8(sqlite3_errmsg(db));
         static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.)?(.+)$"));
         const auto m = noTable.match(message);
         if (m.hasMatch()) {
             const QString name = m.captured(1);
-            const QString why = unusableQueries().value(name.toLower());
+            const QString why = database.unusableQueries().value(name.toLower());
             if (!why.isEmpty())
                 throw DataError(DataErrorKind::MissingTable,
                                 QStringLiteral("The saved query %1 of the database cannot be run here (%2).").arg(name, why));
@@ -129,7 +135,61 @@ std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSq
                                            : QStringLiteral("No value was given for the parameter %1 of the query.").arg(name));
         sqlite3_bind_int64(raw, slot + 1, *value);
     }
-    return Recordset::fromStatement(raw);
+    return stmt;
+}
+
+bool sameName(const char *a, const QString &b)
+{
+    return a && QString::fromUtf8(a).compare(b, Qt::CaseInsensitive) == 0;
+}
+
+/// The result columns the keys of an ORDER BY name: a plain name is the result column of that
+/// name, a qualified one the column taken from that table's column. Empty when a key names
+/// no column or more than one.
+std::vector<Recordset::SortKey> resultColumnsOf(sqlite3_stmt *stmt, const std::vector<OrderKey> &order)
+{
+    std::vector<Recordset::SortKey> keys;
+    const int count = sqlite3_column_count(stmt);
+    for (const OrderKey &key : order) {
+        int found = -1;
+        for (int c = 0; c < count; ++c) {
+            const bool match = key.table.isEmpty()
+                ? sameName(sqlite3_column_name(stmt, c), key.column)
+                : sameName(sqlite3_column_table_name(stmt, c), key.table) && sameName(sqlite3_column_origin_name(stmt, c), key.column);
+            if (!match)
+                continue;
+            if (found >= 0)
+                return {};
+            found = c;
+        }
+        if (found < 0)
+            return {};
+        keys.push_back({found, key.descending});
+    }
+    return keys;
+}
+
+} // namespace
+
+std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSql, const QueryParameters &parameters) const
+{
+    if (!m_db)
+        throw notOpen();
+    const TranslatedSql translated = translateJetSql(jetSql);
+    if (!translated.order.empty()) {
+        // An ORDER BY of result columns closing the statement is done here, by a stable sort
+        // of the rows read: SQLite sorts whole rows, which costs more than reading them all.
+        // Texts order without regard to case, as in Access.
+        const Statement stmt = prepareBound(*this, translated.sqlWithoutOrder, translated, parameters);
+        const std::vector<Recordset::SortKey> keys = resultColumnsOf(stmt.get(), translated.order);
+        if (!keys.empty()) {
+            std::unique_ptr<Recordset> rs = Recordset::fromStatement(stmt.get());
+            if (rs->orderAsQuery(keys))
+                return rs;
+        }
+    }
+    const Statement stmt = prepareBound(*this, translated.sql, translated, parameters);
+    return Recordset::fromStatement(stmt.get());
 }
 
 bool AttributeDatabase::hasTable(const QString &name) const

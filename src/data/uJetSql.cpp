@@ -821,6 +821,79 @@ QString jetQuotedName(const QString &name)
     return plain ? name : QLatin1Char('[') + name + QLatin1Char(']');
 }
 
+/// A name token's column or table name: bracketed names were turned into quoted ones.
+QString plainName(const Token &t)
+{
+    if (t.kind == Kind::Name && t.text.size() >= 2 && t.text.startsWith(QLatin1Char('"')))
+        return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return t.text;
+}
+
+/// Finds an ORDER BY of plain column names closing the statement (at the outer level, with
+/// no TOP before it) and fills in `order` and `sqlWithoutOrder`.
+void splitClosingOrder(const std::vector<Token> &tokens, TranslatedSql &result)
+{
+    const auto significant = [&tokens](size_t from) {
+        while (from < tokens.size() && tokens[from].kind == Kind::Space)
+            ++from;
+        return from;
+    };
+    const auto isWord = [&tokens](size_t i, const char *word) {
+        return i < tokens.size() && tokens[i].kind == Kind::Word && tokens[i].text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    };
+    const auto isName = [&tokens](size_t i) {
+        return i < tokens.size() && (tokens[i].kind == Kind::Name || tokens[i].kind == Kind::Word);
+    };
+    int depth = 0;
+    size_t orderAt = tokens.size();
+    size_t keysAt = tokens.size();
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == Kind::LParen)
+            ++depth;
+        else if (tokens[i].kind == Kind::RParen)
+            --depth;
+        else if (depth == 0 && isWord(i, "TOP"))
+            return; // the rows kept depend on the order
+        else if (depth == 0 && isWord(i, "ORDER") && isWord(significant(i + 1), "BY")) {
+            orderAt = i;
+            keysAt = significant(i + 1) + 1;
+        }
+    }
+    if (orderAt == tokens.size())
+        return;
+    std::vector<OrderKey> keys;
+    size_t i = significant(keysAt);
+    for (;;) {
+        if (!isName(i))
+            return;
+        OrderKey key;
+        key.column = plainName(tokens[i]);
+        i = significant(i + 1);
+        if (i < tokens.size() && tokens[i].kind == Kind::Op && tokens[i].text == QLatin1String(".")) {
+            i = significant(i + 1);
+            if (!isName(i))
+                return;
+            key.table = key.column;
+            key.column = plainName(tokens[i]);
+            i = significant(i + 1);
+        }
+        if (isWord(i, "ASC") || isWord(i, "DESC")) {
+            key.descending = isWord(i, "DESC");
+            i = significant(i + 1);
+        }
+        keys.push_back(key);
+        if (i == tokens.size())
+            break;
+        if (tokens[i].kind != Kind::Comma)
+            return; // an expression, a collation, a LIMIT: left to SQLite
+        i = significant(i + 1);
+    }
+    const std::vector<Token> head(tokens.begin(), tokens.begin() + static_cast<std::ptrdiff_t>(orderAt));
+    size_t pos = 0;
+    result.sqlWithoutOrder = emitLevel(buildTree(head, pos, false)).trimmed();
+    result.order = std::move(keys);
+}
+
 TranslatedSql translateJetSql(const QString &jetSql)
 {
     std::vector<Token> tokens = tokenize(jetSql);
@@ -907,6 +980,7 @@ TranslatedSql translateJetSql(const QString &jetSql)
     size_t pos = 0;
     const std::vector<Node> tree = buildTree(mapped, pos, false);
     result.sql = emitLevel(tree).trimmed();
+    splitClosingOrder(mapped, result);
     return result;
 }
 

@@ -25,7 +25,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace data {
+
+/// One key of the ORDER BY that closes a statement: a column named plainly or with its table.
+struct OrderKey {
+    QString table; ///< empty when the name is not qualified
+    QString column;
+    bool descending = false;
+};
 
 /// The result of translating one statement.
 struct TranslatedSql {
@@ -34,6 +43,11 @@ struct TranslatedSql {
     /// One entry per parameter slot: the name without its colon for ":name" (a name used
     /// twice shares one slot), empty for a positional "?" (each has its own slot).
     QStringList parameters;
+    /// When the statement ends in an ORDER BY of column names only (and has no TOP): its keys,
+    /// and the SQLite text without it (same parameters), for a caller that orders the rows
+    /// itself. Empty otherwise.
+    std::vector<OrderKey> order;
+    QString sqlWithoutOrder;
 };
 
 /// Translates a Jet SQL statement. Throws DataError (SqlError) for an unterminated string,

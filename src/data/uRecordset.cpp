@@ -722,8 +722,9 @@ std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
             rs->m_fields[c] = Field(name, type, size);
         }
     }
-    rs->m_order.resize(rows);
-    std::iota(rs->m_order.begin(), rs->m_order.end(), 0);
+    rs->m_queryOrder.resize(rows);
+    std::iota(rs->m_queryOrder.begin(), rs->m_queryOrder.end(), 0);
+    rs->m_order = rs->m_queryOrder;
     rs->m_visible = rs->m_order;
     rs->m_current = rows > 0 ? 0 : -1;
     return rs;
@@ -889,11 +890,7 @@ QVariant Recordset::fieldValue(const QString &name) const
 
 bool Recordset::setSort(const QString &sortText)
 {
-    struct Key {
-        int field;
-        bool descending;
-    };
-    std::vector<Key> keys;
+    std::vector<SortKey> keys;
     const QStringList parts = sortText.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &rawPart : parts) {
         QString part = rawPart.trimmed();
@@ -917,20 +914,25 @@ bool Recordset::setSort(const QString &sortText)
             return false;
         keys.push_back({index, descending});
     }
+    sortBy(keys, sortText);
+    return true;
+}
 
+void Recordset::sortBy(const std::vector<SortKey> &keys, const QString &sortText)
+{
     const int currentRaw = (m_current >= 0 && m_current < recordCount()) ? m_visible[static_cast<size_t>(m_current)] : -1;
     Q_EMIT aboutToReorder();
     m_sortText = sortText;
-    std::iota(m_order.begin(), m_order.end(), 0);
+    m_order = m_queryOrder;
     if (!keys.empty()) {
-        for (const Key &key : keys) {
+        for (const SortKey &key : keys) {
             const auto &col = m_storage->columns[static_cast<size_t>(key.field)];
             if (col.storage == Storage::Text)
                 col.ensureRank();
         }
         const auto &columns = m_storage->columns;
         std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            for (const Key &key : keys) {
+            for (const SortKey &key : keys) {
                 const auto &col = columns[static_cast<size_t>(key.field)];
                 const bool na = col.nulls[a] != 0;
                 const bool nb = col.nulls[b] != 0;
@@ -965,6 +967,16 @@ bool Recordset::setSort(const QString &sortText)
     Q_EMIT reordered();
     const auto found = std::find(m_visible.begin(), m_visible.end(), currentRaw);
     setCurrentRow(found != m_visible.end() ? static_cast<int>(found - m_visible.begin()) : (recordCount() > 0 ? 0 : -1));
+}
+
+bool Recordset::orderAsQuery(const std::vector<SortKey> &keys)
+{
+    for (const SortKey &key : keys) {
+        if (key.field < 0 || key.field >= fieldCount() || m_fields[static_cast<size_t>(key.field)].isBlob())
+            return false;
+    }
+    sortBy(keys, QString());
+    m_queryOrder = m_order;
     return true;
 }
 

@@ -87,6 +87,15 @@ public:
     /// a memo or binary field; throws DataError (SqlError) for an unknown field or text
     /// that cannot be read.
     bool setSort(const QString &sortText);
+    /// One key of an order: a field and its direction.
+    struct SortKey {
+        int field = -1;
+        bool descending = false;
+    };
+    /// Orders the rows by `keys` as setSort() would and makes that the query's own order, for
+    /// the database that orders a query's rows here instead of in SQL. False (nothing
+    /// changed) for a field that cannot be sorted.
+    bool orderAsQuery(const std::vector<SortKey> &keys);
 
     // --- filter ---
     const QString &filter() const { return m_filterText; }
@@ -112,11 +121,13 @@ Q_SIGNALS:
 
 private:
     Recordset();
+    void sortBy(const std::vector<SortKey> &keys, const QString &sortText);
     void rebuildVisible();
     bool matches(const CompiledFilterNode &node, int rawRow) const;
 
     std::unique_ptr<RecordsetStorage> m_storage;
     std::vector<Field> m_fields;
+    std::vector<int> m_queryOrder; ///< all rows in the query's order
     std::vector<int> m_order;   ///< all rows in sort order
     std::vector<int> m_visible; ///< rows under the filter, in sort order
     int m_current = -1;

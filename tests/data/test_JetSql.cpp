@@ -113,6 +113,37 @@ TEST(JetLike, WildcardsOfJet)
         EXPECT_EQ(jetLike(QString::fromUtf8(c.value), QString::fromUtf8(c.pattern)), c.match) << c.value << " " << c.pattern;
 }
 
+TEST(JetSql, ClosingOrderOfColumnNamesIsHandedToTheCaller)
+{
+    struct Case {
+        const char *jet;
+        const char *keys; ///< table.column and direction, joined by commas; "" for none
+        const char *without;
+    };
+    const Case cases[] = {
+        {"SELECT a FROM T ORDER BY a", ".a asc", "SELECT a FROM T"},
+        {"SELECT T.a, [b c] FROM T WHERE a = :p ORDER BY T.a DESC, [b c];", "T.a desc,.b c asc",
+         "SELECT T.a, \"b c\" FROM T WHERE a = ?1"},
+        {"SELECT a FROM T UNION SELECT a FROM U ORDER BY a", ".a asc", "SELECT a FROM T UNION SELECT a FROM U"},
+        // Left to SQLite: the rows kept depend on the order, expressions, collations, an
+        // ORDER BY inside, or none at all.
+        {"SELECT TOP 5 a FROM T ORDER BY a", "", ""},
+        {"SELECT a FROM T ORDER BY a + 1", "", ""},
+        {"SELECT a FROM T ORDER BY a COLLATE NOCASE", "", ""},
+        {"SELECT a FROM (SELECT a FROM T ORDER BY a)", "", ""},
+        {"SELECT a FROM T WHERE b = 'x ORDER BY a'", "", ""},
+        {"SELECT a FROM T ORDER BY 1", "", ""},
+    };
+    for (const Case &c : cases) {
+        const TranslatedSql t = translateJetSql(QString::fromUtf8(c.jet));
+        QStringList keys;
+        for (const OrderKey &k : t.order)
+            keys << k.table + QLatin1Char('.') + k.column + (k.descending ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+        EXPECT_EQ(keys.join(QLatin1Char(',')), QString::fromUtf8(c.keys)) << c.jet;
+        EXPECT_EQ(t.sqlWithoutOrder, QString::fromUtf8(c.without)) << c.jet;
+    }
+}
+
 class JetSemantics : public ::testing::Test {
 protected:
     void SetUp() override
@@ -267,3 +298,45 @@ TEST(StoredQuery, RebuildsTheSelectTextFromItsRows)
 }
 
 } // namespace
+
+TEST(JetOrder, RowsOrderedHereFollowTheQueryAsAccessWouldOrderThem)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("o.sqlite"));
+    ASSERT_TRUE(datatest::execSql(
+        path, {QStringLiteral("CREATE TABLE T (n INTEGER, t VARCHAR(10), m LONGTEXT)"),
+               QStringLiteral("INSERT INTO T VALUES (1,'b','b'),(2,'A','A'),(3,NULL,NULL),(4,'a','a'),(5,'B','B'),(6,'a','a')")}));
+    AttributeDatabase db;
+    db.openCopy(path);
+    const auto column = [&](const QString &sql) {
+        auto rs = db.openRecordset(sql);
+        QStringList out;
+        for (int r = 0; r < rs->recordCount(); ++r)
+            out << rs->text(r, 0);
+        return out.join(QLatin1Char(' '));
+    };
+    struct Case {
+        const char *sql;
+        const char *numbers;
+    };
+    const Case cases[] = {
+        {"SELECT n FROM T ORDER BY n DESC", "6 5 4 3 2 1"},
+        // Texts without regard to case, Nulls first; equal texts keep the table's order.
+        {"SELECT n, t FROM T ORDER BY t", "3 2 4 6 1 5"},
+        {"SELECT n, t FROM T ORDER BY T.t DESC, n DESC", "5 1 6 4 2 3"},
+        // Left to SQLite: memos, a table named by its alias, an expression.
+        {"SELECT n, m FROM T ORDER BY m", "3 2 5 4 6 1"},
+        {"SELECT x.n FROM T AS x ORDER BY x.n DESC", "6 5 4 3 2 1"},
+        {"SELECT n FROM T ORDER BY -n", "6 5 4 3 2 1"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(column(QString::fromUtf8(c.sql)), QString::fromUtf8(c.numbers)) << c.sql;
+
+    // The order given is the query's own: removing a sort comes back to it.
+    auto rs = db.openRecordset(QStringLiteral("SELECT n FROM T ORDER BY n DESC"));
+    ASSERT_TRUE(rs->setSort(QStringLiteral("[n] ASC")));
+    EXPECT_EQ(rs->text(0, 0), QStringLiteral("1"));
+    ASSERT_TRUE(rs->setSort(QString()));
+    EXPECT_EQ(rs->text(0, 0), QStringLiteral("6"));
+    EXPECT_EQ(rs->sort(), QString());
+}
