@@ -404,7 +404,8 @@ int main(int argc, char **argv)
     const auto against = [&](double t) {
         return QStringLiteral("%1 x SQLite reading (goal <= 1)").arg(t / sqliteRead, 0, 'f', 2);
     };
-    row("open all finds into a recordset and its grid model", openTime, qPrintable(against(openTime)));
+    row("open all finds into a recordset and its grid model", openTime,
+        qPrintable(against(openTime) + QStringLiteral("; %1 x stepping only").arg(openTime / sqliteStep, 0, 'f', 2)));
     const double sortText = best(3, [&] { rs->setSort(QStringLiteral("[Material] ASC")); });
     row("sort by [Material] ASC (text)", sortText, qPrintable(against(sortText)));
     const double sortNumber = best(3, [&] { rs->setSort(QStringLiteral("[Object Number] DESC")); });

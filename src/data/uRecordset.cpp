@@ -458,9 +458,12 @@ std::string_view takeSized(const char *&p)
 /// Makes columns of the rows copied from a statement.
 class RowStorer {
 public:
-    RowStorer(RecordsetStorage &store, const std::vector<Field> &fields, const std::vector<bool> &inferred)
-        : m_store(store), m_fields(fields), m_inferred(inferred)
+    /// Stores the columns marked in `mine` (all when empty).
+    RowStorer(RecordsetStorage &store, const std::vector<Field> &fields, const std::vector<bool> &inferred,
+              std::vector<bool> mine = {})
+        : m_store(store), m_fields(fields), m_inferred(inferred), m_mine(std::move(mine))
     {
+        m_mine.resize(m_store.columns.size(), m_mine.empty());
     }
 
     int rows() const { return m_rows; }
@@ -493,7 +496,8 @@ public:
                     ++p; // the tag of the number's text
                     cell.numberText = takeSized(p);
                 }
-                storeCell(static_cast<int>(c), cell);
+                if (m_mine[c])
+                    storeCell(static_cast<int>(c), cell);
             }
         }
     }
@@ -562,58 +566,89 @@ private:
     RecordsetStorage &m_store;
     const std::vector<Field> &m_fields;
     const std::vector<bool> &m_inferred;
+    std::vector<bool> m_mine;
     int m_rows = 0;
 };
 
 namespace {
 
-/// Steps `statement` to its end on this thread while another makes columns of the rows, so
-/// that reading a large result costs little more than SQLite's own stepping. A result of
-/// one block is stored here without a second thread.
-int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, RowStorer &storer)
+/// Blocks waiting to be stored, at most, for each storer.
+constexpr size_t kMaxQueued = 32;
+
+/// Steps `statement` to its end on this thread while others make columns of the rows (each
+/// storer its own columns), so that reading a large result costs little more than SQLite's
+/// own stepping. A result of one block is stored here without other threads.
+int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, const std::vector<RowStorer *> &storers)
 {
     constexpr int kBlockRows = 2048;
-    constexpr size_t kMaxQueued = 32; // blocks waiting to be stored, at most
     std::mutex lock;
     std::condition_variable changed;
-    std::deque<RowBlock> queue;
+    std::vector<std::deque<std::shared_ptr<RowBlock>>> queues(storers.size());
     std::vector<std::vector<char>> spare; // buffers handed back, to be filled again
     bool finished = false;
     std::exception_ptr failure;
-    std::thread worker;
+    std::vector<std::thread> workers;
 
-    const auto storeQueued = [&] {
+    const auto storeQueued = [&](size_t k) {
         for (;;) {
-            RowBlock block;
+            std::shared_ptr<RowBlock> block;
             {
                 std::unique_lock guard(lock);
-                changed.wait(guard, [&] { return !queue.empty() || finished; });
-                if (queue.empty())
+                changed.wait(guard, [&] { return !queues[k].empty() || finished; });
+                if (queues[k].empty())
                     return;
-                block = std::move(queue.front());
-                queue.pop_front();
+                block = std::move(queues[k].front());
+                queues[k].pop_front();
             }
             changed.notify_all();
-            if (!failure) {
+            bool failed = false;
+            {
+                const std::lock_guard guard(lock);
+                failed = failure != nullptr;
+            }
+            if (!failed) {
                 try {
-                    storer.store(block);
+                    storers[k]->store(*block);
                 } catch (...) {
+                    const std::lock_guard guard(lock);
                     failure = std::current_exception();
                 }
             }
-            block.bytes.clear();
             const std::lock_guard guard(lock);
-            spare.push_back(std::move(block.bytes));
+            if (block.use_count() == 1) { // the last storer of this block
+                block->bytes.clear();
+                spare.push_back(std::move(block->bytes));
+            }
+            block.reset();
         }
     };
-    const auto stopWorker = [&] {
+    const auto stopWorkers = [&] {
         {
             const std::lock_guard guard(lock);
             finished = true;
         }
         changed.notify_all();
-        if (worker.joinable())
+        for (std::thread &worker : workers)
             worker.join();
+        workers.clear();
+    };
+    const auto hand = [&](RowBlock &&filled) {
+        auto shared = std::make_shared<RowBlock>(std::move(filled));
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] {
+            return std::all_of(queues.begin(), queues.end(), [](const auto &q) { return q.size() < kMaxQueued; });
+        });
+        for (auto &q : queues)
+            q.push_back(shared);
+        shared.reset();
+        RowBlock next;
+        if (!spare.empty()) {
+            next.bytes = std::move(spare.back());
+            spare.pop_back();
+        }
+        guard.unlock();
+        changed.notify_all();
+        return next;
     };
 
     RowBlock block;
@@ -623,37 +658,24 @@ int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, RowSto
             copyRow(statement, reads, block);
             if (block.rows < kBlockRows)
                 continue;
-            if (!worker.joinable())
-                worker = std::thread(storeQueued);
-            {
-                std::unique_lock guard(lock);
-                changed.wait(guard, [&] { return queue.size() < kMaxQueued; });
-                queue.push_back(std::move(block));
-                block = RowBlock();
-                if (!spare.empty()) {
-                    block.bytes = std::move(spare.back());
-                    spare.pop_back();
-                }
-            }
-            changed.notify_all();
+            for (size_t k = workers.size(); k < storers.size(); ++k)
+                workers.emplace_back(storeQueued, k);
+            block = hand(std::move(block));
         }
     } catch (...) {
-        stopWorker();
+        stopWorkers();
         throw;
     }
-    const bool threaded = worker.joinable();
-    if (threaded && block.rows > 0) {
-        {
-            const std::lock_guard guard(lock);
-            queue.push_back(std::move(block));
-        }
-        changed.notify_all();
-    }
-    stopWorker();
+    const bool threaded = !workers.empty();
+    if (threaded && block.rows > 0)
+        hand(std::move(block));
+    stopWorkers();
     if (failure)
         std::rethrow_exception(failure);
-    if (!threaded && block.rows > 0)
-        storer.store(block); // all of it in one block: no second thread was needed
+    if (!threaded && block.rows > 0) {
+        for (RowStorer *storer : storers)
+            storer->store(block); // all of it in one block: no other thread was needed
+    }
     return rc;
 }
 
@@ -684,9 +706,26 @@ std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
         }
         store.columns[c].intern = rs->m_fields.back().type() != FieldType::Memo;
     }
-    RowStorer storer(store, rs->m_fields, inferred);
-    const int rc = readRows(statement, reads, storer);
-    const int rows = storer.rows();
+    // The columns are shared out between two storers by what they cost to store: texts are
+    // looked up in their column's dictionary, numbers only copied.
+    std::vector<bool> first(count, false);
+    std::vector<bool> second(count, false);
+    int firstCost = 0;
+    int secondCost = 0;
+    for (int c = 0; c < count; ++c) {
+        const int cost = (inferred[c] || reads[c] == CellRead::Text) ? 4 : 1;
+        if (firstCost <= secondCost) {
+            first[c] = true;
+            firstCost += cost;
+        } else {
+            second[c] = true;
+            secondCost += cost;
+        }
+    }
+    RowStorer firstStorer(store, rs->m_fields, inferred, first);
+    RowStorer secondStorer(store, rs->m_fields, inferred, second);
+    const int rc = readRows(statement, reads, {&firstStorer, &secondStorer});
+    const int rows = firstStorer.rows();
     if (rc != SQLITE_DONE) {
         sqlite3 *db = sqlite3_db_handle(statement);
         throw DataError(DataErrorKind::SqlError,
