@@ -1,6 +1,6 @@
 #include "engine/GisDrawInputGuard.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 namespace gis {
@@ -35,7 +35,8 @@ bool mustWait(QEvent::Type type)
 
 } // namespace
 
-GisDrawInputGuard::GisDrawInputGuard(std::function<void(bool byEscape)> stop) : m_stop(std::move(stop))
+GisDrawInputGuard::GisDrawInputGuard(std::function<void(bool byEscape)> stop)
+    : m_stop(std::move(stop)), m_modalAtStart(QGuiApplication::modalWindow())
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -48,7 +49,7 @@ GisDrawInputGuard::~GisDrawInputGuard()
 
 bool GisDrawInputGuard::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!mustWait(event->type()))
+    if (!mustWait(event->type()) || QGuiApplication::modalWindow() != m_modalAtStart)
         return false;
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         m_stop(true);

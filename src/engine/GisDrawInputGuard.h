@@ -4,10 +4,12 @@
 // drawing. The window repaints, busy reports show and the pointer is followed, but input that
 // could change the map under the drawing (clicks, keys, the wheel, shortcuts, closing a
 // window) must wait: the guard holds it back and stops the draw, and the window hands it on as
-// soon as the draw has stopped. Esc only stops the draw.
+// soon as the draw has stopped. Esc only stops the draw. A modal window opened meanwhile (by a
+// timer, say) runs its own event loop above the draw and gets its input as usual.
 
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 
 #include <functional>
 #include <memory>
@@ -37,6 +39,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::function<void(bool)> m_stop;
+    QPointer<QWindow> m_modalAtStart;
     std::vector<Held> m_held;
 };
 

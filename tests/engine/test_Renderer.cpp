@@ -355,3 +355,35 @@ TEST(Viewer, InputDuringADrawWaitsForItToStop)
         }
     }
 }
+
+TEST(Viewer, AModalWindowOpenedDuringADrawGetsItsInput)
+{
+    // A modal window opened while the map draws (by a timer, say) runs above the draw; holding
+    // its input back until the draw ends would leave both waiting for ever.
+    GisViewerWnd viewer;
+    viewer.resize(400, 300);
+    auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
+    owned->addField({"Kind", GisFieldType::String, 10, 0});
+    for (int i = 0; i < 64; ++i)
+        addSquare(*owned, (i % 8) * 120, (i / 8) * 120, "A");
+    GisLayer *layer = viewer.map().add(std::move(owned));
+    viewer.map().setViewportSize(viewer.size());
+    viewer.fullExtent();
+    InputProbe dialog(viewer);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    bool opened = false;
+    GisPaintHooks hooks;
+    hooks.shape = [&](GisShapePaint &) {
+        if (opened)
+            return;
+        opened = true;
+        dialog.show();
+        QCoreApplication::postEvent(&dialog, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                                                             Qt::LeftButton, Qt::NoModifier));
+        QThread::msleep(40);
+    };
+    viewer.hooks().install(layer, hooks);
+    viewer.redrawNow();
+    EXPECT_EQ(dialog.presses, 1);
+    EXPECT_TRUE(dialog.arrivedWhileDrawing);
+}
