@@ -302,6 +302,20 @@ private:
     const GisViewerWnd &m_viewer;
 };
 
+/// Sizes `viewer` and shows a layer of 64 squares in it at full extent; returns the layer.
+GisLayer *showSquares(GisViewerWnd &viewer)
+{
+    viewer.resize(400, 300);
+    auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
+    owned->addField({"Kind", GisFieldType::String, 10, 0});
+    for (int i = 0; i < 64; ++i)
+        addSquare(*owned, (i % 8) * 120, (i / 8) * 120, "A");
+    GisLayer *layer = viewer.map().add(std::move(owned));
+    viewer.map().setViewportSize(viewer.size());
+    viewer.fullExtent();
+    return layer;
+}
+
 } // namespace
 
 TEST(Viewer, InputDuringADrawWaitsForItToStop)
@@ -313,14 +327,7 @@ TEST(Viewer, InputDuringADrawWaitsForItToStop)
     for (const Case &c : {Case{"a click", false}, Case{"Esc", true}}) {
         SCOPED_TRACE(c.what);
         GisViewerWnd viewer;
-        viewer.resize(400, 300);
-        auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
-        owned->addField({"Kind", GisFieldType::String, 10, 0});
-        for (int i = 0; i < 64; ++i)
-            addSquare(*owned, (i % 8) * 120, (i / 8) * 120, "A");
-        GisLayer *layer = viewer.map().add(std::move(owned));
-        viewer.map().setViewportSize(viewer.size());
-        viewer.fullExtent();
+        GisLayer *layer = showSquares(viewer);
         InputProbe probe(viewer);
         bool posted = false;
         GisPaintHooks hooks;
@@ -361,14 +368,7 @@ TEST(Viewer, AModalWindowOpenedDuringADrawGetsItsInput)
     // A modal window opened while the map draws (by a timer, say) runs above the draw; holding
     // its input back until the draw ends would leave both waiting for ever.
     GisViewerWnd viewer;
-    viewer.resize(400, 300);
-    auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
-    owned->addField({"Kind", GisFieldType::String, 10, 0});
-    for (int i = 0; i < 64; ++i)
-        addSquare(*owned, (i % 8) * 120, (i / 8) * 120, "A");
-    GisLayer *layer = viewer.map().add(std::move(owned));
-    viewer.map().setViewportSize(viewer.size());
-    viewer.fullExtent();
+    GisLayer *layer = showSquares(viewer);
     InputProbe dialog(viewer);
     dialog.setWindowModality(Qt::ApplicationModal);
     bool opened = false;
