@@ -4,6 +4,7 @@
 // sections and spatial index, then full-extent redraws and zoomed-in redraws) while a zero
 // timer stamps every turn of the event loop. Prints the longest gap between two turns during
 // each draw, the time that input waits at worst.
+#include "RenderBenchArgs.h"
 #include "engine/GisError.h"
 #include "engine/GisViewerWnd.h"
 
@@ -59,26 +60,16 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("GDAL_PAM_ENABLED", "NO");
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_latency PROJECT [--size WxH] [--runs N]\n");
+    const auto args = readRenderBenchArgs(QCoreApplication::arguments(), "bench_latency");
+    if (!args)
         return 2;
-    }
-    QSize size(1920, 1080);
-    int runs = 5;
-    for (int i = 2; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--size")) {
-            const QStringList p = args[i + 1].split('x');
-            size = QSize(p.value(0).toInt(), p.value(1).toInt());
-        } else if (args[i] == QLatin1String("--runs")) {
-            runs = std::max(1, args[i + 1].toInt());
-        }
-    }
+    const QSize size = args->size;
+    const int runs = args->runs;
     gis::GisViewerWnd viewer;
     viewer.resize(size);
     viewer.show();
     try {
-        viewer.map().open(args[1]);
+        viewer.map().open(args->project);
     } catch (const gis::GisError &e) {
         std::fprintf(stderr, "%s\n", e.what());
     }

@@ -1,6 +1,7 @@
 // bench_render PROJECT [--size WxH] [--runs N]
 // Loads a project (or a single layer file) once, then draws it at full extent N times and
 // prints the load time and the minimum and median draw times.
+#include "RenderBenchArgs.h"
 #include "engine/GisMap.h"
 #include "engine/GisRenderer.h"
 #include "engine/GisError.h"
@@ -19,27 +20,17 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("GDAL_PAM_ENABLED", "NO");
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() < 2) {
-        std::fprintf(stderr, "usage: bench_render PROJECT [--size WxH] [--runs N]\n");
+    const auto args = readRenderBenchArgs(QCoreApplication::arguments(), "bench_render");
+    if (!args)
         return 2;
-    }
-    QSize size(1920, 1080);
-    int runs = 5;
-    for (int i = 2; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--size")) {
-            const QStringList p = args[i + 1].split('x');
-            size = QSize(p.value(0).toInt(), p.value(1).toInt());
-        } else if (args[i] == QLatin1String("--runs")) {
-            runs = std::max(1, args[i + 1].toInt());
-        }
-    }
+    const QSize size = args->size;
+    const int runs = args->runs;
     QElapsedTimer timer;
     timer.start();
     gis::GisMap map;
     map.setViewportSize(size);
     try {
-        map.open(args[1]);
+        map.open(args->project);
     } catch (const gis::GisError &e) {
         std::fprintf(stderr, "%s\n", e.what());
     }

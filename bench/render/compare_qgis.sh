@@ -30,7 +30,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 ours=()
 theirs=()
-seconds() { local s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; echo "$(date +%s.%N) - $s" | bc; }
+seconds() { local s=$(date +%s.%N); "$@" >/dev/null 2>&1 || true; awk -v a="$s" -v b="$(date +%s.%N)" 'BEGIN {print b - a}'; }
 for ((r = 0; r < rounds; r++)); do
     ours+=("$(cd "$dir" && seconds "$cli" render bench.ini --out "$out/ours.png" --size 1920x1080)")
     theirs+=("$(cd "$dir" && QT_QPA_PLATFORM=offscreen seconds /usr/bin/python3 "$peer" --polygons Features.shp \

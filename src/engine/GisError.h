@@ -22,4 +22,12 @@ private:
     QString m_message;
 };
 
+/// The message of any exception for the user: an engine error's own, else the library's text.
+inline QString errorMessage(const std::exception &error)
+{
+    if (const auto *own = dynamic_cast<const GisError *>(&error))
+        return own->message();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace gis

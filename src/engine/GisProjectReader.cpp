@@ -126,10 +126,8 @@ void GisProjectReader::open(GisMap &map, const QString &path)
             try {
                 if (e.layer)
                     e.layer->open();
-            } catch (const GisError &error) {
-                e.failure = error.message();
             } catch (const std::exception &error) {
-                e.failure = QString::fromUtf8(error.what());
+                e.failure = errorMessage(error);
             }
         });
         for (Entry &e : layers) {

@@ -1,5 +1,6 @@
 #include "engine/GisRenderer.h"
 
+#include "engine/GisError.h"
 #include "engine/GisImagePool.h"
 #include "engine/GisLabelAllocator.h"
 #include "engine/GisLayerPixel.h"
@@ -622,7 +623,7 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
                 vector->shapesIn(request.extent, inView[std::size_t(i)]);
                 vector->drawSections();
             } catch (const std::exception &error) {
-                failures[std::size_t(i)] = QString::fromLocal8Bit(error.what());
+                failures[std::size_t(i)] = errorMessage(error);
             }
         });
     });
@@ -686,7 +687,7 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
                 }
             }
         } catch (const std::exception &error) {
-            result.errors << QStringLiteral("%1: %2").arg(layer->name(), QString::fromLocal8Bit(error.what()));
+            result.errors << QStringLiteral("%1: %2").arg(layer->name(), errorMessage(error));
         }
         if (apartPainter) {
             apartPainter->end();

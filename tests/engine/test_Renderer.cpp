@@ -37,6 +37,20 @@ void addSquare(GisLayerVector &layer, double x, double y, const QString &kind)
     layer.setAttribute(s, "Kind", kind);
 }
 
+/// Draws `map` for `extent` into an image of `size` on the background colour.
+QImage drawMap(const GisMap &map, const GisExtent &extent, QSize size, const GisPaintHookTable *hooks = nullptr)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(kBackground);
+    QPainter painter(&image);
+    GisRenderRequest request;
+    request.extent = extent;
+    request.size = size;
+    request.hooks = hooks;
+    GisRenderer::draw(painter, map, request);
+    return image;
+}
+
 struct Scene {
     GisMap map;
     GisLayerVector *layer = nullptr;
@@ -57,15 +71,7 @@ struct Scene {
     /// Draws extent 0..300 x 0..100 into a 300 x 100 image (one pixel per map unit).
     QImage draw()
     {
-        QImage image(300, 100, QImage::Format_ARGB32);
-        image.fill(kBackground);
-        QPainter painter(&image);
-        GisRenderRequest request;
-        request.extent = {0, 0, 300, 100};
-        request.size = image.size();
-        request.hooks = &hooks;
-        GisRenderer::draw(painter, map, request);
-        return image;
+        return drawMap(map, {0, 0, 300, 100}, QSize(300, 100), &hooks);
     }
 };
 
@@ -180,14 +186,7 @@ TEST(Renderer, MarkersAndLabelsOfPoints)
     base.label.color = kGreen;
     base.label.outlineWidth = 0;
 
-    QImage image(100, 100, QImage::Format_ARGB32);
-    image.fill(kBackground);
-    QPainter painter(&image);
-    GisRenderRequest request;
-    request.extent = {0, 0, 100, 100};
-    request.size = image.size();
-    GisRenderer::draw(painter, map, request);
-    painter.end();
+    const QImage image = drawMap(map, {0, 0, 100, 100}, QSize(100, 100));
     EXPECT_EQ(image.pixelColor(50, 50), Qt::red);
     EXPECT_EQ(image.pixelColor(50 + 6, 50), kBackground) << "a box of ten pixels";
     // One label panel above right of the point; the four others would overlap it.
@@ -216,14 +215,7 @@ TEST(Renderer, RastersAreDrawnWhereTheyLie)
     }
     GisMap map;
     map.open(path);
-    QImage image(200, 100, QImage::Format_ARGB32);
-    image.fill(kBackground);
-    QPainter painter(&image);
-    GisRenderRequest request;
-    request.extent = {0, 0, 200, 100};
-    request.size = image.size();
-    GisRenderer::draw(painter, map, request);
-    painter.end();
+    const QImage image = drawMap(map, {0, 0, 200, 100}, QSize(200, 100));
     EXPECT_EQ(image.pixelColor(25, 50), Qt::red);
     EXPECT_EQ(image.pixelColor(75, 50), Qt::blue);
     EXPECT_EQ(image.pixelColor(150, 50), kBackground) << "beyond the raster";
