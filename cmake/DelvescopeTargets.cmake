@@ -15,7 +15,14 @@ function(delvescope_library)
   if(NOT sources)
     target_sources(${ARG_NAME} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
   endif()
-  target_include_directories(${ARG_NAME} PUBLIC "${ARG_DIR}/..")
+  # The library's headers are reached as "<folder>/<file>.h" through a folder of its own
+  # that holds only a link to its source folder, so a library sees only the folders of the
+  # libraries it depends on.
+  get_filename_component(folder "${ARG_DIR}" NAME)
+  set(include_root "${PROJECT_BINARY_DIR}/include/${ARG_NAME}")
+  file(MAKE_DIRECTORY "${include_root}")
+  file(CREATE_LINK "${ARG_DIR}" "${include_root}/${folder}" SYMBOLIC)
+  target_include_directories(${ARG_NAME} PUBLIC "${include_root}")
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
   target_compile_definitions(${ARG_NAME} PUBLIC
     DELVESCOPE_VERSION="${PROJECT_VERSION}"

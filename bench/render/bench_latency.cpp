@@ -6,7 +6,7 @@
 // each draw, the time that input waits at worst.
 #include "RenderBenchArgs.h"
 #include "engine/GisError.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "uCrashReporter.h"
 #include "uTrenchmap.h"
 #include "common/uPlatformFolders.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 #include "records/uADOModule.h"
 
 #include <QCommandLineParser>

@@ -2,8 +2,8 @@
 // checking their files.
 #include "cli/CliCommands.h"
 
-#include "legend/uLegendTree.h"
-#include "legend/uTreeFileReader.h"
+#include "categories/uLegendTree.h"
+#include "categories/uTreeFileReader.h"
 
 namespace cli {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "legend/uLegendTree.h"
+#include "categories/uLegendTree.h"
 
 #include <QFont>
 

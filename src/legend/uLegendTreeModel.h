@@ -1,7 +1,7 @@
 #pragma once
 
-#include "legend/uLegendTree.h"
-#include "legend/uTreeFileReader.h"
+#include "categories/uLegendTree.h"
+#include "categories/uTreeFileReader.h"
 
 #include <QAbstractItemModel>
 #include <QFont>

@@ -2,7 +2,7 @@
 
 // Mouse-wheel zoom about the pointer and the middle-button pan toggle of the map.
 
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 
 #include <QPointF>
 

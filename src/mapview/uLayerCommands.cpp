@@ -3,10 +3,10 @@
 #include "mapview/uWaitCursor.h"
 #include "mapview/uZOrderHandler.h"
 
-#include "engine/GisControlLegend.h"
+#include "enginewidgets/GisControlLegend.h"
 #include "engine/GisError.h"
 #include "engine/GisLayerFactory.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 #include "projects/uProjectState.h"
 #include "uikit/uStatusPanels.h"
 

@@ -3,7 +3,7 @@
 #include "mapview/uWaitCursor.h"
 
 #include "engine/GisLayerVector.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QPainter>

@@ -2,8 +2,8 @@
 
 #include "mapview/uStatusProgressBar.h"
 
-#include "engine/GisControlScale.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisControlScale.h"
+#include "enginewidgets/GisViewerWnd.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 #include "mapview/uMapViewSubsystem.h"
 
-#include "engine/GisControlLegend.h"
-#include "engine/GisControlScale.h"
+#include "enginewidgets/GisControlLegend.h"
+#include "enginewidgets/GisControlScale.h"
 #include "engine/GisError.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 #include "projects/uProjectState.h"
 #include "uikit/uStatusPanels.h"
 

@@ -1,8 +1,8 @@
 #include "mapview/uPrintPage.h"
 
-#include "engine/GisControlLegend.h"
-#include "engine/GisControlScale.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisControlLegend.h"
+#include "enginewidgets/GisControlScale.h"
+#include "enginewidgets/GisViewerWnd.h"
 
 #include <QPainter>
 

@@ -8,7 +8,7 @@
 #include "common/uPlatformFolders.h"
 #include "engine/GisError.h"
 #include "engine/GisLayerVector.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 
 #include <QCoreApplication>
 #include <QFile>

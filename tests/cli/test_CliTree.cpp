@@ -1,7 +1,7 @@
 // delvescope-cli tree: the outline of a legend tree file, or the reader's message.
 #include "cli/CliCommands.h"
 #include "legend/TreeFileBuilder.h"
-#include "legend/uTreeFileReader.h"
+#include "categories/uTreeFileReader.h"
 #include "support/TestSupport.h"
 
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "engine/GisControlScale.h"
+#include "enginewidgets/GisControlScale.h"
 #include "engine/GisLabelAllocator.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "engine/GisRenderer.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

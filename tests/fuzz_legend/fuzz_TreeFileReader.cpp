@@ -1,7 +1,7 @@
 // libFuzzer target: the legend tree file reader on arbitrary bytes. Any input must end in
 // success or one of the reader's messages, without a crash, a hang or a read outside it.
-#include "legend/uTreeFileReader.h"
-#include "legend/uTreeParser.h"
+#include "categories/uTreeFileReader.h"
+#include "categories/uTreeParser.h"
 
 #include <cstddef>
 #include <cstdint>

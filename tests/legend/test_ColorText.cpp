@@ -1,5 +1,5 @@
 // Colour text: names, integers, the no-colour text, and TColorString.
-#include "legend/uColorText.h"
+#include "categories/uColorText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The legend tree file reader: the published layout, every version, and files that are
 // short, damaged or lie about their lengths.
 #include "legend/TreeFileBuilder.h"
-#include "legend/uTreeFileReader.h"
+#include "categories/uTreeFileReader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

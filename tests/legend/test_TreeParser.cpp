@@ -1,7 +1,7 @@
 // TTreeParser: the category index below a named node, look-ups and writing colours back.
 #include "legend/TreeFileBuilder.h"
-#include "legend/uTreeFileReader.h"
-#include "legend/uTreeParser.h"
+#include "categories/uTreeFileReader.h"
+#include "categories/uTreeParser.h"
 
 #include <gtest/gtest.h>
 

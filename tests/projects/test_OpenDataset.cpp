@@ -6,7 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "common/uPlatformFolders.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // order. No widget: the tree file reader fills it, TTreeParser indexes it and
 // TLegendTreeModel shows it in a QTreeView.
 
-#include "legend/uMyRec.h"
+#include "categories/uMyRec.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "legend/uTreeFileReader.h"
+#include "categories/uTreeFileReader.h"
 
 #include "common/uAnsiCodec.h"
 

@@ -1,6 +1,6 @@
-#include "engine/GisControlScale.h"
+#include "enginewidgets/GisControlScale.h"
 
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 
-#include "engine/GisDrawInputGuard.h"
+#include "enginewidgets/GisDrawInputGuard.h"
 #include "engine/GisImagePool.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisRenderer.h"

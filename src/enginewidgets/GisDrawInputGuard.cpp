@@ -1,4 +1,4 @@
-#include "engine/GisDrawInputGuard.h"
+#include "enginewidgets/GisDrawInputGuard.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "legend/uTreeParser.h"
+#include "categories/uTreeParser.h"
 
 #include "common/uAnsiCodec.h"
 

@@ -1,8 +1,8 @@
-#include "engine/GisControlLegend.h"
+#include "enginewidgets/GisControlLegend.h"
 
 #include "engine/GisLayerVector.h"
 #include "engine/GisSymbols.h"
-#include "engine/GisViewerWnd.h"
+#include "enginewidgets/GisViewerWnd.h"
 
 #include <QDropEvent>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "legend/uColorText.h"
+#include "categories/uColorText.h"
 
 #include <QGuiApplication>
 #include <QPalette>

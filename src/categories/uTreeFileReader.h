@@ -10,7 +10,7 @@
 // that holds it, nor the end of the data, and no length makes it allocate more than the
 // file holds.
 
-#include "legend/uLegendTree.h"
+#include "categories/uLegendTree.h"
 
 #include <QByteArrayView>
 #include <QString>

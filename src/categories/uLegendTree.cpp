@@ -1,4 +1,4 @@
-#include "legend/uLegendTree.h"
+#include "categories/uLegendTree.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "legend/uColorText.h"
-#include "legend/uLegendTree.h"
+#include "categories/uColorText.h"
+#include "categories/uLegendTree.h"
 
 #include <QString>
 
