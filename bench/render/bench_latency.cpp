@@ -65,7 +65,8 @@ int main(int argc, char **argv)
         return 2;
     const QSize size = args->size;
     const int runs = args->runs;
-    gis::GisViewerWnd viewer;
+    gis::GisMap map;
+    gis::GisViewerWnd viewer(map);
     viewer.resize(size);
     viewer.show();
     try {

@@ -3,6 +3,7 @@
 #include "uTrenchmap.h"
 #include "common/uPlatformFolders.h"
 #include "enginewidgets/GisViewerWnd.h"
+#include "projects/DatasetSession.h"
 #include "records/uADOModule.h"
 
 #include <QCommandLineParser>
@@ -19,7 +20,7 @@ void takeScreenshotWhenDrawn(TfrmMainForm &window, const QString &file)
     auto *poll = new QTimer(&window);
     auto *waited = new int(0);
     QObject::connect(poll, &QTimer::timeout, &window, [&window, file, poll, waited]() {
-        const bool opened = !window.FProjectName.isEmpty();
+        const bool opened = window.session().isOpen();
         const bool drawn = window.GIS->drawCount() > 0 && !window.GIS->isDrawing();
         if (!(opened && drawn) && ++*waited < 600)
             return;
@@ -65,10 +66,10 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("/nl"), QStringLiteral("Open datasets without labels."), QStringLiteral("[/nl]"));
     parser.process(app);
 
-    // The attribute-database module lives as long as the program.
-    TADOModule database;
-    TfrmMainForm window;
-    window.setDatabaseModule(&database);
+    // The open dataset and the attribute-database module live as long as the program.
+    DatasetSession session;
+    TADOModule database(session);
+    TfrmMainForm window(session);
     if (parser.isSet(dataset))
         window.setPreferredDataset(parser.value(dataset));
     if (parser.isSet(screenshot)) {

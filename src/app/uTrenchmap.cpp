@@ -15,7 +15,7 @@
 #include "mapview/uMapViewSubsystem.h"
 #include "projects/uOpenDataset.h"
 #include "projects/ufrmOpenProject.h"
-#include "records/uADOModule.h"
+#include "projects/DatasetSession.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -32,7 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 
-TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
+TfrmMainForm::TfrmMainForm(DatasetSession &session, QWidget *parent) : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Delvescope"));
@@ -49,6 +49,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
     createMenus();
     createMapView();
     createOpener();
+    connectSession();
     TBaseForm::setCloseHook([this]() {
         if (GIS_Legend)
             GIS_Legend->update();
@@ -58,12 +59,8 @@ TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
 TfrmMainForm::~TfrmMainForm()
 {
     TBaseForm::setCloseHook({});
-    // Give the project file back its installed name.
-    GIS->map().close();
-    if (!FProjectFilePath.isEmpty()) {
-        const QFileInfo info(FProjectFilePath);
-        QFile::rename(FProjectFilePath, info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".ini"));
-    }
+    // The project file gets its installed name back however the window ends.
+    m_session.close();
 }
 
 void TfrmMainForm::createActions()
@@ -180,7 +177,7 @@ void TfrmMainForm::createPanels()
     VST1 = new QTreeView;
     VST1->setObjectName(QStringLiteral("VST1"));
     VST1->setHeaderHidden(true);
-    m_treeModel = new TLegendTreeModel(this);
+    m_treeModel = new TLegendTreeModel(m_session.categoryTree(), this);
     m_treeModel->AttachView(*VST1);
     Splitter2->addWidget(GIS_Legend);
     Splitter2->addWidget(VST1);
@@ -190,7 +187,7 @@ void TfrmMainForm::createPanels()
     pnlMain->setObjectName(QStringLiteral("pnlMain"));
     auto *mainLayout = new QVBoxLayout(pnlMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    GIS = new gis::GisViewerWnd(pnlMain);
+    GIS = new gis::GisViewerWnd(m_session.map(), pnlMain);
     GIS->setObjectName(QStringLiteral("GIS"));
     mainLayout->addWidget(GIS);
     GIS_Legend->setViewer(GIS);
@@ -278,14 +275,11 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
         ApplyUiFontToControls();
     const QRect screenArea = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 800);
     FitToScreen(screenArea.width(), screenArea.height());
-    FProjectName.clear();
     LegendRestore->hide();
     NormaliseToolbars(this);
     cboFontList->addItems(QFontDatabase::families());
     cboFontList->setCurrentIndex(cboFontList->findText(QStringLiteral("Arial")));
     QCoreApplication::processEvents();
-    FLabelsOffLayers.clear();
-    FProjectLayers.clear();
     if (withSplash) {
         setGeometry(screenArea);
         showMaximized();
@@ -340,7 +334,7 @@ void TfrmMainForm::createMapView()
     parts.pmnuLegend = pmnuLegend;
     parts.action = [this](const QString &name) { return action(name); };
     parts.window = this;
-    parts.state = this;
+    parts.session = &m_session;
     TMapViewDialogs dialogs;
     dialogs.showMessage = [this](const QString &text) { showMessage(text, false); };
     dialogs.reportError = [this](const QString &text) { showMessage(text, true); };
@@ -349,9 +343,7 @@ void TfrmMainForm::createMapView()
 
 void TfrmMainForm::createOpener()
 {
-    TDatasetOpenerHooks hooks;
-    hooks.showMessage = [this](const QString &text, bool isError) { showMessage(text, isError); };
-    hooks.chooseDataset = [this](const QStringList &names, const QStringList &descriptions, QString *name, QString *details) {
+    const auto choose = [this](const QStringList &names, const QStringList &descriptions, QString *name, QString *details) {
         qsizetype preferred = m_preferredDataset.isEmpty() ? -1 : names.indexOf(m_preferredDataset);
         if (preferred < 0 && m_unattended && m_preferredDataset.isEmpty() && !names.isEmpty())
             preferred = 0; // nobody is there to choose: take the first
@@ -368,42 +360,37 @@ void TfrmMainForm::createOpener()
         *details = dialog.SelectedDetails();
         return chosen && !name->isEmpty();
     };
-    hooks.setOpenEnabled = [this](bool enabled) { action(QStringLiteral("aOpen"))->setEnabled(enabled); };
-    hooks.pumpMessages = []() { QCoreApplication::processEvents(); };
-    hooks.clearTree = [this]() { m_treeModel->Clear(); };
-    hooks.loadTree = [this](const QString &file) {
-        // The view follows the loaded nodes' expanded states by itself (AttachView).
-        const auto result = m_treeModel->LoadFromFile(file);
-        return result.ok ? QString() : result.message;
-    };
-    hooks.connectDatabase = [this](const QString &root, const QString &name) {
-        if (!m_database)
-            return QString();
-        try {
-            // The first opening of a large database copies it, which takes a while.
-            m_database->ConnectDatabase(root, name, [this](const QString &table, qint64 rows) {
-                StatusBar1->setPanelText(0, QStringLiteral("Reading %1 (%2 rows)").arg(table).arg(rows));
-                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            });
-            m_database->ReadDatabaseVersion();
-            StatusBar1->setPanelText(0, QString());
-            return QString();
-        } catch (const data::DataError &error) {
-            StatusBar1->setPanelText(0, QString());
-            return QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(error.message());
-        }
-    };
-    hooks.addCurrentField = [this](const QString &layer) { m_mapView->CurrentFields().Add(layer, QString()); };
-    hooks.clearCurrentFields = [this]() { m_mapView->CurrentFields().Clear(); };
-    hooks.clearCurrentLayer = [this]() { m_mapView->Layers().ClearCurrentLayer(); };
-    hooks.enableProjectActions = [this]() {
+    m_opener = std::make_unique<TDatasetOpener>(m_session, choose);
+    connect(m_opener.get(), &TDatasetOpener::choiceChanged, this,
+            [this](bool offers) { action(QStringLiteral("aOpen"))->setEnabled(offers); });
+}
+
+void TfrmMainForm::connectSession()
+{
+    connect(&m_session, &DatasetSession::message, this, &TfrmMainForm::showMessage);
+    connect(&m_session, &DatasetSession::progress, this, [this](const QString &text) {
+        StatusBar1->setPanelText(0, text);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    connect(&m_session, &DatasetSession::categoryTreeAboutToChange, m_treeModel, &TLegendTreeModel::BeginChange);
+    connect(&m_session, &DatasetSession::categoryTreeChanged, m_treeModel, &TLegendTreeModel::EndChange);
+    connect(&m_session, &DatasetSession::opened, this, [this]() {
+        for (const auto &layer : m_session.map().layers())
+            m_mapView->CurrentFields().Add(layer->name(), QString());
+        setWindowTitle(m_session.description());
+        if (FNoLabels)
+            cboCaptions->setCurrentIndex(cboCaptions->findText(QStringLiteral("No Labels")));
         EnableProjectActions();
         m_mapView->Layers().RefreshCurrentLayer(QString());
-    };
-    hooks.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
-    hooks.setStatusText = [this](int panel, const QString &text) { StatusBar1->setPanelText(panel, text); };
-    hooks.repaintLegend = [this]() { GIS_Legend->refresh(); };
-    m_opener = std::make_unique<TDatasetOpener>(*GIS, *this, std::move(hooks));
+        StatusBar1->setPanelText(1, QStringLiteral("Scale bar visible: right click the map to hide it"));
+    });
+    connect(&m_session, &DatasetSession::closed, this, [this]() {
+        m_mapView->Layers().ClearCurrentLayer();
+        m_mapView->CurrentFields().Clear();
+        DisableProjectActions();
+        action(QStringLiteral("aOpen"))->setEnabled(m_opener->offersChoice());
+        setWindowTitle(QStringLiteral("Delvescope"));
+    });
 }
 
 void TfrmMainForm::aNewExecute()
@@ -518,9 +505,7 @@ void TfrmMainForm::resizeEvent(QResizeEvent *event)
 
 void TfrmMainForm::closeEvent(QCloseEvent *event)
 {
-    if (m_closeProjectHandler)
-        m_closeProjectHandler();
-    m_opener->CloseProject();
+    m_session.close();
     // Close every other window of the program first.
     const auto windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {

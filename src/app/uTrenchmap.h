@@ -19,7 +19,6 @@
 #include <map>
 
 #include "common/uSortedNames.h"
-#include "projects/uProjectState.h"
 
 #include <memory>
 
@@ -30,16 +29,17 @@ class GisControlScale;
 }
 class TLegendTreeModel;
 class TDatasetOpener;
-class TADOModule;
+class DatasetSession;
 class TMapViewSubsystem;
 
 class TStatusPanels;
 class TfrmSplash;
 
-class TfrmMainForm : public QMainWindow, public TProjectState {
+class TfrmMainForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TfrmMainForm(QWidget *parent = nullptr);
+    /// The window of `session`'s dataset; the session must outlive the window.
+    explicit TfrmMainForm(DatasetSession &session, QWidget *parent = nullptr);
     ~TfrmMainForm() override;
 
     /// The start-up of the window: splash, font rule, sizes, state objects, command states,
@@ -68,9 +68,8 @@ public:
     void DisableProjectActions();
     void EnableProjectActions();
     void SetNoLabels(bool value) { FNoLabels = value; }
-
-    /// What closing does with the open project (save colours, release state).
-    void setCloseProjectHandler(std::function<void()> handler) { m_closeProjectHandler = std::move(handler); }
+    /// Open every dataset without labels ("/nl").
+    bool FNoLabels = false;
 
     /// The open command: opens the only installed dataset or lets the user choose.
     void aOpenExecute();
@@ -88,8 +87,8 @@ public:
     TMapViewSubsystem &mapView() { return *m_mapView; }
     /// The category tree's model.
     TLegendTreeModel &treeModel() { return *m_treeModel; }
-    /// The attribute-database module the window connects each dataset to (not owned).
-    void setDatabaseModule(TADOModule *module) { m_database = module; }
+    /// The open dataset.
+    DatasetSession &session() { return m_session; }
 
     // Controls, named as the window designs them.
     QToolBar *tbarmain = nullptr;
@@ -132,17 +131,17 @@ private:
     void ApplyUiFontToControls();
     void createMapView();
     void createOpener();
+    void connectSession();
     void showMessage(const QString &text, bool isError);
 
     QList<QAction *> m_actionList;
     std::map<QString, QAction *> m_actions;
     QList<QWidget *> m_labelTools;
-    std::function<void()> m_closeProjectHandler;
     std::function<void(const QString &, bool)> m_messageSink;
     QString m_preferredDataset;
     bool m_unattended = false;
     TLegendTreeModel *m_treeModel = nullptr;
-    TADOModule *m_database = nullptr;
+    DatasetSession &m_session;
     std::unique_ptr<TDatasetOpener> m_opener;
     std::unique_ptr<TMapViewSubsystem> m_mapView;
 };

@@ -13,7 +13,13 @@ namespace gis {
 
 GisMap::GisMap(QObject *parent) : QObject(parent) {}
 
-GisMap::~GisMap() = default;
+GisMap::~GisMap()
+{
+    // Draws still reading the layers stop first.
+    Q_EMIT drawingInterrupted();
+    const QWriteLocker noDrawing(&m_access);
+    m_layers.clear();
+}
 
 GisLayer *GisMap::layer(int position) const
 {
@@ -56,6 +62,7 @@ GisLayer *GisMap::add(std::unique_ptr<GisLayer> layer)
     layer->open();
     if (layer->useConfig() && !layer->configPath().isEmpty())
         layer->readConfig(layer->configPath());
+    const GisMapLock locked(*this);
     m_layers.push_back(std::move(layer));
     update();
     return m_layers.back().get();
@@ -71,7 +78,9 @@ std::unique_ptr<GisLayer> GisMap::take(const QString &name)
 {
     for (auto it = m_layers.begin(); it != m_layers.end(); ++it) {
         if ((*it)->name().compare(name, Qt::CaseInsensitive) == 0) {
+            const GisMapLock locked(*this);
             std::unique_ptr<GisLayer> taken = std::move(*it);
+            m_hooks.remove(taken.get());
             m_layers.erase(it);
             update();
             return taken;
@@ -91,6 +100,7 @@ void GisMap::setZOrder(GisLayer *layer, int z)
     const int pos = position(layer);
     if (pos < 0)
         return;
+    const GisMapLock locked(*this);
     const int count = layerCount();
     auto owned = std::move(m_layers[std::size_t(pos)]);
     m_layers.erase(m_layers.begin() + pos);
@@ -104,6 +114,7 @@ void GisMap::moveTo(GisLayer *layer, int target)
     const int pos = position(layer);
     if (pos < 0)
         return;
+    const GisMapLock locked(*this);
     auto owned = std::move(m_layers[std::size_t(pos)]);
     m_layers.erase(m_layers.begin() + pos);
     target = std::clamp(target, 0, int(m_layers.size()));
@@ -113,6 +124,8 @@ void GisMap::moveTo(GisLayer *layer, int target)
 
 void GisMap::close()
 {
+    const GisMapLock locked(*this);
+    m_hooks.clear();
     m_layers.clear();
     m_projectPath.clear();
     m_hierarchy.clear();
@@ -123,6 +136,7 @@ void GisMap::close()
 
 void GisMap::open(const QString &path)
 {
+    const GisMapLock locked(*this);
     if (GisLayerFactory::isProjectFile(path)) {
         GisProjectReader::open(*this, path);
         return;
@@ -137,14 +151,20 @@ void GisMap::open(const QString &path)
 
 void GisMap::lock()
 {
-    ++m_lockCount;
+    if (m_lockCount++ == 0) {
+        Q_EMIT drawingInterrupted();
+        m_access.lockForWrite();
+    }
 }
 
 void GisMap::unlock()
 {
     if (m_lockCount == 0)
         return;
-    if (--m_lockCount == 0 && m_pendingUpdate) {
+    if (--m_lockCount > 0)
+        return;
+    m_access.unlock();
+    if (m_pendingUpdate) {
         m_pendingUpdate = false;
         Q_EMIT changed();
     }

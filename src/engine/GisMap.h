@@ -6,9 +6,11 @@
 // GisMap and turns input into calls on it.
 
 #include "engine/GisLayer.h"
+#include "engine/GisPaintHooks.h"
 #include "engine/GisTypes.h"
 
 #include <QObject>
+#include <QReadWriteLock>
 #include <QSize>
 #include <QStringList>
 
@@ -72,13 +74,25 @@ public:
     std::vector<std::pair<QString, QString>> &projectKeys() { return m_projectKeys; }
 
     // -- drawing lock ----------------------------------------------------------------------
-    /// Suspends redrawing until the matching unlock(); locks nest.
+    // Drawing threads read the layers while they draw (readLock()); the program changes them
+    // only on its own thread and only while the drawing is locked. Every method of the map
+    // that changes layers locks by itself; code that changes a layer object directly (its
+    // sections, its active flag, its hooks) holds a GisMapLock meanwhile.
+
+    /// Suspends redrawing until the matching unlock(); locks nest. The first lock asks running
+    /// draws to stop (drawingInterrupted) and waits until none reads the map any more.
     void lock();
     /// Ends one lock; the last unlock asks for one redraw when anything changed meanwhile.
     void unlock();
     bool isLocked() const { return m_lockCount > 0; }
     /// Asks for a redraw (deferred while locked).
     void update();
+    /// Held by a drawing thread for the whole of a draw.
+    QReadWriteLock &readLock() const { return m_access; }
+
+    /// The paint hooks installed on this map's layers.
+    GisPaintHookTable &hooks() { return m_hooks; }
+    const GisPaintHookTable &hooks() const { return m_hooks; }
 
     // -- extents and view ------------------------------------------------------------------
     /// The full extent: the union of the layers' extents (the empty extent when none has one).
@@ -130,6 +144,9 @@ public:
     void addWarning(const QString &message) { m_warnings << message; }
 
 Q_SIGNALS:
+    /// The map is about to change: draws running on other threads must stop now (emitted on
+    /// the program's thread, before lock() waits for them).
+    void drawingInterrupted();
     /// Something drawn changed: layers, their order or settings, or the view.
     void changed();
     /// The visible extent or zoom changed.
@@ -143,6 +160,8 @@ private:
     std::vector<std::pair<QString, QString>> m_hierarchy;
     std::vector<std::pair<QString, QString>> m_projectKeys;
     QStringList m_warnings;
+    mutable QReadWriteLock m_access;
+    GisPaintHookTable m_hooks;
     int m_lockCount = 0;
     bool m_pendingUpdate = false;
     QSize m_viewport{800, 600};
@@ -153,6 +172,18 @@ private:
     int m_epsg = 0;
     QString m_wkt;
     GisColor m_background = 0xFFFFFF;
+};
+
+/// Locks the drawing of a map for the guard's life (see GisMap::lock()).
+class GisMapLock {
+public:
+    explicit GisMapLock(GisMap &map) : m_map(map) { m_map.lock(); }
+    ~GisMapLock() { m_map.unlock(); }
+    GisMapLock(const GisMapLock &) = delete;
+    GisMapLock &operator=(const GisMapLock &) = delete;
+
+private:
+    GisMap &m_map;
 };
 
 } // namespace gis

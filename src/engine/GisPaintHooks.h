@@ -2,6 +2,10 @@
 
 // The paint hooks the program installs on layers: called exactly where the renderer is about
 // to draw a shape, a label or a whole layer, each able to change what is drawn or skip it.
+//
+// Hooks run on whichever thread draws, and the halves of a large layer are drawn on two threads
+// at once: a hook reads the shape, the layer and state of its own that is changed only while the
+// map's drawing is locked (GisMapLock), and writes only into what it is given.
 
 #include "engine/GisParams.h"
 
@@ -50,7 +54,7 @@ struct GisPaintHooks {
     std::function<void(GisLayerPaint &)> layer;
 };
 
-/// The hooks installed, by layer.
+/// The hooks installed, by layer. Change it only while the map's drawing is locked.
 class GisPaintHookTable {
 public:
     void install(const GisLayer *layer, GisPaintHooks hooks) { m_hooks[layer] = std::move(hooks); }

@@ -15,10 +15,9 @@
 #include <QSet>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
-#include <chrono>
-#include <future>
 
 #include <cmath>
 
@@ -83,24 +82,11 @@ void toPixels(const View &view, std::span<const QPointF> points, QPolygonF &out)
         out.append(view.toPixel(points.back()));
 }
 
-/// Runs `work` on another thread while this one keeps asking the request whether to stop,
-/// which lets the map window answer the user meanwhile; runs it here when the request asks
-/// nothing. The work always runs to its end (it may hold the layer's data); the result tells
-/// whether the draw may go on.
-bool runAside(const GisRenderRequest &request, const std::function<void()> &work)
+/// Runs `work` to its end (it may hold the layer's data), then tells whether the draw may go on.
+bool runThenAskToGoOn(const GisRenderRequest &request, const std::function<void()> &work)
 {
-    if (!request.cancelled) {
-        work();
-        return true;
-    }
-    std::future<void> done = std::async(std::launch::async, work);
-    bool stop = false;
-    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-        if (request.cancelled())
-            stop = true;
-    }
-    done.get(); // passes on what the work threw
-    return !stop && !request.cancelled();
+    work();
+    return !(request.cancelled && request.cancelled());
 }
 
 class LayerPainter {
@@ -327,10 +313,11 @@ constexpr std::size_t kParallelShapes = 20000;
 
 /// Draws a large layer in two halves at once, each into an image of its own, and lays the
 /// second over the first: the same order as drawing them one after the other. Only for
-/// layers without paint hooks (the program's hooks run on its own thread) and for painters
-/// on images (a printer keeps its shapes as vectors).
-bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const View &view, const GisRenderRequest &request,
-                          double zoom, double scale, std::vector<std::uint32_t> &shapes, std::vector<PendingLabel> &labels)
+/// painters on images (a printer keeps its shapes as vectors). The layer's paint hooks run on
+/// both threads; they read the shape and the layer and write only into the drawing.
+bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const GisPaintHooks *hooks, const View &view,
+                          const GisRenderRequest &request, double zoom, double scale, std::vector<std::uint32_t> &shapes,
+                          std::vector<PendingLabel> &labels)
 {
     layer.drawSections(); // computed once, before the halves read it
     const std::size_t half = shapes.size() / 2;
@@ -339,29 +326,24 @@ bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const 
     GisPooledImage pooled(request.size, Qt::transparent);
     QImage &second = pooled.image;
     bool secondDone = true;
-    std::future<void> other = std::async(std::launch::async, [&]() {
+    const auto stopped = [&]() {
+        if (!stop && request.cancelled && request.cancelled())
+            stop = true;
+        return stop.load();
+    };
+    QFuture<void> other = QtConcurrent::run([&]() {
         QPainter p(&second);
         p.setRenderHints(painter.renderHints());
         LayerPainter drawer(p, view, request, zoom, scale);
-        drawer.m_cancelCheck = [&stop]() { return stop.load(); };
-        secondDone = drawer.drawShapes(layer, nullptr, shapes.data() + half, shapes.data() + shapes.size(), secondLabels);
+        drawer.m_cancelCheck = stopped;
+        secondDone = drawer.drawShapes(layer, hooks, shapes.data() + half, shapes.data() + shapes.size(), secondLabels);
     });
     LayerPainter drawer(painter, view, request, zoom, scale);
-    drawer.m_cancelCheck = [&]() {
-        const bool cancelled = request.cancelled && request.cancelled();
-        if (cancelled)
-            stop = true;
-        return cancelled;
-    };
-    const bool firstDone = drawer.drawShapes(layer, nullptr, shapes.data(), shapes.data() + half, labels);
+    drawer.m_cancelCheck = stopped;
+    const bool firstDone = drawer.drawShapes(layer, hooks, shapes.data(), shapes.data() + half, labels);
     if (!firstDone)
         stop = true;
-    // Keep answering the user while the other half is finished.
-    while (request.cancelled && other.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
-        if (request.cancelled())
-            stop = true;
-    }
-    other.get();
+    other.waitForFinished();
     if (!firstDone || !secondDone || stop)
         return false;
     painter.drawImage(QPoint(0, 0), second);
@@ -474,7 +456,7 @@ bool drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view,
 {
     QImage image;
     QRectF target;
-    const bool finished = runAside(request, [&] { image = readRaster(layer, view, request, target); });
+    const bool finished = runThenAskToGoOn(request, [&] { image = readRaster(layer, view, request, target); });
     if (!finished || image.isNull())
         return finished;
     painter.save();
@@ -616,7 +598,7 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
         if (drawable(i) && dynamic_cast<const GisLayerVector *>(map.layer(i)))
             vectors.push_back(i);
     }
-    const bool prepared = runAside(request, [&] {
+    const bool prepared = runThenAskToGoOn(request, [&] {
         QtConcurrent::blockingMap(vectors, [&](int i) {
             const auto *vector = static_cast<const GisLayerVector *>(map.layer(i));
             try {
@@ -669,8 +651,8 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
                 std::vector<std::uint32_t> &shapes = inView[std::size_t(i)];
                 const bool onImage = target->device() && target->device()->devType() == QInternal::Image;
                 bool done = false;
-                if (!hooks && onImage && shapes.size() >= kParallelShapes && QThread::idealThreadCount() > 1) {
-                    done = drawVectorInParallel(*target, *vector, view, request, zoom, scale, shapes, queue);
+                if (request.parallel && onImage && shapes.size() >= kParallelShapes && QThread::idealThreadCount() > 1) {
+                    done = drawVectorInParallel(*target, *vector, hooks, view, request, zoom, scale, shapes, queue);
                 } else {
                     LayerPainter drawer(*target, view, request, zoom, scale);
                     drawer.m_cancelCheck = request.cancelled;

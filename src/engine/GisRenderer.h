@@ -28,6 +28,8 @@ struct GisRenderRequest {
     double scale = 0;         ///< the map scale to test section ranges with (0: from the view)
     const GisPaintHookTable *hooks = nullptr;
     bool labels = true;
+    /// Large layers may be drawn in two halves on two threads (into an image only).
+    bool parallel = true;
     /// Asked now and then; true stops the draw.
     std::function<bool()> cancelled;
     /// Told how far the draw has come: `done` of `total` layers.

@@ -1,15 +1,18 @@
 #include "enginewidgets/GisViewerWnd.h"
 
-#include "enginewidgets/GisDrawInputGuard.h"
 #include "engine/GisImagePool.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisRenderer.h"
 #include "engine/GisValueForms.h"
 
-#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QReadLocker>
+#include <QShortcut>
+#include <QThreadPool>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -18,16 +21,39 @@ namespace gis {
 namespace {
 /// Share of the window drawn beyond each edge, so that small pans need no new draw.
 constexpr double kMargin = 0.125;
+constexpr double kWheelZoomIn = 1.2;
+constexpr double kWheelZoomOut = 0.8;
+
+/// The thread maps are drawn on: one draw at a time, each of which may use the global pool
+/// for the halves of large layers.
+QThreadPool &drawingThread()
+{
+    static QThreadPool *pool = [] {
+        auto *p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
 } // namespace
 
-GisViewerWnd::GisViewerWnd(QWidget *parent) : QWidget(parent)
+struct GisViewerWnd::DrawResult {
+    QImage image;
+    GisExtent extent;
+    double zoom = 0;
+    bool cancelled = false;
+    bool taken = false;
+};
+
+GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_map(map)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_drawTimer.setSingleShot(true);
     m_drawTimer.setInterval(0);
-    connect(&m_drawTimer, &QTimer::timeout, this, &GisViewerWnd::drawMap);
+    connect(&m_drawTimer, &QTimer::timeout, this, &GisViewerWnd::startDraw);
     // A change of the view alone may be served from the image drawn around it; any other
     // change needs a new draw.
     connect(&m_map, &GisMap::visibleExtentChanged, this, [this]() { m_viewChanged = true; });
@@ -37,6 +63,13 @@ GisViewerWnd::GisViewerWnd(QWidget *parent) : QWidget(parent)
         m_viewChanged = false;
         scheduleDraw();
     });
+    // The map is about to change under the draw: stop it (lock() then waits for it).
+    connect(&m_map, &GisMap::drawingInterrupted, this, [this]() {
+        if (m_cancel)
+            m_cancel->store(true);
+        if (m_jobActive)
+            m_again = true;
+    }, Qt::DirectConnection);
     m_flashTimer.setInterval(100);
     connect(&m_flashTimer, &QTimer::timeout, this, [this]() {
         m_flashOn = !m_flashOn;
@@ -46,22 +79,54 @@ GisViewerWnd::GisViewerWnd(QWidget *parent) : QWidget(parent)
         }
         update();
     });
+    setMode(Mode::Zoom);
 }
 
-GisViewerWnd::~GisViewerWnd() = default;
+GisViewerWnd::~GisViewerWnd()
+{
+    if (m_cancel)
+        m_cancel->store(true);
+    m_job.waitForFinished();
+}
 
 void GisViewerWnd::setMode(Mode mode)
 {
     m_mode = mode;
-    setCursor(mode == Mode::Drag ? Qt::OpenHandCursor : mode == Mode::Zoom ? Qt::CrossCursor : Qt::ArrowCursor);
+    setTool(nullptr);
+}
+
+void GisViewerWnd::setTool(GisMapTool *tool)
+{
+    if (!tool)
+        tool = m_mode == Mode::Drag ? static_cast<GisMapTool *>(&m_panTool)
+               : m_mode == Mode::Zoom ? static_cast<GisMapTool *>(&m_zoomTool)
+                                      : static_cast<GisMapTool *>(&m_selectTool);
+    if (m_tool && m_tool != tool)
+        m_tool->deactivate();
+    m_tool = tool;
+    setCursor(tool->cursor());
+    update();
+}
+
+void GisViewerWnd::wheelZoom(QPointF windowPoint, bool towardsUser)
+{
+    if (!m_map.isEmpty())
+        m_map.zoomBy(towardsUser ? kWheelZoomIn : kWheelZoomOut, windowPoint);
+}
+
+void GisViewerWnd::interrupt()
+{
+    if (m_cancel)
+        m_cancel->store(true);
 }
 
 void GisViewerWnd::scheduleDraw()
 {
-    if (m_drawing) {
+    if (m_jobActive) {
         // Start again with what changed once the running draw has stopped.
         m_again = true;
-        m_interrupt = true;
+        m_cancel->store(true);
+        update();
         return;
     }
     if (!m_dirty && cachedImageCovers()) {
@@ -82,13 +147,15 @@ bool GisViewerWnd::cachedImageCovers() const
 
 void GisViewerWnd::redrawNow()
 {
+    waitForDraw();
     m_dirty = true;
-    drawMap();
+    startDraw();
+    waitForDraw();
 }
 
-void GisViewerWnd::drawMap()
+void GisViewerWnd::startDraw()
 {
-    if (m_drawing || m_map.isLocked())
+    if (m_jobActive || m_map.isLocked())
         return;
     m_drawTimer.stop();
     if (!m_dirty && cachedImageCovers()) {
@@ -96,65 +163,98 @@ void GisViewerWnd::drawMap()
         return;
     }
     m_dirty = false;
+    m_again = false;
     const QSize view = size().isEmpty() ? QSize(1, 1) : size();
     if (m_map.viewportSize() != view)
         m_map.setViewportSize(view);
-    m_drawing = true;
-    m_interrupt = false;
-    m_again = false;
     const int mx = int(std::ceil(view.width() * kMargin));
     const int my = int(std::ceil(view.height() * kMargin));
     const QSize full(view.width() + 2 * mx, view.height() + 2 * my);
     const GisExtent v = m_map.visibleExtent();
     const double zoom = m_map.zoom();
-    const GisExtent drawnExtent{v.XMin - mx / zoom, v.YMin - my / zoom, v.XMax + mx / zoom, v.YMax + my / zoom};
 
-    QImage image = GisImagePool::take(full, forms::toQColor(m_map.backgroundColor()));
-    Q_EMIT busy(0, 0);
-    m_sincePump.start();
+    auto result = std::make_shared<DrawResult>();
+    result->extent = {v.XMin - mx / zoom, v.YMin - my / zoom, v.XMax + mx / zoom, v.YMax + my / zoom};
+    result->zoom = zoom;
     GisRenderRequest request;
-    request.extent = drawnExtent;
+    request.extent = result->extent;
     request.size = full;
     request.pixelsPerInch = m_map.pixelsPerInch();
     request.scale = m_map.scale();
-    request.hooks = &m_hooks;
-    request.progress = [this](int done, int total) { Q_EMIT busy(done, total); };
-    request.cancelled = [this]() {
-        // Let the window answer the user now and then while it draws.
-        if (m_sincePump.elapsed() >= 25) {
-            QCoreApplication::processEvents();
-            m_sincePump.restart();
-        }
-        return m_interrupt;
+    request.hooks = &m_map.hooks();
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    request.cancelled = [cancel]() { return cancel->load(std::memory_order_relaxed); };
+    const QPointer<GisViewerWnd> self(this);
+    request.progress = [this, self](int done, int total) {
+        QMetaObject::invokeMethod(this, [this, self, done, total]() {
+            if (self && m_jobActive)
+                Q_EMIT busy(done, total);
+        }, Qt::QueuedConnection);
     };
-    bool cancelled = false;
-    GisDrawInputGuard guard([this](bool) { m_interrupt = true; });
-    {
-        QPainter painter(&image);
-        cancelled = GisRenderer::draw(painter, m_map, request).cancelled;
+    const QColor background = forms::toQColor(m_map.backgroundColor());
+    m_cancel = cancel;
+    m_jobResult = result;
+    m_jobActive = true;
+    Q_EMIT busy(0, 0);
+    if (!m_escape) {
+        // Esc stops the draw from anywhere in the window while it runs.
+        m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), window(), [this]() { interrupt(); }, Qt::WindowShortcut);
+    }
+    m_escape->setEnabled(true);
+    const GisMap *map = &m_map;
+    m_job = QtConcurrent::run(&drawingThread(), [this, self, map, request, result, cancel, full, background]() {
+        {
+            const QReadLocker reading(&map->readLock());
+            if (!cancel->load()) {
+                result->image = GisImagePool::take(full, background);
+                QPainter painter(&result->image);
+                result->cancelled = GisRenderer::draw(painter, *map, request).cancelled;
+            }
+            if (cancel->load())
+                result->cancelled = true;
+        }
+        QMetaObject::invokeMethod(this, [this, self, result]() {
+            if (self)
+                finishDraw(result);
+        }, Qt::QueuedConnection);
+    });
+}
+
+void GisViewerWnd::waitForDraw()
+{
+    if (!m_jobActive)
+        return;
+    m_job.waitForFinished();
+    finishDraw(m_jobResult);
+}
+
+void GisViewerWnd::finishDraw(std::shared_ptr<DrawResult> result)
+{
+    if (!result || result->taken || result != m_jobResult)
+        return;
+    result->taken = true;
+    m_job.waitForFinished(); // the worker has posted its result: it is at its end
+    m_jobActive = false;
+    m_jobResult.reset();
+    if (m_escape)
+        m_escape->setEnabled(false);
+    ++m_drawCount;
+    if (!result->cancelled && !result->image.isNull()) {
+        GisImagePool::give(std::exchange(m_image, std::move(result->image)));
+        m_imageExtent = result->extent;
+        m_imageZoom = result->zoom;
+    } else {
+        // A stopped draw shows nothing of itself: the picture drawn before stays.
+        if (!result->image.isNull())
+            GisImagePool::give(std::move(result->image));
+        m_dirty = true;
     }
     Q_EMIT busy(-1, -1);
-    m_drawing = false;
-    ++m_drawCount;
-    if (!cancelled || m_image.isNull()) {
-        GisImagePool::give(std::exchange(m_image, std::move(image)));
-        m_imageExtent = drawnExtent;
-        m_imageZoom = zoom;
-    } else {
-        GisImagePool::give(std::move(image));
-    }
-    if (cancelled)
-        m_dirty = true;
     update();
     Q_EMIT drawn();
-    if (guard.heldBack()) {
-        // The input that stopped the draw comes first; then the map is drawn again.
-        guard.handOn();
+    if (m_again) {
         m_again = false;
-        QMetaObject::invokeMethod(this, &GisViewerWnd::scheduleDraw, Qt::QueuedConnection);
-    } else if (m_again) {
-        m_again = false;
-        m_drawTimer.start();
+        scheduleDraw();
     }
 }
 
@@ -172,19 +272,16 @@ void GisViewerWnd::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), forms::toQColor(m_map.backgroundColor()));
     if (!m_image.isNull() && m_imageZoom > 0) {
-        // The cached image, placed where its extent falls in the current view.
+        // The drawn image, placed and scaled where its extent falls in the current view.
         const double scale = m_map.zoom() / m_imageZoom;
         const QPointF topLeft = m_map.mapToPixel({m_imageExtent.XMin, m_imageExtent.YMax});
         QRectF target(topLeft, QSizeF(m_image.width() * scale, m_image.height() * scale));
-        if (m_pressed && m_mode == Mode::Drag)
-            target.translate(m_dragTo - m_pressAt);
+        if (m_tool == &m_panTool)
+            target.translate(m_panTool.dragOffset());
         painter.drawImage(target, m_image);
     }
-    if (m_pressed && m_mode == Mode::Zoom) {
-        painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        painter.setBrush(QColor(0, 0, 255, 30));
-        painter.drawRect(QRect(m_pressAt, m_dragTo).normalized());
-    }
+    if (m_tool)
+        m_tool->paint(painter);
     if (m_flashOn && !m_flashPath.isEmpty()) {
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(Qt::red, 3));
@@ -205,61 +302,41 @@ void GisViewerWnd::resizeEvent(QResizeEvent *event)
 void GisViewerWnd::mousePressEvent(QMouseEvent *event)
 {
     setFocus();
-    if (event->button() == Qt::LeftButton && m_mode != Mode::Select) {
-        m_pressed = true;
-        m_pressAt = m_dragTo = event->position().toPoint();
-        if (m_mode == Mode::Drag)
-            setCursor(Qt::ClosedHandCursor);
-    }
+    if (m_tool)
+        m_tool->mousePress(event);
     Q_EMIT mousePressed(event);
 }
 
 void GisViewerWnd::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_pressed) {
-        m_dragTo = event->position().toPoint();
-        update();
-    }
+    if (m_tool)
+        m_tool->mouseMove(event);
     Q_EMIT mouseMoved(event);
 }
 
 void GisViewerWnd::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_pressed && event->button() == Qt::LeftButton) {
-        m_pressed = false;
-        const QPoint end = event->position().toPoint();
-        if (m_mode == Mode::Drag) {
-            setCursor(Qt::OpenHandCursor);
-            const QPoint moved = end - m_pressAt;
-            if (!moved.isNull()) {
-                const QPointF c = m_map.center();
-                m_map.setCenter(QPointF(c.x() - moved.x() / m_map.zoom(), c.y() + moved.y() / m_map.zoom()));
-            }
-        } else if (m_mode == Mode::Zoom) {
-            const QRect box = QRect(m_pressAt, end).normalized();
-            if (box.width() > 3 && box.height() > 3) {
-                const QPointF a = m_map.pixelToMap(box.topLeft());
-                const QPointF b = m_map.pixelToMap(box.bottomRight());
-                m_map.setVisibleExtent({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
-            } else {
-                m_map.zoomBy(2.0, end);
-            }
-        }
-        update();
-    }
+    if (m_tool)
+        m_tool->mouseRelease(event);
     Q_EMIT mouseReleased(event);
 }
 
 void GisViewerWnd::wheelEvent(QWheelEvent *event)
 {
-    Q_EMIT wheelTurned(event);
-    if (m_wheelZoom && !event->isAccepted()) {
-        const double factor = event->angleDelta().y() > 0 ? 1.2 : 0.8;
-        m_map.zoomBy(factor, event->position());
-    }
+    if (m_tool)
+        m_tool->wheel(event);
     event->accept();
 }
 
+void GisViewerWnd::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && isDrawing()) {
+        interrupt();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 std::optional<std::uint32_t> GisViewerWnd::locate(const GisLayerVector &layer, QPointF windowPoint, double tolerancePixels) const
 {
@@ -303,7 +380,7 @@ double GisViewerWnd::print(QPainter &painter, const QRectF &target, const GisExt
     request.extent = GisRenderer::fitExtent(extent, size);
     request.size = size;
     request.pixelsPerInch = pixelsPerInch;
-    request.hooks = &m_hooks;
+    request.hooks = &m_map.hooks();
     painter.save();
     painter.translate(target.topLeft());
     GisRenderer::draw(painter, m_map, request);

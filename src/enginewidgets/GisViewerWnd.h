@@ -1,21 +1,27 @@
 #pragma once
 
-// The map viewer window: shows a GisMap, keeps the drawn map as an image so that repaints,
-// overlays and small pans draw no layer again, and turns the mouse into zooming, panning and
-// selecting. The program's own handlers connect to its signals; the program draws rubber bands
-// and measured lines through the overlay.
+// The map viewer window: shows a GisMap that it is given (not owned), keeps the drawn map as
+// an image so that repaints, overlays and small pans draw no layer again, and hands the mouse
+// to the current map tool. The map is drawn on a worker thread into an image of its own; the
+// picture on screen stays, moved and scaled to the current view, until the new one is ready.
+// A new navigation or a change of the map stops the running draw and starts another.
 
 #include "engine/GisMap.h"
-#include "engine/GisPaintHooks.h"
+#include "enginewidgets/GisMapTool.h"
 
-#include <QElapsedTimer>
+#include <QFuture>
 #include <QImage>
 #include <QPainterPath>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QShortcut;
 
 namespace gis {
 
@@ -26,21 +32,30 @@ class GisViewerWnd : public QWidget {
 public:
     enum class Mode { Select, Drag, Zoom };
 
-    explicit GisViewerWnd(QWidget *parent = nullptr);
+    /// Shows `map`, which must outlive the viewer.
+    explicit GisViewerWnd(GisMap &map, QWidget *parent = nullptr);
     ~GisViewerWnd() override;
 
     GisMap &map() { return m_map; }
     const GisMap &map() const { return m_map; }
-    GisPaintHookTable &hooks() { return m_hooks; }
+    GisPaintHookTable &hooks() { return m_map.hooks(); }
 
+    /// The viewer's own tools.
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
+    /// Makes `tool` current (a tool of the program's, parented to this viewer); null goes back
+    /// to the tool of the current mode.
+    void setTool(GisMapTool *tool);
+    GisMapTool *tool() const { return m_tool; }
 
     /// Screen pixels per map unit.
     double zoom() const { return m_map.zoom(); }
     void setZoom(double zoom) { m_map.setZoom(zoom); }
     /// Multiplies the zoom about a window point, which keeps showing the same map point.
     void zoomBy(double factor, QPointF windowPoint) { m_map.zoomBy(factor, windowPoint); }
+    /// The wheel's zoom about a window point: in by 1.2 for a turn towards the user, out by 0.8
+    /// for one away; nothing while the map is empty.
+    void wheelZoom(QPointF windowPoint, bool towardsUser);
     void fullExtent() { m_map.fullExtent(); }
     GisExtent visibleExtent() const { return m_map.visibleExtent(); }
     /// Ignored when the extent has no width or no height.
@@ -58,20 +73,19 @@ public:
     /// Repaints the overlay only.
     void updateOverlay() { update(); }
 
-    /// Draws the map again now (also when nothing changed).
+    /// Draws the map again and waits until it is drawn (also when nothing changed).
     void redrawNow();
     /// True while a draw is running.
-    bool isDrawing() const { return m_drawing; }
-    /// Stops a running draw (Esc does the same).
-    void interrupt() { m_interrupt = true; }
-    /// Number of full draws so far (for tests and measurements).
+    bool isDrawing() const { return m_job.isRunning() || m_jobActive; }
+    /// Stops a running draw (Esc does the same); the picture drawn before stays.
+    void interrupt();
+    /// Number of finished draws so far, stopped ones included (for tests and measurements).
     int drawCount() const { return m_drawCount; }
     /// The drawn map as an image (the part the window shows).
     QImage mapImage() const;
 
-    /// Whether the wheel zooms the map by itself (off when the program handles the wheel).
-    void setWheelZoom(bool on) { m_wheelZoom = on; }
-    /// Print support: draws the map for `extent` into `target` of `painter`; returns the scale.
+    /// Print support: draws the map for `extent` into `target` of `painter`, on this thread;
+    /// returns the scale.
     double print(QPainter &painter, const QRectF &target, const GisExtent &extent, double pixelsPerInch);
 
 Q_SIGNALS:
@@ -81,8 +95,7 @@ Q_SIGNALS:
     void mouseMoved(QMouseEvent *event);
     void mousePressed(QMouseEvent *event);
     void mouseReleased(QMouseEvent *event);
-    void wheelTurned(QWheelEvent *event);
-    /// The drawn map changed (after every draw).
+    /// The drawn map changed (after every draw, stopped ones too).
     void drawn();
 
 protected:
@@ -92,33 +105,40 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    struct DrawResult;
+
     void scheduleDraw();
-    void drawMap();
+    void startDraw();
+    void finishDraw(std::shared_ptr<DrawResult> result);
+    /// Waits for the running draw (if any) and takes its result now.
+    void waitForDraw();
     bool cachedImageCovers() const;
 
-    GisMap m_map;
-    GisPaintHookTable m_hooks;
+    GisMap &m_map;
     Mode m_mode = Mode::Zoom;
+    GisSelectTool m_selectTool{*this};
+    GisPanTool m_panTool{*this};
+    GisZoomTool m_zoomTool{*this};
+    QPointer<GisMapTool> m_tool;
     QTimer m_drawTimer;
     QImage m_image;           ///< the map drawn around the view, with a margin
     GisExtent m_imageExtent;  ///< what m_image shows
     double m_imageZoom = 0;
-    bool m_drawing = false;
     bool m_dirty = true;       ///< the map changed beyond the view since the last draw
     bool m_viewChanged = false;
-    bool m_interrupt = false;
-    bool m_again = false;
+    bool m_again = false;      ///< draw again once the running draw has stopped
     int m_drawCount = 0;
-    QElapsedTimer m_sincePump;
     std::function<void(QPainter &)> m_overlay;
-    bool m_wheelZoom = true;
 
-    // Mouse gestures.
-    bool m_pressed = false;
-    QPoint m_pressAt;
-    QPoint m_dragTo;
+    // The running draw.
+    QFuture<void> m_job;
+    bool m_jobActive = false;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::shared_ptr<DrawResult> m_jobResult;
+    QShortcut *m_escape = nullptr;
 
     // Flashing.
     QPainterPath m_flashPath;

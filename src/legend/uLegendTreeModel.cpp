@@ -4,14 +4,19 @@
 
 #include <QTreeView>
 
-TLegendTreeModel::TLegendTreeModel(QObject *parent) : QAbstractItemModel(parent) {}
+TLegendTreeModel::TLegendTreeModel(QObject *parent)
+    : QAbstractItemModel(parent), m_ownTree(std::make_unique<TLegendTree>()), m_tree(m_ownTree.get())
+{
+}
+
+TLegendTreeModel::TLegendTreeModel(TLegendTree &tree, QObject *parent) : QAbstractItemModel(parent), m_tree(&tree) {}
 
 TLegendTreeModel::~TLegendTreeModel() = default;
 
 treefile::TLoadResult TLegendTreeModel::LoadFromFile(const QString &path)
 {
     beginResetModel();
-    treefile::TLoadResult result = treefile::LoadFromFile(path, m_tree);
+    treefile::TLoadResult result = treefile::LoadFromFile(path, *m_tree);
     endResetModel();
     return result;
 }
@@ -19,7 +24,7 @@ treefile::TLoadResult TLegendTreeModel::LoadFromFile(const QString &path)
 void TLegendTreeModel::Clear()
 {
     beginResetModel();
-    m_tree.Clear();
+    m_tree->Clear();
     endResetModel();
 }
 
@@ -36,7 +41,7 @@ void TLegendTreeModel::EndChange()
 void TLegendTreeModel::RecordsChanged()
 {
     // Walk every parent once and report its rows changed.
-    TLegendTree::Walk(m_tree.Root(), [this](const TLegendNode &node) {
+    TLegendTree::Walk(m_tree->Root(), [this](const TLegendNode &node) {
         if (node.Index() == 0)
             Q_EMIT dataChanged(IndexOf(&node), IndexOf(node.Parent()->Children().back().get()));
         return true;
@@ -46,7 +51,7 @@ void TLegendTreeModel::RecordsChanged()
 void TLegendTreeModel::SetTreeFont(const QFont &font)
 {
     m_font = font;
-    if (!m_tree.IsEmpty())
+    if (!m_tree->IsEmpty())
         RecordsChanged();
 }
 
@@ -60,7 +65,7 @@ TLegendNode *TLegendTreeModel::NodeOf(const QModelIndex &index) const
 const TLegendNode &TLegendTreeModel::nodeOrRoot(const QModelIndex &index) const
 {
     const TLegendNode *node = NodeOf(index);
-    return node ? *node : m_tree.Root();
+    return node ? *node : m_tree->Root();
 }
 
 QModelIndex TLegendTreeModel::IndexOf(const TLegendNode *node) const
@@ -142,7 +147,7 @@ Qt::ItemFlags TLegendTreeModel::flags(const QModelIndex &index) const
 
 void TLegendTreeModel::ApplyStatesTo(QTreeView &view) const
 {
-    TLegendTree::Walk(m_tree.Root(), [&](const TLegendNode &node) {
+    TLegendTree::Walk(m_tree->Root(), [&](const TLegendNode &node) {
         const QModelIndex index = IndexOf(&node);
         view.setRowHidden(node.Index(), index.parent(), !node.IsVisible());
         if (node.ChildCount() > 0)

@@ -6,11 +6,13 @@
 #include <QAbstractItemModel>
 #include <QFont>
 
+#include <memory>
+
 class QTreeView;
 
 /// The legend tree as a Qt item model with one column: a node's caption (Qt::DisplayRole),
 /// its hint (Qt::ToolTipRole, none when empty), its font by kind (Qt::FontRole) and its
-/// expanded state (ExpandedRole). The model owns the tree; the view only shows it.
+/// expanded state (ExpandedRole). The model shows a tree of its own or one it is given.
 class TLegendTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -20,13 +22,17 @@ public:
         ExpandedRole,                ///< bool; settable
     };
 
+    /// A model of a tree of its own.
     explicit TLegendTreeModel(QObject *parent = nullptr);
+    /// A model of `tree` (not owned; it must outlive the model). Whoever changes the tree's
+    /// structure brackets the change with BeginChange() and EndChange().
+    explicit TLegendTreeModel(TLegendTree &tree, QObject *parent = nullptr);
     ~TLegendTreeModel() override;
 
     /// The tree shown. Change its nodes only between BeginChange() and EndChange(), or call
     /// RecordsChanged() after changing records alone.
-    TLegendTree &Tree() { return m_tree; }
-    const TLegendTree &Tree() const { return m_tree; }
+    TLegendTree &Tree() { return *m_tree; }
+    const TLegendTree &Tree() const { return *m_tree; }
 
     /// Loads the tree file (see treefile::LoadFromFile) and resets the model. On a format
     /// error the nodes read so far stay shown and the result carries the message.
@@ -65,6 +71,7 @@ public:
 private:
     const TLegendNode &nodeOrRoot(const QModelIndex &index) const;
 
-    TLegendTree m_tree;
+    std::unique_ptr<TLegendTree> m_ownTree;
+    TLegendTree *m_tree;
     QFont m_font;
 };

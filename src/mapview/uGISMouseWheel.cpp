@@ -1,22 +1,15 @@
 #include "mapview/uGISMouseWheel.h"
 
-namespace {
-constexpr double kWheelZoomIn = 1.2;
-constexpr double kWheelZoomOut = 0.8;
-} // namespace
-
 TQBGISMouseWheel::TQBGISMouseWheel(gis::GisViewerWnd &viewer) : FViewer(viewer) {}
 
 void TQBGISMouseWheel::MouseWheelDown(QPointF windowPoint)
 {
-    if (!FViewer.map().isEmpty())
-        FViewer.zoomBy(kWheelZoomIn, windowPoint);
+    FViewer.wheelZoom(windowPoint, true);
 }
 
 void TQBGISMouseWheel::MouseWheelUp(QPointF windowPoint)
 {
-    if (!FViewer.map().isEmpty())
-        FViewer.zoomBy(kWheelZoomOut, windowPoint);
+    FViewer.wheelZoom(windowPoint, false);
 }
 
 void TQBGISMouseWheel::TogglePan()

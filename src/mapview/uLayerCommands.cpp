@@ -1,5 +1,7 @@
 #include "mapview/uLayerCommands.h"
 
+#include "projects/DatasetSession.h"
+
 #include "mapview/uWaitCursor.h"
 #include "mapview/uZOrderHandler.h"
 
@@ -7,7 +9,6 @@
 #include "engine/GisError.h"
 #include "engine/GisLayerFactory.h"
 #include "enginewidgets/GisViewerWnd.h"
-#include "projects/uProjectState.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -52,9 +53,9 @@ void applyAddedLayerLook(gis::GisLayer &layer)
 } // namespace
 
 TLayerCommands::TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
-                               std::function<QAction *(const QString &)> action, TProjectState &state,
+                               std::function<QAction *(const QString &)> action, DatasetSession &session,
                                TCurrentFields &currentFields, const TMapViewDialogs &dialogs, TLayerCommandHooks hooks)
-    : FViewer(viewer), FLegend(legend), FStatusBar(statusBar), FAction(std::move(action)), FState(state),
+    : FViewer(viewer), FLegend(legend), FStatusBar(statusBar), FAction(std::move(action)), FSession(session),
       FCurrentFields(currentFields), FDialogs(dialogs), FHooks(std::move(hooks))
 {
 }
@@ -155,7 +156,7 @@ void TLayerCommands::RefreshCurrentLayer(const QString &name)
         return;
     }
 
-    enable("aDeleteLayer", !FState.FProjectLayers.contains(name));
+    enable("aDeleteLayer", !FSession.projectLayers().contains(name));
     enable("aClearLegend", false);
     if (!layer->isVector()) {
         enable("aLegendFilter", false);
@@ -286,7 +287,7 @@ void TLayerCommands::aDeleteLayerExecute()
         return;
     // The command is offered only for layers the user added; the current layer can have
     // changed since the command's state was set (a removal leaves the base mapping current).
-    if (FState.FProjectLayers.contains(name) || name == kFeatures || name == kDetailedEntities || name == kBaseMapping)
+    if (FSession.projectLayers().contains(name) || name == kFeatures || name == kDetailedEntities || name == kBaseMapping)
         return;
     if (!FDialogs.confirm || !FDialogs.confirm(QStringLiteral("Do you want to remove ") + name + QStringLiteral(" from the project?")))
         return;

@@ -13,7 +13,7 @@
 
 class QAction;
 class TStatusPanels;
-struct TProjectState;
+class DatasetSession;
 
 namespace gis {
 class GisControlLegend;
@@ -39,7 +39,7 @@ public:
     /// None of the objects is owned; all must outlive this one. `action` finds an action of
     /// the main window by name (null for an unknown name, which is then left alone).
     TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
-                   std::function<QAction *(const QString &)> action, TProjectState &state, TCurrentFields &currentFields,
+                   std::function<QAction *(const QString &)> action, DatasetSession &session, TCurrentFields &currentFields,
                    const TMapViewDialogs &dialogs, TLayerCommandHooks hooks);
 
     /// Makes `name` the current layer (empty: none): selects it in the legend, writes status
@@ -88,7 +88,7 @@ private:
     gis::GisControlLegend &FLegend;
     TStatusPanels &FStatusBar;
     std::function<QAction *(const QString &)> FAction;
-    TProjectState &FState;
+    DatasetSession &FSession;
     TCurrentFields &FCurrentFields;
     const TMapViewDialogs &FDialogs;
     TLayerCommandHooks FHooks;

@@ -9,9 +9,8 @@
 #include <QAction>
 
 TMapStatus::TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, gis::GisControlScale *scaleBar,
-                       QAction *aShowScaleBar, std::function<void()> pumpMessages)
-    : FViewer(viewer), FStatusBar(statusBar), FScaleBar(scaleBar), FShowScaleBar(aShowScaleBar),
-      FPumpMessages(std::move(pumpMessages))
+                       QAction *aShowScaleBar)
+    : FViewer(viewer), FStatusBar(statusBar), FScaleBar(scaleBar), FShowScaleBar(aShowScaleBar)
 {
 }
 
@@ -28,8 +27,6 @@ void TMapStatus::GISBusy(int position, int end)
         FProgress->SetMax(end);
         FProgress->SetPosition(position);
     }
-    if (FPumpMessages)
-        FPumpMessages();
 }
 
 void TMapStatus::GISResize()

@@ -20,9 +20,8 @@ class GisViewerWnd;
 class TMapStatus {
 public:
     /// None of the objects is owned; all must outlive this one. `scaleBar` and `aShowScaleBar`
-    /// may be null. `pumpMessages` lets pending window messages run.
-    TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, gis::GisControlScale *scaleBar, QAction *aShowScaleBar,
-               std::function<void()> pumpMessages);
+    /// may be null.
+    TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, gis::GisControlScale *scaleBar, QAction *aShowScaleBar);
     ~TMapStatus();
 
     /// The map's busy report: (0, 0) or any start with end <= 0 and position 0 shows the
@@ -46,6 +45,5 @@ private:
     TStatusPanels &FStatusBar;
     QPointer<gis::GisControlScale> FScaleBar;
     QPointer<QAction> FShowScaleBar;
-    std::function<void()> FPumpMessages;
     std::unique_ptr<TQBStatusPBar> FProgress;
 };

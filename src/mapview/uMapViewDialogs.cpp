@@ -63,6 +63,4 @@ void TMapViewDialogs::fillDefaults(QWidget *parent)
             QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *target) { paint(target); });
             dialog.exec();
         };
-    if (!pumpMessages)
-        pumpMessages = []() { QCoreApplication::processEvents(); };
 }

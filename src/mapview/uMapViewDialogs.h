@@ -23,8 +23,6 @@ struct TMapViewDialogs {
     /// Shows the print preview for `printer`; `paint` draws the page onto a printer when the
     /// preview or the printing asks for it.
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> printPreview;
-    /// Lets pending window messages run.
-    std::function<void()> pumpMessages;
 
     /// Qt's dialogs over `parent` for every function not set.
     void fillDefaults(QWidget *parent);

@@ -4,7 +4,7 @@
 #include "enginewidgets/GisControlScale.h"
 #include "engine/GisError.h"
 #include "enginewidgets/GisViewerWnd.h"
-#include "projects/uProjectState.h"
+#include "projects/DatasetSession.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -19,7 +19,7 @@
 TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialogs)
     : FParts(std::move(parts)), FDialogs(std::move(dialogs))
 {
-    if (!FParts.GIS || !FParts.GIS_Legend || !FParts.StatusBar1 || !FParts.action || !FParts.state)
+    if (!FParts.GIS || !FParts.GIS_Legend || !FParts.StatusBar1 || !FParts.action || !FParts.session)
         throw std::invalid_argument("TMapViewSubsystem needs the map, the legend, the status bar, the actions and the state");
     FDialogs.fillDefaults(FParts.window);
     FViewerAlive = FParts.GIS;
@@ -31,11 +31,11 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
     FNavigation = std::make_unique<TMapNavigation>(viewer, *FParts.StatusBar1,
                                                    [distanceButton]() { return distanceButton && distanceButton->isChecked(); });
     FStatus = std::make_unique<TMapStatus>(viewer, *FParts.StatusBar1, FParts.GIS_ControlScale1,
-                                           FParts.action(QStringLiteral("aShowScaleBar")), FDialogs.pumpMessages);
+                                           FParts.action(QStringLiteral("aShowScaleBar")));
     const QPointer<QWidget> window(FParts.window);
     FPrinter = std::make_unique<TMapPrinter>(viewer, FParts.GIS_Legend, FParts.GIS_ControlScale1, FDialogs.printPreview,
                                              [window]() { return window ? double(window->logicalDpiX()) : 96.0; });
-    FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FParts.action, *FParts.state,
+    FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FParts.action, *FParts.session,
                                                FCurrentFields, FDialogs, FParts.layerHooks);
 
     connectAction("aZoomExtents", [this]() { FNavigation->aZoomExtentsExecute(); });
@@ -87,7 +87,6 @@ void TMapViewSubsystem::connectAction(const char *name, std::function<void()> co
 void TMapViewSubsystem::connectMap()
 {
     gis::GisViewerWnd *viewer = FParts.GIS;
-    viewer->setWheelZoom(false);
     viewer->setOverlayPainter([this](QPainter &painter) { FNavigation->PaintOverlay(painter); });
     viewer->installEventFilter(this);
     connect(viewer, &gis::GisViewerWnd::mouseMoved, this,
@@ -100,12 +99,6 @@ void TMapViewSubsystem::connectMap()
         Guarded([this, button, pos]() { FNavigation->GISMouseUp(button, pos); });
         if (button == Qt::RightButton && FParts.pmnuGIS)
             FParts.pmnuGIS->popup(global);
-    });
-    connect(viewer, &gis::GisViewerWnd::wheelTurned, this, [this](QWheelEvent *event) {
-        const int delta = event->angleDelta().y();
-        if (delta != 0)
-            FNavigation->FormMouseWheel(event->globalPosition(), delta < 0);
-        event->accept();
     });
     connect(viewer, &gis::GisViewerWnd::busy, this, [this](int position, int end) { FStatus->GISBusy(position, end); });
     FStatus->GISResize();

@@ -21,7 +21,7 @@ class QAction;
 class QMenu;
 class QWidget;
 class TStatusPanels;
-struct TProjectState;
+class DatasetSession;
 
 namespace gis {
 class GisControlLegend;
@@ -31,7 +31,7 @@ class GisViewerWnd;
 } // namespace gis
 
 /// What the map view needs of the main window. The pointers are not owned and must outlive
-/// the subsystem; `GIS`, `GIS_Legend`, `StatusBar1`, `action` and `state` are required.
+/// the subsystem; `GIS`, `GIS_Legend`, `StatusBar1`, `action` and `session` are required.
 struct TMapViewParts {
     gis::GisViewerWnd *GIS = nullptr;
     gis::GisControlLegend *GIS_Legend = nullptr;
@@ -43,7 +43,8 @@ struct TMapViewParts {
     std::function<QAction *(const QString &name)> action;
     /// The window dialogs belong to, and whose screen measures printed pages.
     QWidget *window = nullptr;
-    TProjectState *state = nullptr;
+    /// The open dataset.
+    DatasetSession *session = nullptr;
     /// Current layer, label-state check and category test (see TLayerCommandHooks).
     TLayerCommandHooks layerHooks;
 };

@@ -33,7 +33,6 @@ TQBStatusPBar::~TQBStatusPBar()
         delete FProgressBar;
     }
     FStatusBar.update();
-    QCoreApplication::processEvents();
 }
 
 void TQBStatusPBar::SetMax(int maximum)

@@ -1,17 +1,34 @@
 #include "records/uADOModule.h"
 
 #include "data/uConnectionString.h"
+#include "projects/DatasetSession.h"
+
+TADOModule::TADOModule(DatasetSession &session, QObject *parent) : QObject(parent), m_session(session)
+{
+    connect(&session, &DatasetSession::opened, this, [this]() { ReadDatabaseVersion(); });
+    connect(&session, &DatasetSession::closed, this, [this]() { m_version = 0; });
+}
+
+data::AttributeDatabase &TADOModule::connection()
+{
+    return m_session.database();
+}
+
+const data::AttributeDatabase &TADOModule::connection() const
+{
+    return m_session.database();
+}
 
 void TADOModule::ConnectDatabase(const QString &datasetRoot, const QString &projectName, const data::ImportProgress &progress)
 {
-    m_connection.close();
-    m_connection.open(data::ConnectionString::forDataset(datasetRoot, projectName), progress);
+    connection().close();
+    connection().open(data::ConnectionString::forDataset(datasetRoot, projectName), progress);
 }
 
 int TADOModule::ReadDatabaseVersion()
 {
     try {
-        const auto rows = m_connection.openRecordset(QStringLiteral("SELECT tblDLV_Version.DatabaseVersion From tblDLV_Version;"));
+        const auto rows = connection().openRecordset(QStringLiteral("SELECT tblDLV_Version.DatabaseVersion From tblDLV_Version;"));
         for (rows->first(); !rows->isEof(); rows->next())
             m_version = int(rows->fieldValue(QStringLiteral("DatabaseVersion")).toLongLong());
         return m_version;

@@ -1,5 +1,6 @@
 #include "app/uSplash.h"
 #include "app/uTrenchmap.h"
+#include "projects/DatasetSession.h"
 #include "support/TestSupport.h"
 #include "uikit/uStatusPanels.h"
 
@@ -24,7 +25,8 @@ QStringList enabledActions(const TfrmMainForm &form)
 
 TEST(MainForm, OnlyAboutWorksUntilAProjectOpens)
 {
-    TfrmMainForm form;
+    DatasetSession session;
+    TfrmMainForm form(session);
     form.FormCreate({}, false);
     EXPECT_EQ(enabledActions(form), QStringList{"aAbout"});
     EXPECT_FALSE(form.cboCaptions->isEnabled());
@@ -44,7 +46,8 @@ TEST(MainForm, OnlyAboutWorksUntilAProjectOpens)
 
 TEST(MainForm, ActionsCarryTheirCaptionsHintsAndMenus)
 {
-    TfrmMainForm form;
+    DatasetSession session;
+    TfrmMainForm form(session);
     EXPECT_EQ(form.ActionList1().size(), 25);
     EXPECT_EQ(form.action("aSelect")->statusTip(), "Select a feature for more information ");
     EXPECT_EQ(form.action("aPrint")->shortcut(), QKeySequence("Ctrl+P"));
@@ -71,7 +74,8 @@ TEST(MainForm, LastParameterDecidesNoLabels)
         {{"other", "/Nl"}, true},
     };
     for (const auto &c : cases) {
-        TfrmMainForm form;
+        DatasetSession session;
+        TfrmMainForm form(session);
         form.ReadCommandLine(c.args);
         EXPECT_EQ(form.FNoLabels, c.noLabels) << c.args.join(' ').toStdString();
     }
@@ -81,7 +85,8 @@ TEST(MainForm, FitToScreenWidensToolsOnWiderScreens)
 {
     const struct { int extra; int captions; int panel0; } cases[] = {{0, 145, 250}, {50, 180, 250}, {101, 180, 300}};
     for (const auto &c : cases) {
-        TfrmMainForm form;
+        DatasetSession session;
+        TfrmMainForm form(session);
         form.resize(792, 546);
         form.FitToScreen(form.width() + c.extra, 800);
         EXPECT_EQ(form.cboCaptions->width(), c.captions) << c.extra;
@@ -91,7 +96,8 @@ TEST(MainForm, FitToScreenWidensToolsOnWiderScreens)
 
 TEST(MainForm, CollapsedLeftPanelComesBackAtOneThird)
 {
-    TfrmMainForm form;
+    DatasetSession session;
+    TfrmMainForm form(session);
     form.resize(900, 600);
     form.show();
     form.RestoreLeftPanel();
@@ -101,24 +107,6 @@ TEST(MainForm, CollapsedLeftPanelComesBackAtOneThird)
     QTest::mouseClick(form.LegendRestore, Qt::LeftButton);
     EXPECT_FALSE(form.LegendRestore->isVisible());
     EXPECT_NEAR(form.Splitter1->sizes().value(0), 300, 5);
-}
-
-TEST(MainForm, ClosingGivesTheProjectFileBackItsName)
-{
-    testsupport::TempDir dir;
-    const QString open = dir.filePath("Site.ttkgp");
-    ASSERT_TRUE(testsupport::writeFile(open, "[TatukGIS]\r\n"));
-    bool closed = false;
-    {
-        TfrmMainForm form;
-        form.FProjectFilePath = open;
-        form.setCloseProjectHandler([&closed]() { closed = true; });
-        form.show();
-        form.close();
-    }
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(QFileInfo::exists(open));
-    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Site.ini")));
 }
 
 TEST(Splash, OpensTheFirstDatasetWhenItsTimerEndsOnly)

@@ -1,4 +1,5 @@
 #include "app/uTrenchmap.h"
+#include "projects/DatasetSession.h"
 #include "common/uPlatformFolders.h"
 #include "enginewidgets/GisControlLegend.h"
 #include "enginewidgets/GisViewerWnd.h"
@@ -25,9 +26,9 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
 
     QStringList messages;
     {
-        TADOModule database;
-        TfrmMainForm window;
-        window.setDatabaseModule(&database);
+        DatasetSession session;
+        TADOModule database(session);
+        TfrmMainForm window(session);
         window.setMessageSink([&messages](const QString &text, bool) { messages << text; });
         window.FormCreate({}, false);
         window.resize(1000, 700);
@@ -35,7 +36,7 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
         window.aOpenExecute();
 
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
-        EXPECT_EQ(window.FProjectName, "WendlowFen");
+        EXPECT_EQ(window.session().name(), "WendlowFen");
         EXPECT_EQ(window.windowTitle(), dataset.description);
         EXPECT_FALSE(window.action("aOpen")->isEnabled()) << "the only dataset is open";
         EXPECT_TRUE(window.action("aZoomIn")->isEnabled());

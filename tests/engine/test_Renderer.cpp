@@ -1,17 +1,12 @@
-#include "enginewidgets/GisControlScale.h"
 #include "engine/GisLabelAllocator.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "engine/GisRenderer.h"
-#include "enginewidgets/GisViewerWnd.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QThread>
-#include <QWidget>
+#include <atomic>
 #include <QImage>
 #include <QPainter>
 
@@ -232,150 +227,52 @@ TEST(LabelAllocator, RefusesOverlapsOnly)
     EXPECT_FALSE(allocator.isFree(QRectF(490, 490, 5, 5))) << "a large box spans many cells";
 }
 
-TEST(Viewer, ZoomAboutAPointKeepsItAndRepaintsDrawNoLayer)
+TEST(Renderer, AHookedLayerDrawsTheSameOnOneAndOnTwoThreads)
 {
-    GisViewerWnd viewer;
-    viewer.resize(400, 300);
-    auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
+    // Enough shapes for the layer to be drawn in two halves at once; the hook recolours by
+    // shape number, so any shape drawn with another's look or in the wrong order shows.
+    GisMap map;
+    auto owned = std::make_unique<GisLayerVector>(QString(), "Many");
     owned->addField({"Kind", GisFieldType::String, 10, 0});
-    addSquare(*owned, 0, 0, "A");
-    viewer.map().add(std::move(owned));
-    viewer.map().setViewportSize(viewer.size());
-    viewer.fullExtent();
-    const QPointF pixel(120, 80);
-    const QPointF before = viewer.screenToMap(pixel);
-    viewer.zoomBy(1.2, pixel);
-    const QPointF after = viewer.screenToMap(pixel);
-    EXPECT_NEAR(before.x(), after.x(), 1e-6);
-    EXPECT_NEAR(before.y(), after.y(), 1e-6);
-    viewer.zoomBy(1 / 1.2, pixel);
-
-    viewer.redrawNow();
-    const int draws = viewer.drawCount();
-    viewer.setOverlayPainter([](QPainter &p) { p.drawLine(0, 0, 10, 10); });
-    viewer.updateOverlay();
-    viewer.repaint();
-    // A pan of a few pixels stays inside the image drawn around the view.
-    const QPointF c = viewer.map().center();
-    viewer.map().setCenter(QPointF(c.x() + 3 / viewer.zoom(), c.y()));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(viewer.drawCount(), draws);
-}
-
-TEST(ScaleBar, RoundLengths)
-{
-    const struct { double max; double round; } cases[] = {{1, 1}, {7.5, 5}, {19, 10}, {250, 200}, {0.03, 0.02}, {0, 0}};
-    for (const auto &c : cases)
-        EXPECT_DOUBLE_EQ(GisControlScale::roundLength(c.max), c.round) << c.max;
-}
-
-namespace {
-
-/// Counts the presses and keys it receives and whether the map was drawing at the time.
-class InputProbe : public QWidget {
-public:
-    explicit InputProbe(const GisViewerWnd &viewer) : m_viewer(viewer) {}
-    int presses = 0;
-    int keys = 0;
-    bool arrivedWhileDrawing = false;
-    int drawsBefore = -1;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { arrived(presses); }
-    void keyPressEvent(QKeyEvent *) override { arrived(keys); }
-
-private:
-    void arrived(int &count)
-    {
-        ++count;
-        arrivedWhileDrawing = arrivedWhileDrawing || m_viewer.isDrawing();
-        drawsBefore = m_viewer.drawCount();
-    }
-    const GisViewerWnd &m_viewer;
-};
-
-/// Sizes `viewer` and shows a layer of 64 squares in it at full extent; returns the layer.
-GisLayer *showSquares(GisViewerWnd &viewer)
-{
-    viewer.resize(400, 300);
-    auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
-    owned->addField({"Kind", GisFieldType::String, 10, 0});
-    for (int i = 0; i < 64; ++i)
-        addSquare(*owned, (i % 8) * 120, (i / 8) * 120, "A");
-    GisLayer *layer = viewer.map().add(std::move(owned));
-    viewer.map().setViewportSize(viewer.size());
-    viewer.fullExtent();
-    return layer;
-}
-
-} // namespace
-
-TEST(Viewer, InputDuringADrawWaitsForItToStop)
-{
-    struct Case {
-        const char *what;
-        bool escape;
+    for (int i = 0; i < 40000; ++i)
+        addSquare(*owned, (i % 200) * 30 + (i / 200) % 3, (i / 200) * 30, "A");
+    GisLayer *layer = map.add(std::move(owned));
+    GisPaintHookTable hooks;
+    GisPaintHooks hook;
+    std::atomic<int> calls{0};
+    hook.shape = [&calls](GisShapePaint &paint) {
+        ++calls;
+        paint.section.area.color = (paint.shape % 3 == 0) ? kRed : (paint.shape % 3 == 1) ? kBlue : kGreen;
+        paint.draw = paint.shape % 7 != 0;
     };
-    for (const Case &c : {Case{"a click", false}, Case{"Esc", true}}) {
-        SCOPED_TRACE(c.what);
-        GisViewerWnd viewer;
-        GisLayer *layer = showSquares(viewer);
-        InputProbe probe(viewer);
-        bool posted = false;
-        GisPaintHooks hooks;
-        hooks.shape = [&](GisShapePaint &) {
-            if (posted)
-                return;
-            posted = true;
-            if (c.escape)
-                QCoreApplication::postEvent(&probe, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-            else
-                QCoreApplication::postEvent(&probe, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                                                                    Qt::LeftButton, Qt::NoModifier));
-            QThread::msleep(40); // long enough for the draw to let the user in at its next turn
-        };
-        viewer.hooks().install(layer, hooks);
-        viewer.redrawNow();
-        EXPECT_EQ(viewer.drawCount(), 1);
-        EXPECT_EQ(probe.presses + probe.keys, 0) << "nothing reaches the program while the map is drawn";
-
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < (c.escape ? 200 : 2000) && viewer.drawCount() < 2)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (c.escape) {
-            EXPECT_EQ(probe.keys, 0) << "Esc stops the draw and goes no further";
-            EXPECT_EQ(viewer.drawCount(), 1) << "a draw stopped by Esc is not started again";
-        } else {
-            EXPECT_EQ(probe.presses, 1);
-            EXPECT_FALSE(probe.arrivedWhileDrawing);
-            EXPECT_EQ(probe.drawsBefore, 1) << "the click is handled before the map is drawn again";
-            EXPECT_EQ(viewer.drawCount(), 2) << "the map stopped by a click is drawn again";
+    hooks.install(layer, hook);
+    const GisExtent extent{0, 0, 6100, 6100};
+    const auto draw = [&](bool parallel) {
+        QImage image(QSize(800, 800), QImage::Format_ARGB32_Premultiplied);
+        image.fill(kBackground);
+        QPainter painter(&image);
+        GisRenderRequest request;
+        request.extent = extent;
+        request.size = image.size();
+        request.hooks = &hooks;
+        request.parallel = parallel;
+        GisRenderer::draw(painter, map, request);
+        return image;
+    };
+    const QImage one = draw(false);
+    const int callsOnOne = calls.exchange(0);
+    const QImage two = draw(true);
+    EXPECT_EQ(calls.load(), callsOnOne) << "every shape goes through the hook once";
+    EXPECT_EQ(callsOnOne, 40000);
+    // The halves drawn apart give the same picture (but for rounding where edges blend).
+    int differing = 0;
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QColor a = one.pixelColor(x, y);
+            const QColor b = two.pixelColor(x, y);
+            differing += std::abs(a.red() - b.red()) > 2 || std::abs(a.green() - b.green()) > 2 || std::abs(a.blue() - b.blue()) > 2;
         }
-    }
+    EXPECT_EQ(differing, 0);
 }
 
-TEST(Viewer, AModalWindowOpenedDuringADrawGetsItsInput)
-{
-    // A modal window opened while the map draws (by a timer, say) runs above the draw; holding
-    // its input back until the draw ends would leave both waiting for ever.
-    GisViewerWnd viewer;
-    GisLayer *layer = showSquares(viewer);
-    InputProbe dialog(viewer);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    bool opened = false;
-    GisPaintHooks hooks;
-    hooks.shape = [&](GisShapePaint &) {
-        if (opened)
-            return;
-        opened = true;
-        dialog.show();
-        QCoreApplication::postEvent(&dialog, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
-                                                             Qt::LeftButton, Qt::NoModifier));
-        QThread::msleep(40);
-    };
-    viewer.hooks().install(layer, hooks);
-    viewer.redrawNow();
-    EXPECT_EQ(dialog.presses, 1);
-    EXPECT_TRUE(dialog.arrivedWhileDrawing);
-}
+

@@ -47,7 +47,6 @@ TMapViewDialogs DialogLog::dialogs()
         if (preview)
             preview(printer, paint);
     };
-    d.pumpMessages = []() {};
     return d;
 }
 
@@ -62,7 +61,7 @@ Host::Host()
     pnlMain = new QWidget;
     auto *mainLayout = new QVBoxLayout(pnlMain);
     mainLayout->setContentsMargins(0, 0, 0, 0);
-    viewer = new gis::GisViewerWnd(pnlMain);
+    viewer = new gis::GisViewerWnd(session.map(), pnlMain);
     mainLayout->addWidget(viewer);
     legend->setViewer(viewer);
     scale = new gis::GisControlScale(pnlMain);
@@ -92,7 +91,7 @@ Host::Host()
     parts.pmnuLegend = pmnuLegend;
     parts.action = [this](const QString &name) { return this->action(name); };
     parts.window = &window;
-    parts.state = &state;
+    parts.session = &session;
     parts.layerHooks.labelStateCheck = [this](gis::GisLayer &, QString *caption) {
         if (labelsApply)
             *caption = QStringLiteral("Toggle labels off");

@@ -9,7 +9,7 @@
 #include "enginewidgets/GisControlScale.h"
 #include "engine/GisLayerVector.h"
 #include "enginewidgets/GisViewerWnd.h"
-#include "projects/uProjectState.h"
+#include "projects/DatasetSession.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -59,10 +59,11 @@ public:
     ~Host();
 
     QAction *action(const QString &name) const;
-    gis::GisMap &map() { return viewer->map(); }
+    gis::GisMap &map() { return session.map(); }
     /// Adds a layer to the map and refreshes the legend; returns it.
     gis::GisLayer *add(std::unique_ptr<gis::GisLayer> layer);
 
+    DatasetSession session; ///< declared first: it outlives the widgets showing its map
     QWidget window;
     QWidget *pnlMain = nullptr;
     gis::GisControlLegend *legend = nullptr;
@@ -71,7 +72,6 @@ public:
     TStatusPanels *status = nullptr;
     QMenu *pmnuGIS = nullptr;
     QMenu *pmnuLegend = nullptr;
-    TProjectState state;
     DialogLog log;
     /// The label-state check's answer for every vector layer (false: not offered).
     bool labelsApply = false;

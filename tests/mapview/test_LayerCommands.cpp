@@ -50,7 +50,7 @@ TEST_P(CurrentLayerTable, ActionsFollowTheCurrentLayer)
     if (c.kind == RefreshCase::Raster)
         host.add(gis::GisLayerFactory::create(mvtest::writeRaster(dir.filePath("r.tif"), {0, 0, 10, 10}), c.name));
     if (c.projectLayer)
-        host.state.FProjectLayers.add(c.name);
+        host.session.projectLayers().add(c.name);
     // Every command enabled with a caption that shows whether it was changed.
     for (const QString &name : mvtest::actionNames()) {
         host.action(name)->setEnabled(true);
@@ -204,7 +204,7 @@ protected:
     void SetUp() override
     {
         host.add(mvtest::squareLayer("Features", {0, 0, 1000, 1000}));
-        host.state.FProjectLayers.add("Features");
+        host.session.projectLayers().add("Features");
         host.viewer->fullExtent();
         host.viewer->setVisibleExtent({100, 100, 300, 300});
         shown = host.viewer->visibleExtent();
@@ -316,7 +316,7 @@ TEST_F(AddLayer, ProjectLayersAreNeverRemoved)
 
     // A project layer of any other name too.
     host.add(mvtest::squareLayer("Trenches", {0, 0, 10, 10}));
-    host.state.FProjectLayers.add("Trenches");
+    host.session.projectLayers().add("Trenches");
     host.mapView->Layers().RefreshCurrentLayer("Trenches");
     EXPECT_FALSE(host.action("aDeleteLayer")->isEnabled());
     host.mapView->Layers().aDeleteLayerExecute();

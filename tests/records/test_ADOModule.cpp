@@ -1,4 +1,5 @@
 #include "records/uADOModule.h"
+#include "projects/DatasetSession.h"
 #include "sampledata/mdb/MdbWriter.h"
 #include "support/TestSupport.h"
 
@@ -44,7 +45,8 @@ TEST(ADOModule, ReadsTheDatabaseVersion)
         {"EmptyKeepsWhatWasStored", &none, 3, 3},
     };
     for (const auto &c : cases) {
-        TADOModule module;
+        DatasetSession session;
+        TADOModule module(session);
         if (c.before) {
             module.ConnectDatabase(datasetWithVersions(dir, QString(c.name) + "Before", &several), QString(c.name) + "Before");
             module.ReadDatabaseVersion();
@@ -58,7 +60,8 @@ TEST(ADOModule, ReadsTheDatabaseVersion)
 TEST(ADOModule, AMissingDatabaseIsAClearError)
 {
     testsupport::TempDir dir;
-    TADOModule module;
+    DatasetSession session;
+    TADOModule module(session);
     try {
         module.ConnectDatabase(dir.path() + "/", "Nowhere");
         FAIL() << "no error";

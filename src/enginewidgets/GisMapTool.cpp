@@ -1,0 +1,107 @@
+#include "enginewidgets/GisMapTool.h"
+
+#include "enginewidgets/GisViewerWnd.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace gis {
+
+GisMapTool::GisMapTool(GisViewerWnd &viewer) : QObject(&viewer), m_viewer(viewer) {}
+
+GisMapTool::~GisMapTool() = default;
+
+void GisMapTool::mousePress(QMouseEvent *) {}
+void GisMapTool::mouseMove(QMouseEvent *) {}
+void GisMapTool::mouseRelease(QMouseEvent *) {}
+void GisMapTool::paint(QPainter &) const {}
+
+void GisMapTool::wheel(QWheelEvent *event)
+{
+    const int delta = event->angleDelta().y();
+    if (delta != 0)
+        m_viewer.wheelZoom(event->position(), delta < 0);
+    event->accept();
+}
+
+void GisPanTool::mousePress(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = true;
+    m_from = m_to = event->position().toPoint();
+    viewer().setCursor(Qt::ClosedHandCursor);
+}
+
+void GisPanTool::mouseMove(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    m_to = event->position().toPoint();
+    viewer().update();
+}
+
+void GisPanTool::mouseRelease(QMouseEvent *event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    viewer().setCursor(cursor());
+    const QPoint moved = event->position().toPoint() - m_from;
+    if (moved.isNull())
+        return;
+    GisMap &map = viewer().map();
+    const QPointF c = map.center();
+    map.setCenter(QPointF(c.x() - moved.x() / map.zoom(), c.y() + moved.y() / map.zoom()));
+}
+
+QCursor GisPanTool::cursor() const
+{
+    return m_dragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
+}
+
+void GisZoomTool::mousePress(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = true;
+    m_from = m_to = event->position().toPoint();
+}
+
+void GisZoomTool::mouseMove(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return;
+    m_to = event->position().toPoint();
+    viewer().update();
+}
+
+void GisZoomTool::mouseRelease(QMouseEvent *event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    const QPoint end = event->position().toPoint();
+    GisMap &map = viewer().map();
+    const QRect box = QRect(m_from, end).normalized();
+    if (box.width() > 3 && box.height() > 3) {
+        const QPointF a = map.pixelToMap(box.topLeft());
+        const QPointF b = map.pixelToMap(box.bottomRight());
+        map.setVisibleExtent({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
+    } else {
+        map.zoomBy(2.0, end);
+    }
+    viewer().update();
+}
+
+void GisZoomTool::paint(QPainter &painter) const
+{
+    if (!m_dragging)
+        return;
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.setBrush(QColor(0, 0, 255, 30));
+    painter.drawRect(QRect(m_from, m_to).normalized());
+}
+
+} // namespace gis

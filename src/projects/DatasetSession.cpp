@@ -1,0 +1,213 @@
+#include "projects/DatasetSession.h"
+
+#include "projects/DKFilePathHack.h"
+#include "projects/uProjectMessages.h"
+
+#include "categories/uTreeFileReader.h"
+#include "common/uPathResolver.h"
+#include "common/uPlatformFolders.h"
+#include "data/uConnectionString.h"
+#include "data/uDataError.h"
+#include "engine/GisError.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+constexpr int kBritishNationalGrid = 27700;
+
+QString withSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder;
+    return folder + QLatin1Char('/');
+}
+
+/// Where the sample dataset can be had: the program's setting DatasetDownloadAddress.
+QString downloadAddress()
+{
+    const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
+    return DatasetDownloadAddress(&settings);
+}
+
+} // namespace
+
+DatasetSession::DatasetSession(QObject *parent) : QObject(parent) {}
+
+DatasetSession::~DatasetSession()
+{
+    // Receivers may be gone by now: only the session's own state is released.
+    m_map.close();
+    m_database.close();
+}
+
+QString DatasetSession::datasetFile(const QString &fileName) const
+{
+    return paths::resolve(m_root, fileName);
+}
+
+bool DatasetSession::open(const QString &root, const QString &name, const QString &description)
+{
+    const QString folder = withSeparator(root);
+    const QString installed = paths::resolve(folder, name + QStringLiteral(".ini"));
+    const QFileInfo installedInfo(installed);
+    const QString openName = installedInfo.path() + QLatin1Char('/') + installedInfo.completeBaseName() + QStringLiteral(".ttkgp");
+
+    FixProjectPaths(installed);
+    QString projectFile;
+    if (QFileInfo::exists(installed) && !QFileInfo::exists(openName)) {
+        if (!QFile::rename(installed, openName)) {
+            Q_EMIT message(RenameFailedMessage(folder + name, openName), false);
+            return false;
+        }
+        projectFile = openName;
+    } else if (QFileInfo::exists(installed)) {
+        Q_EMIT message(RenameFailedMessage(folder + name, openName), false);
+        return false;
+    } else {
+        // Left with its open name by an earlier run.
+        const QString leftOpen = paths::resolve(folder, name + QStringLiteral(".ttkgp"));
+        if (!QFileInfo::exists(leftOpen)) {
+            Q_EMIT message(NotInstalledMessage(downloadAddress()), false);
+            return false;
+        }
+        FixProjectPaths(leftOpen);
+        projectFile = leftOpen;
+    }
+
+    // The new dataset's file is ready: the open one gives way.
+    ProjectFileRename rename(projectFile);
+    close();
+    m_root = folder;
+    m_pendingName = name;
+    m_description = description;
+    try {
+        if (!openMapProject(projectFile)) {
+            release();
+            return false;
+        }
+        m_rename = std::move(rename);
+        if (!loadDataset()) {
+            // The map stays shown as far as it opened; the file is renamed back when the
+            // session closes.
+            return false;
+        }
+    } catch (...) {
+        release();
+        throw;
+    }
+    m_name = name;
+    Q_EMIT opened();
+    return true;
+}
+
+bool DatasetSession::openMapProject(const QString &projectFile)
+{
+    if (!m_hasState) {
+        m_hasState = true;
+        Q_EMIT opening();
+    }
+    m_map.close();
+    m_projectLayers.clear();
+
+    QString engineError;
+    try {
+        m_map.open(projectFile);
+    } catch (const gis::GisError &error) {
+        engineError = error.message();
+    }
+    if (!engineError.isEmpty()) {
+        m_map.close();
+        Q_EMIT message(CannotOpenMessage(projectFile, engineError), true);
+        return false;
+    }
+    if (m_map.layerCount() == 1 && m_map.projectPath().isEmpty())
+        return false; // the file opened as a single layer, not as a project
+    if (m_map.layerCount() == 0) {
+        Q_EMIT message(NotInstalledMessage(downloadAddress()), false);
+        return false;
+    }
+    {
+        const gis::GisMapLock locked(m_map);
+        for (const auto &layer : m_map.layers())
+            layer->setEpsg(kBritishNationalGrid);
+        m_map.setEpsg(kBritishNationalGrid);
+        // A map with nothing to show gets an extent of its own.
+        if (m_map.extent().isEmpty())
+            m_map.layer(0)->setExtent({100, 100, 500, 500});
+    }
+    m_map.fullExtent();
+    return true;
+}
+
+bool DatasetSession::loadDataset()
+{
+    if (!m_map.find(QStringLiteral("Features")))
+        return false;
+    {
+        const gis::GisMapLock locked(m_map);
+        for (const char *entityLayer : {"Features", "Detailed Entities"}) {
+            if (gis::GisLayer *layer = m_map.find(QString::fromLatin1(entityLayer))) {
+                layer->sections().current().legend = layer->name();
+                layer->sections().current().area.showLegend = true;
+            }
+        }
+    }
+    for (const auto &layer : m_map.layers())
+        m_projectLayers.add(layer->name());
+
+    Q_EMIT categoryTreeAboutToChange();
+    const treefile::TLoadResult tree = treefile::LoadFromFile(datasetFile(m_pendingName + QStringLiteral(".dat")), m_categoryTree);
+    Q_EMIT categoryTreeChanged();
+    if (!tree.ok) {
+        Q_EMIT message(tree.message, true);
+        return false;
+    }
+
+    try {
+        m_database.open(data::ConnectionString::forDataset(m_root, m_pendingName), [this](const QString &table, qint64 rows) {
+            Q_EMIT progress(QStringLiteral("Reading %1 (%2 rows)").arg(table).arg(rows));
+        });
+        Q_EMIT progress(QString());
+    } catch (const data::DataError &error) {
+        Q_EMIT progress(QString());
+        Q_EMIT message(QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(error.message()), true);
+        return false;
+    }
+    return true;
+}
+
+void DatasetSession::clearCategoryTree()
+{
+    Q_EMIT categoryTreeAboutToChange();
+    m_categoryTree.Clear();
+    Q_EMIT categoryTreeChanged();
+}
+
+void DatasetSession::close()
+{
+    if (!m_hasState) {
+        release();
+        return;
+    }
+    Q_EMIT closing();
+    release();
+}
+
+void DatasetSession::release()
+{
+    const bool announced = m_hasState;
+    m_hasState = false;
+    m_name.clear();
+    m_pendingName.clear();
+    m_map.close();
+    m_database.close();
+    if (!m_categoryTree.IsEmpty())
+        clearCategoryTree();
+    m_projectLayers.clear();
+    m_rename.renameBack();
+    if (announced)
+        Q_EMIT closed();
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+// The open dataset: what belongs to it (the map, the attribute database connection, the
+// category tree, its name, folder and description, the project file's open name) and the
+// sequence that opens and closes it. The subsystems connect to its signals, in the order they
+// are to run: opening (a new dataset is about to replace the open one), opened (everything is
+// loaded), closing (the open dataset's state is still there: keep what is to be kept) and
+// closed (everything of it is gone). One session lives as long as the program and holds one
+// dataset at a time.
+
+#include "categories/uLegendTree.h"
+#include "common/uSortedNames.h"
+#include "data/uAttributeDatabase.h"
+#include "engine/GisMap.h"
+#include "projects/ProjectFileRename.h"
+
+#include <QObject>
+#include <QString>
+
+class DatasetSession : public QObject {
+    Q_OBJECT
+public:
+    explicit DatasetSession(QObject *parent = nullptr);
+    /// Closes the open dataset (its project file gets its installed name back).
+    ~DatasetSession() override;
+
+    gis::GisMap &map() { return m_map; }
+    const gis::GisMap &map() const { return m_map; }
+    data::AttributeDatabase &database() { return m_database; }
+    /// The category tree of the open dataset (empty while none is open). Its structure
+    /// changes only between categoryTreeAboutToChange() and categoryTreeChanged().
+    TLegendTree &categoryTree() { return m_categoryTree; }
+
+    /// True once a dataset has opened completely, until it closes.
+    bool isOpen() const { return !m_name.isEmpty(); }
+    /// Registry name of the open dataset; empty while none is open.
+    const QString &name() const { return m_name; }
+    /// Folder of the dataset being opened or open, ending in a separator.
+    const QString &root() const { return m_root; }
+    const QString &description() const { return m_description; }
+    /// The open project file (".ttkgp"); empty when none.
+    const QString &projectFile() const { return m_rename.openFile(); }
+    /// The layers that came with the project (they cannot be removed).
+    TSortedNames &projectLayers() { return m_projectLayers; }
+    const TSortedNames &projectLayers() const { return m_projectLayers; }
+    /// A file of the dataset's folder, found without regard to letter case when needed.
+    QString datasetFile(const QString &fileName) const;
+
+    /// Opens the dataset NAME in the folder `root`: fixes the paths of its project file, gives
+    /// it the open name, opens the map, loads the category tree and connects the database.
+    /// True when the dataset is open; otherwise every problem was told by message() and what
+    /// the user had is as it was (a dataset that cannot be prepared leaves the open one open)
+    /// or closed, with its project file renamed back.
+    bool open(const QString &root, const QString &name, const QString &description);
+    /// Opens a project file in the map (the open dataset's map is closed first). False, after a
+    /// message, when the map could not open it or it holds no layer.
+    bool openMapProject(const QString &projectFile);
+    /// Closes the open dataset, if any.
+    void close();
+
+Q_SIGNALS:
+    void opening();
+    void opened();
+    void closing();
+    void closed();
+    void categoryTreeAboutToChange();
+    void categoryTreeChanged();
+    /// A message for the user: information, or an error.
+    void message(const QString &text, bool isError);
+    /// Status texts while a long step runs (the first copy of a large database).
+    void progress(const QString &text);
+
+private:
+    bool loadDataset();
+    void clearCategoryTree();
+    void release();
+
+    gis::GisMap m_map;
+    data::AttributeDatabase m_database;
+    TLegendTree m_categoryTree;
+    TSortedNames m_projectLayers;
+    ProjectFileRename m_rename;
+    QString m_name;
+    QString m_pendingName;
+    QString m_root;
+    QString m_description;
+    bool m_hasState = false; ///< opening() was emitted and closed() not yet
+};

@@ -1,0 +1,183 @@
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
+#include "enginewidgets/GisControlScale.h"
+#include "enginewidgets/GisViewerWnd.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+
+#include <gtest/gtest.h>
+
+using namespace gis;
+
+namespace {
+
+/// A 100 x 100 map unit square at (x, y).
+void addSquare(GisLayerVector &layer, double x, double y)
+{
+    const std::uint32_t s = layer.createShape(GisShapeType::Polygon);
+    for (const QPointF &p : {QPointF(x, y), QPointF(x, y + 100), QPointF(x + 100, y + 100), QPointF(x + 100, y), QPointF(x, y)})
+        layer.addPoint(s, p);
+}
+
+/// A map of 64 squares in a shown viewer at full extent.
+struct Shown {
+    GisMap map;
+    GisViewerWnd viewer{map};
+    GisLayerVector *layer = nullptr;
+
+    Shown()
+    {
+        viewer.resize(400, 300);
+        auto owned = std::make_unique<GisLayerVector>(QString(), "Squares");
+        for (int i = 0; i < 64; ++i)
+            addSquare(*owned, (i % 8) * 120, (i / 8) * 120);
+        layer = static_cast<GisLayerVector *>(map.add(std::move(owned)));
+        layer->sections().defaultSection().area.color = 0x00FF00;
+        map.setViewportSize(viewer.size());
+        viewer.fullExtent();
+        viewer.show();
+    }
+
+    /// Waits until `count` draws have finished.
+    bool drawn(int count) { return QTest::qWaitFor([&] { return viewer.drawCount() >= count && !viewer.isDrawing(); }, 5000); }
+};
+
+} // namespace
+
+TEST(Viewer, ZoomAboutAPointKeepsItAndRepaintsDrawNoLayer)
+{
+    Shown s;
+    const QPointF pixel(120, 80);
+    const QPointF before = s.viewer.screenToMap(pixel);
+    s.viewer.zoomBy(1.2, pixel);
+    const QPointF after = s.viewer.screenToMap(pixel);
+    EXPECT_NEAR(before.x(), after.x(), 1e-6);
+    EXPECT_NEAR(before.y(), after.y(), 1e-6);
+    s.viewer.zoomBy(1 / 1.2, pixel);
+
+    s.viewer.redrawNow();
+    const int draws = s.viewer.drawCount();
+    s.viewer.setOverlayPainter([](QPainter &p) { p.drawLine(0, 0, 10, 10); });
+    s.viewer.updateOverlay();
+    s.viewer.repaint();
+    // A pan of a few pixels stays inside the image drawn around the view.
+    const QPointF c = s.map.center();
+    s.map.setCenter(QPointF(c.x() + 3 / s.viewer.zoom(), c.y()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.viewer.drawCount(), draws);
+}
+
+TEST(Viewer, TheMapIsDrawnOnAnotherThreadWhileTheWindowAnswers)
+{
+    Shown s;
+    ASSERT_TRUE(s.drawn(1));
+    std::atomic<bool> offThread{true};
+    GisPaintHooks hooks;
+    const Qt::HANDLE gui = QThread::currentThreadId();
+    hooks.shape = [&](GisShapePaint &) {
+        if (QThread::currentThreadId() == gui)
+            offThread = false;
+        QThread::msleep(5);
+    };
+    {
+        const GisMapLock locked(s.map);
+        s.map.hooks().install(s.layer, hooks);
+        s.map.update();
+    }
+    QSignalSpy busy(&s.viewer, &GisViewerWnd::busy);
+    // While the slow draw runs, the event loop keeps turning.
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { turns += s.viewer.isDrawing(); });
+    ticker.start(10);
+    ASSERT_TRUE(s.drawn(2));
+    EXPECT_TRUE(offThread.load());
+    EXPECT_GE(turns, 10) << "64 shapes at 5 ms each: the window answered during the draw";
+    ASSERT_GE(busy.count(), 2);
+    EXPECT_EQ(busy.first(), (QList<QVariant>{0, 0}));
+    EXPECT_EQ(busy.last(), (QList<QVariant>{-1, -1}));
+}
+
+TEST(Viewer, AStoppedDrawLeavesThePictureBeforeIt)
+{
+    struct Case {
+        const char *what;
+        bool escape;
+    };
+    for (const Case &c : {Case{"interrupt()", false}, Case{"Esc", true}}) {
+        SCOPED_TRACE(c.what);
+        Shown s;
+        ASSERT_TRUE(s.drawn(1));
+        const QImage before = s.viewer.mapImage();
+        // Recolour with a slow hook, and stop the draw a little way in.
+        std::atomic<int> drawnShapes{0};
+        GisPaintHooks hooks;
+        hooks.shape = [&](GisShapePaint &paint) {
+            paint.section.area.color = 0x0000FF;
+            ++drawnShapes;
+            QThread::msleep(10);
+        };
+        {
+            const GisMapLock locked(s.map);
+            s.map.hooks().install(s.layer, hooks);
+            s.map.update();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return drawnShapes > 2; }, 5000));
+        if (c.escape)
+            QTest::keyClick(&s.viewer, Qt::Key_Escape);
+        else
+            s.viewer.interrupt();
+        ASSERT_TRUE(s.drawn(2));
+        EXPECT_LT(drawnShapes.load(), 64) << "the draw stopped early";
+        EXPECT_TRUE(s.viewer.mapImage() == before) << "nothing of the stopped draw is shown";
+        QTest::qWait(50);
+        EXPECT_EQ(s.viewer.drawCount(), 2) << "a stopped draw is not started again by itself";
+    }
+}
+
+TEST(Viewer, AChangeOfTheMapStopsTheDrawAndDrawsAgain)
+{
+    Shown s;
+    ASSERT_TRUE(s.drawn(1));
+    std::atomic<int> drawnShapes{0};
+    GisPaintHooks hooks;
+    hooks.shape = [&](GisShapePaint &) {
+        ++drawnShapes;
+        QThread::msleep(10);
+    };
+    {
+        const GisMapLock locked(s.map);
+        s.map.hooks().install(s.layer, hooks);
+        s.map.update();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drawnShapes > 2; }, 5000));
+    QElapsedTimer waited;
+    waited.start();
+    {
+        // Locking waits until the draw has let go of the map.
+        const GisMapLock locked(s.map);
+        EXPECT_LT(drawnShapes.load(), 64);
+        s.map.hooks().clear();
+        s.layer->sections().defaultSection().area.color = 0x0000FF;
+        s.map.update();
+    }
+    ASSERT_TRUE(s.drawn(3));
+    const QImage after = s.viewer.mapImage();
+    const QPointF middle = s.viewer.mapToScreen({50, 50});
+    EXPECT_EQ(after.pixelColor(middle.toPoint()), QColor(Qt::red)) << "the changed map is drawn";
+}
+
+TEST(ScaleBar, RoundLengths)
+{
+    const struct { double max; double round; } cases[] = {{1, 1}, {7.5, 5}, {19, 10}, {250, 200}, {0.03, 0.02}, {0, 0}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(GisControlScale::roundLength(c.max), c.round) << c.max;
+}
