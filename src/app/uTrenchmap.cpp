@@ -1,8 +1,11 @@
 #include "uTrenchmap.h"
 
-#include "uMainActions.h"
 #include "uSplash.h"
 #include "common/uPlatformFolders.h"
+#include "legend/uLegendActions.h"
+#include "records/uRecordActions.h"
+#include "tools/uToolActions.h"
+#include "uikit/ActionSpec.h"
 #include "uikit/ToolbarLayout.h"
 #include "uikit/uAppIcons.h"
 #include "uikit/uBaseForm.h"
@@ -43,13 +46,13 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, QWidget *parent) : QMainWind
     font.setPixelSize(11);
     setFont(font);
 
-    createActions();
-    createToolbars();
     createPanels();
+    createSubsystems();
+    createToolbars();
     createMenus();
-    createMapView();
     createOpener();
     connectSession();
+    updateActions();
     TBaseForm::setCloseHook([this]() {
         if (GIS_Legend)
             GIS_Legend->update();
@@ -63,35 +66,43 @@ TfrmMainForm::~TfrmMainForm()
     m_session.close();
 }
 
-void TfrmMainForm::createActions()
+void TfrmMainForm::createSubsystems()
 {
-    for (const MainActionSpec &spec : mainActionSpecs()) {
-        auto *a = new QAction(QString::fromUtf8(spec.caption), this);
-        a->setObjectName(QString::fromLatin1(spec.name));
-        const QString hint = QString::fromUtf8(spec.hint);
-        a->setToolTip(hint.isEmpty() ? a->text() : hint);
-        a->setStatusTip(hint);
-        a->setEnabled(spec.enabled);
-        a->setCheckable(spec.checkable);
-        if (spec.icon)
-            a->setIcon(appIcon(QString::fromLatin1(spec.icon), spec.themeIcon ? QString::fromLatin1(spec.themeIcon) : QString()));
-        else if (spec.themeIcon && QIcon::hasThemeIcon(QString::fromLatin1(spec.themeIcon)))
-            a->setIcon(QIcon::fromTheme(QString::fromLatin1(spec.themeIcon)));
-        if (!spec.shortcut.isEmpty())
-            a->setShortcut(spec.shortcut);
-        m_actionList << a;
-        m_actions[a->objectName()] = a;
-        addAction(a);
-    }
-    action(QStringLiteral("aShowScaleBar"))->setChecked(true);
-    connect(action(QStringLiteral("aSaveProject")), &QAction::triggered, this, &TfrmMainForm::aSaveProjectExecute);
-    connect(action(QStringLiteral("aOpen")), &QAction::triggered, this, &TfrmMainForm::aOpenExecute);
-}
+    aOpen = createAction({"aOpen", "Open", "Open another project", "open", "document-open"}, this);
+    aSaveProject = createAction({"aSaveProject", "Save project", "Save the project", "save", "document-save"}, this);
+    aAbout = createAction({"aAbout", "About", "", nullptr, "help-about"}, this);
+    connect(aSaveProject, &QAction::triggered, this, &TfrmMainForm::aSaveProjectExecute);
+    connect(aOpen, &QAction::triggered, this, &TfrmMainForm::aOpenExecute);
 
-QAction *TfrmMainForm::action(const QString &name) const
-{
-    const auto found = m_actions.find(name);
-    return found == m_actions.end() ? nullptr : found->second;
+    pmnuGIS = new QMenu(this);
+    pmnuGIS->setObjectName(QStringLiteral("pmnuGIS"));
+    pmnuLegend = new QMenu(this);
+    pmnuLegend->setObjectName(QStringLiteral("pmnuLegend"));
+    TMapViewParts parts;
+    parts.GIS = GIS;
+    parts.GIS_Legend = GIS_Legend;
+    parts.GIS_ControlScale1 = GIS_ControlScale1;
+    parts.StatusBar1 = StatusBar1;
+    parts.pmnuGIS = pmnuGIS;
+    parts.pmnuLegend = pmnuLegend;
+    parts.window = this;
+    parts.session = &m_session;
+    TMapViewDialogs dialogs;
+    dialogs.showMessage = [this](const QString &text) { showMessage(text, false); };
+    dialogs.reportError = [this](const QString &text) { showMessage(text, true); };
+    m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts), std::move(dialogs));
+    m_legendActions = new TLegendActions(m_session, this);
+    m_recordActions = new TRecordActions(m_session, this);
+    m_toolActions = new TToolActions(m_session, *GIS, this);
+
+    // The action list, in its designed order; shortcuts work anywhere in the window.
+    const TMapViewActions &map = m_mapView->Actions();
+    m_actionList = {aOpen, aSaveProject, map.aZoomExtents, map.aZoomWindow, map.aZoomOut, map.aZoomIn, map.aPan,
+                    map.aAddLayer, map.aDeleteLayer, map.aSelect, aAbout, map.aFont, m_legendActions->aReset,
+                    m_recordActions->aFinds, m_recordActions->aSamples, m_legendActions->aLegendFilter, map.aPrint,
+                    m_toolActions->aExportLayer, m_legendActions->aColorChange, m_legendActions->aClearLegend,
+                    m_toolActions->aDistance, m_recordActions->aMapLocate, map.aZoomLayer, map.aCaptions, map.aShowScaleBar};
+    addActions(m_actionList);
 }
 
 void TfrmMainForm::createToolbars()
@@ -100,14 +111,15 @@ void TfrmMainForm::createToolbars()
     tbarmain->setObjectName(QStringLiteral("tbarmain"));
     tbarmain->setToolTip(QStringLiteral("Use the buttons to help navigate or select features for further information"));
     tbarmain->setIconSize(QSize(24, 24));
-    for (const char *name : {"aOpen", "aSaveProject", "aZoomExtents", "aZoomWindow", "aZoomOut", "aZoomIn", "aPan",
-                             "aAddLayer", "aDeleteLayer", "aLegendFilter", "aMapLocate", "|", "aSelect", "|", "aDistance",
-                             "|", "aReset"}) {
-        if (name[0] == '|')
-            tbarmain->addSeparator();
-        else
-            tbarmain->addAction(action(QString::fromLatin1(name)));
-    }
+    const TMapViewActions &map = m_mapView->Actions();
+    tbarmain->addActions({aOpen, aSaveProject, map.aZoomExtents, map.aZoomWindow, map.aZoomOut, map.aZoomIn, map.aPan,
+                          map.aAddLayer, map.aDeleteLayer, m_legendActions->aLegendFilter, m_recordActions->aMapLocate});
+    tbarmain->addSeparator();
+    tbarmain->addAction(map.aSelect);
+    tbarmain->addSeparator();
+    tbarmain->addAction(m_toolActions->aDistance);
+    tbarmain->addSeparator();
+    tbarmain->addAction(m_legendActions->aReset);
 
     tbarCaption = addToolBar(QStringLiteral("tbarCaption"));
     tbarCaption->setObjectName(QStringLiteral("tbarCaption"));
@@ -156,7 +168,6 @@ void TfrmMainForm::createToolbars()
     tbarCaption->addWidget(cboFontSize);
     tbarCaption->addSeparator();
     tbarCaption->addWidget(cboFontList);
-    m_labelTools = {cboCaptions, cboFontSize, cboFontList, pnlLblColor, pnlTextColor, tbTransparent};
 }
 
 void TfrmMainForm::createPanels()
@@ -221,45 +232,40 @@ void TfrmMainForm::createPanels()
 
 void TfrmMainForm::createMenus()
 {
+    const TMapViewActions &map = m_mapView->Actions();
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     New1 = file->addAction(QStringLiteral("New"));
     New1->setObjectName(QStringLiteral("New1"));
     New1->setToolTip(QStringLiteral("Create a new project"));
     New1->setEnabled(false);
     connect(New1, &QAction::triggered, this, &TfrmMainForm::aNewExecute);
-    for (const char *name : {"aOpen", "aSaveProject", "aExportLayer", "aPrint"})
-        file->addAction(action(QString::fromLatin1(name)));
+    file->addActions({aOpen, aSaveProject, m_toolActions->aExportLayer, map.aPrint});
     mnuExit = file->addAction(QStringLiteral("Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &TfrmMainForm::mnuExitClick);
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
-    for (const char *name : {"aZoomExtents", "aZoomWindow", "aZoomIn", "aZoomOut", "aPan"})
-        view->addAction(action(QString::fromLatin1(name)));
+    view->addActions({map.aZoomExtents, map.aZoomWindow, map.aZoomIn, map.aZoomOut, map.aPan});
     QMenu *browse = menuBar()->addMenu(QStringLiteral("&Browse Data"));
-    for (const char *name : {"aFinds", "aSamples"})
-        browse->addAction(action(QString::fromLatin1(name)));
+    browse->addActions({m_recordActions->aFinds, m_recordActions->aSamples});
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp = help->addAction(QStringLiteral("Delvescope Help Topics"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
-    help->addAction(action(QStringLiteral("aAbout")));
+    help->addAction(aAbout);
 
-    const auto popup = [this](const char *name, std::initializer_list<const char *> items) {
-        auto *menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name));
-        for (const char *item : items) {
-            if (item[0] == '|')
-                menu->addSeparator();
-            else
-                menu->addAction(action(QString::fromLatin1(item)));
-        }
-        return menu;
-    };
-    pmnuGIS = popup("pmnuGIS", {"aZoomExtents", "aZoomWindow", "aZoomLayer", "|", "aZoomIn", "aZoomOut", "aPan", "|",
-                                "aSelect", "|", "aShowScaleBar"});
-    pmnuLegend = popup("pmnuLegend", {"aZoomLayer", "aAddLayer", "aDeleteLayer", "|", "aLegendFilter", "aColorChange",
-                                      "aCaptions", "|", "aClearLegend", "aReset"});
+    pmnuGIS->addActions({map.aZoomExtents, map.aZoomWindow, map.aZoomLayer});
+    pmnuGIS->addSeparator();
+    pmnuGIS->addActions({map.aZoomIn, map.aZoomOut, map.aPan});
+    pmnuGIS->addSeparator();
+    pmnuGIS->addAction(map.aSelect);
+    pmnuGIS->addSeparator();
+    pmnuGIS->addAction(map.aShowScaleBar);
+    pmnuLegend->addActions({map.aZoomLayer, map.aAddLayer, map.aDeleteLayer});
+    pmnuLegend->addSeparator();
+    pmnuLegend->addActions({m_legendActions->aLegendFilter, m_legendActions->aColorChange, map.aCaptions});
+    pmnuLegend->addSeparator();
+    pmnuLegend->addActions({m_legendActions->aClearLegend, m_legendActions->aReset});
 }
 
 void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
@@ -291,7 +297,6 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
         splash->raise();
         splash->Timer1()->start();
     }
-    DisableProjectActions();
     PrepareUserDataFolder();
     ReadCommandLine(arguments);
 }
@@ -323,24 +328,6 @@ void TfrmMainForm::showMessage(const QString &text, bool isError)
     QApplication::restoreOverrideCursor();
 }
 
-void TfrmMainForm::createMapView()
-{
-    TMapViewParts parts;
-    parts.GIS = GIS;
-    parts.GIS_Legend = GIS_Legend;
-    parts.GIS_ControlScale1 = GIS_ControlScale1;
-    parts.StatusBar1 = StatusBar1;
-    parts.pmnuGIS = pmnuGIS;
-    parts.pmnuLegend = pmnuLegend;
-    parts.action = [this](const QString &name) { return action(name); };
-    parts.window = this;
-    parts.session = &m_session;
-    TMapViewDialogs dialogs;
-    dialogs.showMessage = [this](const QString &text) { showMessage(text, false); };
-    dialogs.reportError = [this](const QString &text) { showMessage(text, true); };
-    m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts), std::move(dialogs));
-}
-
 void TfrmMainForm::createOpener()
 {
     const auto choose = [this](const QStringList &names, const QStringList &descriptions, QString *name, QString *details) {
@@ -361,8 +348,7 @@ void TfrmMainForm::createOpener()
         return chosen && !name->isEmpty();
     };
     m_opener = std::make_unique<TDatasetOpener>(m_session, choose);
-    connect(m_opener.get(), &TDatasetOpener::choiceChanged, this,
-            [this](bool offers) { action(QStringLiteral("aOpen"))->setEnabled(offers); });
+    connect(m_opener.get(), &TDatasetOpener::choiceChanged, this, &TfrmMainForm::updateActions);
 }
 
 void TfrmMainForm::connectSession()
@@ -375,21 +361,14 @@ void TfrmMainForm::connectSession()
     connect(&m_session, &DatasetSession::categoryTreeAboutToChange, m_treeModel, &TLegendTreeModel::BeginChange);
     connect(&m_session, &DatasetSession::categoryTreeChanged, m_treeModel, &TLegendTreeModel::EndChange);
     connect(&m_session, &DatasetSession::opened, this, [this]() {
-        for (const auto &layer : m_session.map().layers())
-            m_mapView->CurrentFields().Add(layer->name(), QString());
         setWindowTitle(m_session.description());
         if (FNoLabels)
             cboCaptions->setCurrentIndex(cboCaptions->findText(QStringLiteral("No Labels")));
-        EnableProjectActions();
-        m_mapView->Layers().RefreshCurrentLayer(QString());
-        StatusBar1->setPanelText(1, QStringLiteral("Scale bar visible: right click the map to hide it"));
+        updateActions();
     });
     connect(&m_session, &DatasetSession::closed, this, [this]() {
-        m_mapView->Layers().ClearCurrentLayer();
-        m_mapView->CurrentFields().Clear();
-        DisableProjectActions();
-        action(QStringLiteral("aOpen"))->setEnabled(m_opener->offersChoice());
         setWindowTitle(QStringLiteral("Delvescope"));
+        updateActions();
     });
 }
 
@@ -478,23 +457,14 @@ QString TfrmMainForm::PrepareUserDataFolder()
     return folder;
 }
 
-void TfrmMainForm::DisableProjectActions()
+void TfrmMainForm::updateActions()
 {
-    for (QAction *a : m_actionList)
-        a->setEnabled(a->objectName().toUpper() == QLatin1String("AABOUT"));
-    for (QWidget *tool : m_labelTools)
-        tool->setEnabled(false);
-}
-
-void TfrmMainForm::EnableProjectActions()
-{
-    static const QStringList keep = {"AOPEN", "ASAVEPROJECT", "ARESET", "ALEGENDFILTER", "AZOOMLAYER"};
-    for (QAction *a : m_actionList) {
-        if (!keep.contains(a->objectName().toUpper()))
-            a->setEnabled(true);
-    }
-    for (QWidget *tool : m_labelTools)
-        tool->setEnabled(true);
+    // The program never writes the project file: saving is never offered.
+    aSaveProject->setEnabled(false);
+    aAbout->setEnabled(true);
+    aOpen->setEnabled(m_opener && m_opener->offersChoice());
+    for (QWidget *tool : std::initializer_list<QWidget *>{cboCaptions, cboFontSize, cboFontList, pnlLblColor, pnlTextColor, tbTransparent})
+        tool->setEnabled(m_session.isOpen());
 }
 
 void TfrmMainForm::resizeEvent(QResizeEvent *event)

@@ -16,7 +16,6 @@
 #include <QTreeView>
 
 #include <functional>
-#include <map>
 
 #include "common/uSortedNames.h"
 
@@ -31,6 +30,9 @@ class TLegendTreeModel;
 class TDatasetOpener;
 class DatasetSession;
 class TMapViewSubsystem;
+class TLegendActions;
+class TRecordActions;
+class TToolActions;
 
 class TStatusPanels;
 class TfrmSplash;
@@ -48,8 +50,7 @@ public:
     /// itself (for tests and for callers that open a dataset themselves).
     void FormCreate(const QStringList &arguments, bool withSplash = true);
 
-    // The action list.
-    QAction *action(const QString &name) const;
+    /// The action list: every command of the window, in its designed order.
     QList<QAction *> ActionList1() const { return m_actionList; }
 
     // Commands of this window.
@@ -65,8 +66,9 @@ public:
     void RestoreLeftPanel();
     /// Makes the per-user data folder; returns it.
     QString PrepareUserDataFolder();
-    void DisableProjectActions();
-    void EnableProjectActions();
+    /// Sets the state of the window's own commands and the caption toolbar from the session;
+    /// each subsystem sets its own.
+    void updateActions();
     void SetNoLabels(bool value) { FNoLabels = value; }
     /// Open every dataset without labels ("/nl").
     bool FNoLabels = false;
@@ -112,6 +114,9 @@ public:
     QMenu *pmnuGIS = nullptr;
     QMenu *pmnuLegend = nullptr;
     QAction *New1 = nullptr;
+    QAction *aOpen = nullptr;
+    QAction *aSaveProject = nullptr;
+    QAction *aAbout = nullptr;
     QAction *mnuExit = nullptr;
     QAction *mnuHelp = nullptr;
 
@@ -124,19 +129,16 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void createActions();
+    void createSubsystems();
     void createToolbars();
     void createPanels();
     void createMenus();
     void ApplyUiFontToControls();
-    void createMapView();
     void createOpener();
     void connectSession();
     void showMessage(const QString &text, bool isError);
 
     QList<QAction *> m_actionList;
-    std::map<QString, QAction *> m_actions;
-    QList<QWidget *> m_labelTools;
     std::function<void(const QString &, bool)> m_messageSink;
     QString m_preferredDataset;
     bool m_unattended = false;
@@ -144,4 +146,7 @@ private:
     DatasetSession &m_session;
     std::unique_ptr<TDatasetOpener> m_opener;
     std::unique_ptr<TMapViewSubsystem> m_mapView;
+    TLegendActions *m_legendActions = nullptr;
+    TRecordActions *m_recordActions = nullptr;
+    TToolActions *m_toolActions = nullptr;
 };

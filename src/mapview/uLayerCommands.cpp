@@ -22,8 +22,6 @@ const QString kFeatures = QStringLiteral("Features");
 const QString kDetailedEntities = QStringLiteral("Detailed Entities");
 const QString kBaseMapping = QStringLiteral("Archaeological base mapping");
 const QString kNoLabels = QStringLiteral("No labels to toggle");
-const QString kLegendFilter = QStringLiteral("Legend Filter...");
-const QString kDisplayProperties = QStringLiteral("Display Properties...");
 constexpr int kBritishNationalGrid = 27700;
 
 /// Releases one drawing lock of the map when it goes out of scope.
@@ -53,127 +51,51 @@ void applyAddedLayerLook(gis::GisLayer &layer)
 } // namespace
 
 TLayerCommands::TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
-                               std::function<QAction *(const QString &)> action, DatasetSession &session,
+                               const TMapViewActions &actions, DatasetSession &session,
                                TCurrentFields &currentFields, const TMapViewDialogs &dialogs, TLayerCommandHooks hooks)
-    : FViewer(viewer), FLegend(legend), FStatusBar(statusBar), FAction(std::move(action)), FSession(session),
+    : FViewer(viewer), FLegend(legend), FStatusBar(statusBar), FActions(actions), FSession(session),
       FCurrentFields(currentFields), FDialogs(dialogs), FHooks(std::move(hooks))
 {
 }
 
-QAction *TLayerCommands::act(const char *name) const
-{
-    return FAction ? FAction(QString::fromLatin1(name)) : nullptr;
-}
-
-void TLayerCommands::enable(const char *name, bool on) const
-{
-    if (QAction *a = act(name))
-        a->setEnabled(on);
-}
-
-void TLayerCommands::setCaption(const char *name, const QString &caption) const
-{
-    if (QAction *a = act(name))
-        a->setText(caption);
-}
-
 QString TLayerCommands::CurrentLayerName() const
 {
-    return FHooks.currentLayerName ? FHooks.currentLayerName() : FCurrentLayer;
-}
-
-void TLayerCommands::setCurrentLayerName(const QString &name)
-{
-    FCurrentLayer = name;
-    if (FHooks.setCurrentLayerName)
-        FHooks.setCurrentLayerName(name);
-}
-
-void TLayerCommands::ClearCurrentLayer()
-{
-    setCurrentLayerName(QString());
+    return FSession.currentLayer();
 }
 
 void TLayerCommands::RefreshCurrentLayer(const QString &name)
 {
-    setCurrentLayerName(name);
     FLegend.setSelectedLayer(name);
-    gis::GisMap &map = FViewer.map();
+    FStatusBar.setPanelText(0, name.isEmpty() ? QStringLiteral("No Current layer selected") : QStringLiteral("Current layer: ") + name);
+    FSession.setCurrentLayer(name);
+}
 
-    bool categories = false;
-    if (FHooks.hasCategorySections) {
-        categories = FHooks.hasCategorySections();
-    } else {
-        for (const QString &fixed : {kFeatures, kDetailedEntities}) {
-            if (const gis::GisLayer *layer = map.find(fixed); layer && layer->sections().count() > 1)
-                categories = true;
-        }
-    }
-    enable("aReset", categories);
-
+void TLayerCommands::updateActions()
+{
+    const QString name = FSession.isOpen() ? FSession.currentLayer() : QString();
+    FActions.aCaptions->setEnabled(false);
+    FActions.aCaptions->setText(kNoLabels);
     if (name.isEmpty()) {
-        for (const char *a : {"aLegendFilter", "aColorChange", "aClearLegend", "aDeleteLayer", "aZoomLayer"})
-            enable(a, false);
-        FStatusBar.setPanelText(0, QStringLiteral("No Current layer selected"));
-        enable("aCaptions", false);
-        setCaption("aCaptions", kNoLabels);
+        FActions.aDeleteLayer->setEnabled(false);
+        FActions.aZoomLayer->setEnabled(false);
         return;
     }
+    FActions.aZoomLayer->setEnabled(true);
+    FActions.aZoomLayer->setText(QStringLiteral("Zoom to active layer ") + name);
 
-    enable("aCaptions", false);
-    setCaption("aCaptions", kNoLabels);
-    enable("aZoomLayer", true);
-    setCaption("aZoomLayer", QStringLiteral("Zoom to active layer ") + name);
-    FStatusBar.setPanelText(0, QStringLiteral("Current layer: ") + name);
-
-    gis::GisLayer *layer = map.find(name);
-    const int sections = layer ? layer->sections().count() : 0;
-    const auto legendFilter = [this](const QString &caption, bool on) {
-        setCaption("aLegendFilter", caption);
-        enable("aLegendFilter", on);
-    };
-
-    if (name == kFeatures || name == kDetailedEntities) {
-        enable("aDeleteLayer", false);
-        legendFilter(kLegendFilter, true);
-        enable("aColorChange", false);
-        enable("aClearLegend", false);
+    gis::GisLayer *layer = FViewer.map().find(name);
+    if (name == kFeatures || name == kDetailedEntities || name == kBaseMapping || !layer) {
+        // Layers of fixed role stay; a name the map does not hold has nothing to remove.
+        FActions.aDeleteLayer->setEnabled(false);
         return;
     }
-    if (name == kBaseMapping) {
-        // Without such a layer in the map there are no sections: taken as one.
-        const bool categorised = sections >= 2;
-        enable("aDeleteLayer", false);
-        legendFilter(categorised ? kLegendFilter : kDisplayProperties, true);
-        enable("aColorChange", categorised);
-        enable("aClearLegend", categorised);
+    FActions.aDeleteLayer->setEnabled(!FSession.projectLayers().contains(name));
+    if (!layer->isVector())
         return;
-    }
-    if (!layer) {
-        // A name the map does not hold: nothing to remove, filter or colour.
-        for (const char *a : {"aDeleteLayer", "aLegendFilter", "aColorChange", "aClearLegend"})
-            enable(a, false);
-        return;
-    }
-
-    enable("aDeleteLayer", !FSession.projectLayers().contains(name));
-    enable("aClearLegend", false);
-    if (!layer->isVector()) {
-        enable("aLegendFilter", false);
-        enable("aColorChange", false);
-        return;
-    }
-    if (sections >= 2) {
-        legendFilter(kLegendFilter, true);
-        enable("aColorChange", true);
-    } else if (sections == 1) {
-        legendFilter(kDisplayProperties, true);
-        enable("aColorChange", false);
-    }
     QString caption = kNoLabels;
     const bool labels = FHooks.labelStateCheck && FHooks.labelStateCheck(*layer, &caption);
-    enable("aCaptions", labels);
-    setCaption("aCaptions", caption);
+    FActions.aCaptions->setEnabled(labels);
+    FActions.aCaptions->setText(caption);
 }
 
 void TLayerCommands::GIS_LegendClick()
@@ -299,7 +221,7 @@ void TLayerCommands::aDeleteLayerExecute()
     map.recalcExtent();
     FViewer.setVisibleExtent(view);
     map.update();
-    setCurrentLayerName(kBaseMapping);
+    FSession.setCurrentLayer(kBaseMapping);
 }
 
 void TLayerCommands::aZoomLayerExecute()
@@ -310,6 +232,7 @@ void TLayerCommands::aZoomLayerExecute()
     TWaitCursor wait;
     FViewer.setVisibleExtent(layer->extent());
     if (!layer->active()) {
+        const gis::GisMapLock locked(FViewer.map());
         layer->setActive(true);
         FLegend.refresh();
         FViewer.map().update();

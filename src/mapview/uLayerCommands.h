@@ -5,6 +5,7 @@
 // layer the user added, zooming to a layer, and the legend's click, exit and menu handlers.
 
 #include "mapview/uCurrentField.h"
+#include "mapview/uMapViewActions.h"
 #include "mapview/uMapViewDialogs.h"
 
 #include <QString>
@@ -21,33 +22,28 @@ class GisLayer;
 class GisViewerWnd;
 } // namespace gis
 
-/// What the layer commands ask of the rest of the program. Every function is optional.
+/// What the layer commands ask of the label logic.
 struct TLayerCommandHooks {
     /// The label-state check of a vector layer: true when the label toggle applies to it, with
-    /// the toggle's caption in `caption` (which holds "No labels to toggle" on entry).
+    /// the toggle's caption in `caption` (which holds "No labels to toggle" on entry). Until
+    /// the label logic sets it, no layer's labels can be toggled.
     std::function<bool(gis::GisLayer &layer, QString *caption)> labelStateCheck;
-    /// The current layer name, kept by the display controller. Unset: kept here.
-    std::function<QString()> currentLayerName;
-    std::function<void(const QString &name)> setCurrentLayerName;
-    /// Whether "Features" or "Detailed Entities" carries category sections. Unset: whether
-    /// either has more than one display section.
-    std::function<bool()> hasCategorySections;
 };
 
 class TLayerCommands {
 public:
-    /// None of the objects is owned; all must outlive this one. `action` finds an action of
-    /// the main window by name (null for an unknown name, which is then left alone).
+    /// None of the objects is owned; all must outlive this one.
     TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
-                   std::function<QAction *(const QString &)> action, DatasetSession &session, TCurrentFields &currentFields,
+                   const TMapViewActions &actions, DatasetSession &session, TCurrentFields &currentFields,
                    const TMapViewDialogs &dialogs, TLayerCommandHooks hooks);
 
-    /// Makes `name` the current layer (empty: none): selects it in the legend, writes status
-    /// panel 0, and sets the enabled state and captions of the layer commands.
+    /// Makes `name` the current layer of the session (empty: none), which sets the state of
+    /// every layer command; selects it in the legend and writes status panel 0.
     void RefreshCurrentLayer(const QString &name);
     QString CurrentLayerName() const;
-    /// Forgets the current layer (a project closes); commands and texts are left as they are.
-    void ClearCurrentLayer();
+    /// Sets the enabled state and captions of the map view's layer commands (remove, zoom to
+    /// the layer, the label toggle) from the session's current layer.
+    void updateActions();
 
     // Legend events.
     /// A click: help context 11, and the selected layer, if any, becomes current.
@@ -79,19 +75,13 @@ public:
     static QString QtFilter(const QString &pairs);
 
 private:
-    QAction *act(const char *name) const;
-    void enable(const char *name, bool on) const;
-    void setCaption(const char *name, const QString &caption) const;
-    void setCurrentLayerName(const QString &name);
-
     gis::GisViewerWnd &FViewer;
     gis::GisControlLegend &FLegend;
     TStatusPanels &FStatusBar;
-    std::function<QAction *(const QString &)> FAction;
+    const TMapViewActions &FActions;
     DatasetSession &FSession;
     TCurrentFields &FCurrentFields;
     const TMapViewDialogs &FDialogs;
     TLayerCommandHooks FHooks;
-    QString FCurrentLayer;
     int FHelpContext = 1;
 };

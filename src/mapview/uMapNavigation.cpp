@@ -6,7 +6,6 @@
 #include "enginewidgets/GisViewerWnd.h"
 #include "uikit/uStatusPanels.h"
 
-#include <QPainter>
 
 namespace {
 
@@ -16,8 +15,8 @@ constexpr double kSelectTolerancePixels = 5;
 
 } // namespace
 
-TMapNavigation::TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, std::function<bool()> distanceDown)
-    : FViewer(viewer), FStatusBar(statusBar), FDistanceDown(std::move(distanceDown)), FMouseWheel(viewer)
+TMapNavigation::TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar)
+    : FViewer(viewer), FStatusBar(statusBar), FMouseWheel(viewer)
 {
 }
 
@@ -62,12 +61,6 @@ void TMapNavigation::GISMouseMove(QPoint pos)
     const QPointF point = FViewer.screenToMap(pos);
     FStatusBar.setPanelText(3, QString::asprintf("X: %.2f", point.x()));
     FStatusBar.setPanelText(4, QString::asprintf("Y: %.2f", point.y()));
-    if (FMeasure.Active) {
-        FMeasure.LastPointer = pos;
-        // The band is drawn over the map image: only the overlay repaints.
-        if (FMeasure.SegmentStarted)
-            FViewer.updateOverlay();
-    }
     if (!FViewer.hasFocus())
         FViewer.setFocus();
 }
@@ -78,15 +71,12 @@ void TMapNavigation::GISMouseUp(Qt::MouseButton button, QPoint pos)
         return;
     if (button == Qt::MiddleButton)
         FMouseWheel.TogglePan();
-    if (FDistanceDown && FDistanceDown())
-        measureDispatch(button, pos);
-    else
-        selectDispatch(button, pos);
+    selectDispatch(button, pos);
 }
 
 void TMapNavigation::selectDispatch(Qt::MouseButton button, QPoint pos)
 {
-    if (FViewer.mode() != gis::GisViewerWnd::Mode::Select || button != Qt::LeftButton)
+    if (!qobject_cast<gis::GisSelectTool *>(FViewer.tool()) || button != Qt::LeftButton)
         return;
     const auto &layers = FViewer.map().layers();
     for (std::size_t i = 0; i < layers.size(); ++i) {
@@ -108,18 +98,6 @@ void TMapNavigation::selectDispatch(Qt::MouseButton button, QPoint pos)
     }
 }
 
-void TMapNavigation::measureDispatch(Qt::MouseButton button, QPoint pos)
-{
-    if (button != Qt::LeftButton || !FMeasure.Active)
-        return;
-    FMeasure.SegmentStarted = true;
-    FMeasure.Anchor = pos;
-    FMeasure.LastPointer = pos;
-    FViewer.updateOverlay();
-    if (FMeasureSink)
-        FMeasureSink->AddPoint(FViewer.screenToMap(pos));
-}
-
 void TMapNavigation::FormMouseWheel(QPointF globalPos, bool towardsUser)
 {
     // Over the legend or the category tree the wheel is theirs.
@@ -130,14 +108,4 @@ void TMapNavigation::FormMouseWheel(QPointF globalPos, bool towardsUser)
         FMouseWheel.MouseWheelDown(local);
     else
         FMouseWheel.MouseWheelUp(local);
-}
-
-void TMapNavigation::PaintOverlay(QPainter &painter) const
-{
-    if (!FMeasure.Active || !FMeasure.SegmentStarted)
-        return;
-    painter.save();
-    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-    painter.drawLine(FMeasure.Anchor, FMeasure.LastPointer);
-    painter.restore();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the user does with the map directly: the zoom, pan and select commands, the wheel, the
-// pointer's coordinates in the status bar, and the click dispatch (select a feature, measure).
+// pointer's coordinates in the status bar, and the select click.
 
 #include "mapview/uGISMouseWheel.h"
 #include "mapview/uMapClickSinks.h"
@@ -21,8 +21,8 @@ class GisViewerWnd;
 class TMapNavigation {
 public:
     /// Works on `viewer` and writes coordinates into `statusBar` (both not owned, both must
-    /// outlive this object). `distanceDown` tells whether the distance tool's button is down.
-    TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, std::function<bool()> distanceDown);
+    /// outlive this object).
+    TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar);
 
     // Commands; the zooms show the hourglass until they end, also when the map fails.
     void aZoomExtentsExecute();
@@ -34,12 +34,12 @@ public:
     void aPanExecute();
     void aSelectExecute();
 
-    /// Pointer at map-window pixel `pos`: "X: %.2f" / "Y: %.2f" in panels 3 and 4, the
-    /// measuring rubber band, keyboard focus to the map. Nothing while the map has no extent.
+    /// Pointer at map-window pixel `pos`: "X: %.2f" / "Y: %.2f" in panels 3 and 4, keyboard
+    /// focus to the map. Nothing while the map has no extent.
     void GISMouseMove(QPoint pos);
     /// Button released at map-window pixel `pos`: the middle button toggles pan; the left
-    /// button in select mode opens the record of the nearest "Features" shape within five
-    /// pixels; with the distance button down it adds a measuring point. Nothing while the map
+    /// button with the select tool opens the record of the nearest "Features" shape within five
+    /// pixels (other tools, measuring say, take their clicks themselves). Nothing while the map
     /// is empty.
     void GISMouseUp(Qt::MouseButton button, QPoint pos);
     /// The wheel of the main window at screen point `globalPos`; `towardsUser` for a turn
@@ -53,26 +53,16 @@ public:
     void GISExit() { FHelpContext = 1; }
     int HelpContext() const { return FHelpContext; }
 
-    /// Draws the measuring rubber band over the map (the viewer's overlay).
-    void PaintOverlay(QPainter &painter) const;
-
-    /// Where select clicks and measuring points go (not owned; null: nowhere).
+    /// Where select clicks go (not owned; null: nowhere).
     void SetFeatureSink(IFeatureRecordSink *sink) { FFeatureSink = sink; }
-    void SetMeasureSink(IMeasureSink *sink) { FMeasureSink = sink; }
-    /// The measuring state shared with the measuring window.
-    TMeasureState &Measure() { return FMeasure; }
     TQBGISMouseWheel &MouseWheel() { return FMouseWheel; }
 
 private:
     void selectDispatch(Qt::MouseButton button, QPoint pos);
-    void measureDispatch(Qt::MouseButton button, QPoint pos);
 
     gis::GisViewerWnd &FViewer;
     TStatusPanels &FStatusBar;
-    std::function<bool()> FDistanceDown;
     TQBGISMouseWheel FMouseWheel;
-    TMeasureState FMeasure;
     IFeatureRecordSink *FFeatureSink = nullptr;
-    IMeasureSink *FMeasureSink = nullptr;
     int FHelpContext = 1;
 };

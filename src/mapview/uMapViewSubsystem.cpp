@@ -17,48 +17,65 @@
 #include <stdexcept>
 
 TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialogs)
-    : FParts(std::move(parts)), FDialogs(std::move(dialogs))
+    : FParts(std::move(parts)), FDialogs(std::move(dialogs)), FActions(this)
 {
-    if (!FParts.GIS || !FParts.GIS_Legend || !FParts.StatusBar1 || !FParts.action || !FParts.session)
-        throw std::invalid_argument("TMapViewSubsystem needs the map, the legend, the status bar, the actions and the state");
+    if (!FParts.GIS || !FParts.GIS_Legend || !FParts.StatusBar1 || !FParts.session)
+        throw std::invalid_argument("TMapViewSubsystem needs the map, the legend, the status bar and the session");
     FDialogs.fillDefaults(FParts.window);
     FViewerAlive = FParts.GIS;
     FLegendAlive = FParts.GIS_Legend;
 
     gis::GisViewerWnd &viewer = *FParts.GIS;
-    QAction *distance = FParts.action(QStringLiteral("aDistance"));
-    const QPointer<QAction> distanceButton(distance);
-    FNavigation = std::make_unique<TMapNavigation>(viewer, *FParts.StatusBar1,
-                                                   [distanceButton]() { return distanceButton && distanceButton->isChecked(); });
-    FStatus = std::make_unique<TMapStatus>(viewer, *FParts.StatusBar1, FParts.GIS_ControlScale1,
-                                           FParts.action(QStringLiteral("aShowScaleBar")));
+    FNavigation = std::make_unique<TMapNavigation>(viewer, *FParts.StatusBar1);
+    FStatus = std::make_unique<TMapStatus>(viewer, *FParts.StatusBar1, FParts.GIS_ControlScale1, FActions.aShowScaleBar);
     const QPointer<QWidget> window(FParts.window);
     FPrinter = std::make_unique<TMapPrinter>(viewer, FParts.GIS_Legend, FParts.GIS_ControlScale1, FDialogs.printPreview,
                                              [window]() { return window ? double(window->logicalDpiX()) : 96.0; });
-    FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FParts.action, *FParts.session,
+    FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FActions, *FParts.session,
                                                FCurrentFields, FDialogs, FParts.layerHooks);
 
-    connectAction("aZoomExtents", [this]() { FNavigation->aZoomExtentsExecute(); });
-    connectAction("aZoomWindow", [this]() { FNavigation->aZoomWindowExecute(); });
-    connectAction("aZoomOut", [this]() { FNavigation->aZoomOutExecute(); });
-    connectAction("aZoomIn", [this]() { FNavigation->aZoomInExecute(); });
-    connectAction("aPan", [this]() { FNavigation->aPanExecute(); });
-    connectAction("aSelect", [this]() { FNavigation->aSelectExecute(); });
-    connectAction("aShowScaleBar", [this]() { FStatus->aShowScaleBarExecute(); });
-    connectAction("aPrint", [this]() { FPrinter->aPrintExecute(); });
-    connectAction("aZoomLayer", [this]() { FLayers->aZoomLayerExecute(); });
-    connectAction("aAddLayer", [this]() { FLayers->aAddLayerExecute(); });
-    connectAction("aDeleteLayer", [this]() { FLayers->aDeleteLayerExecute(); });
+    connectAction(FActions.aZoomExtents, [this]() { FNavigation->aZoomExtentsExecute(); });
+    connectAction(FActions.aZoomWindow, [this]() { FNavigation->aZoomWindowExecute(); });
+    connectAction(FActions.aZoomOut, [this]() { FNavigation->aZoomOutExecute(); });
+    connectAction(FActions.aZoomIn, [this]() { FNavigation->aZoomInExecute(); });
+    connectAction(FActions.aPan, [this]() { FNavigation->aPanExecute(); });
+    connectAction(FActions.aSelect, [this]() { FNavigation->aSelectExecute(); });
+    connectAction(FActions.aShowScaleBar, [this]() { FStatus->aShowScaleBarExecute(); });
+    connectAction(FActions.aPrint, [this]() { FPrinter->aPrintExecute(); });
+    connectAction(FActions.aZoomLayer, [this]() { FLayers->aZoomLayerExecute(); });
+    connectAction(FActions.aAddLayer, [this]() { FLayers->aAddLayerExecute(); });
+    connectAction(FActions.aDeleteLayer, [this]() { FLayers->aDeleteLayerExecute(); });
     connectMap();
     connectLegend();
+
+    DatasetSession &session = *FParts.session;
+    connect(&session, &DatasetSession::opened, this, [this]() {
+        for (const auto &layer : FParts.session->map().layers())
+            FCurrentFields.Add(layer->name(), QString());
+        FLayers->RefreshCurrentLayer(QString());
+        FParts.StatusBar1->setPanelText(1, QStringLiteral("Scale bar visible: right click the map to hide it"));
+    });
+    connect(&session, &DatasetSession::closed, this, [this]() {
+        FCurrentFields.Clear();
+        updateActions();
+    });
+    connect(&session, &DatasetSession::currentLayerChanged, this, &TMapViewSubsystem::updateActions);
+    updateActions();
+}
+
+void TMapViewSubsystem::updateActions()
+{
+    const bool open = FParts.session->isOpen();
+    for (QAction *a : {FActions.aZoomExtents, FActions.aZoomWindow, FActions.aZoomOut, FActions.aZoomIn, FActions.aPan,
+                       FActions.aAddLayer, FActions.aSelect, FActions.aFont, FActions.aPrint, FActions.aShowScaleBar})
+        a->setEnabled(open);
+    FLayers->updateActions();
 }
 
 TMapViewSubsystem::~TMapViewSubsystem()
 {
-    if (FViewerAlive) {
-        FViewerAlive->setOverlayPainter({});
+    if (FViewerAlive)
         FViewerAlive->removeEventFilter(this);
-    }
     if (FLegendAlive)
         FLegendAlive->removeEventFilter(this);
 }
@@ -78,16 +95,14 @@ void TMapViewSubsystem::Guarded(const std::function<void()> &command) const
         FDialogs.reportError(failure);
 }
 
-void TMapViewSubsystem::connectAction(const char *name, std::function<void()> command)
+void TMapViewSubsystem::connectAction(QAction *action, std::function<void()> command)
 {
-    if (QAction *a = FParts.action(QString::fromLatin1(name)))
-        connect(a, &QAction::triggered, this, [this, command = std::move(command)]() { Guarded(command); });
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)]() { Guarded(command); });
 }
 
 void TMapViewSubsystem::connectMap()
 {
     gis::GisViewerWnd *viewer = FParts.GIS;
-    viewer->setOverlayPainter([this](QPainter &painter) { FNavigation->PaintOverlay(painter); });
     viewer->installEventFilter(this);
     connect(viewer, &gis::GisViewerWnd::mouseMoved, this,
             [this](QMouseEvent *event) { FNavigation->GISMouseMove(event->position().toPoint()); });

@@ -5,6 +5,7 @@
 
 #include "mapview/uCurrentField.h"
 #include "mapview/uLayerCommands.h"
+#include "mapview/uMapViewActions.h"
 #include "mapview/uMapClickSinks.h"
 #include "mapview/uMapNavigation.h"
 #include "mapview/uMapPrint.h"
@@ -39,13 +40,11 @@ struct TMapViewParts {
     TStatusPanels *StatusBar1 = nullptr;
     QMenu *pmnuGIS = nullptr;
     QMenu *pmnuLegend = nullptr;
-    /// The main window's action of a name, null when none.
-    std::function<QAction *(const QString &name)> action;
     /// The window dialogs belong to, and whose screen measures printed pages.
     QWidget *window = nullptr;
     /// The open dataset.
     DatasetSession *session = nullptr;
-    /// Current layer, label-state check and category test (see TLayerCommandHooks).
+    /// The label-state check (see TLayerCommandHooks).
     TLayerCommandHooks layerHooks;
 };
 
@@ -66,10 +65,13 @@ public:
     TMapPrinter &Printer() { return *FPrinter; }
     TLayerCommands &Layers() { return *FLayers; }
     TMapViewDialogs &Dialogs() { return FDialogs; }
+    /// The map view's commands, for the window to place.
+    const TMapViewActions &Actions() const { return FActions; }
+    /// Sets the enabled state and captions of the map view's commands from the session.
+    void updateActions();
 
-    /// Where select clicks and measuring points go (not owned; null: nowhere).
+    /// Where select clicks go (not owned; null: nowhere).
     void SetFeatureSink(IFeatureRecordSink *sink) { FNavigation->SetFeatureSink(sink); }
-    void SetMeasureSink(IMeasureSink *sink) { FNavigation->SetMeasureSink(sink); }
 
     /// Runs `command`; an unexpected error goes to the general error report instead of
     /// leaving the event handler.
@@ -79,7 +81,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void connectAction(const char *name, std::function<void()> command);
+    void connectAction(QAction *action, std::function<void()> command);
     void connectMap();
     void connectLegend();
 
@@ -87,6 +89,7 @@ private:
     QPointer<gis::GisViewerWnd> FViewerAlive;
     QPointer<gis::GisControlLegend> FLegendAlive;
     TMapViewDialogs FDialogs;
+    TMapViewActions FActions;
     TCurrentFields FCurrentFields;
     std::unique_ptr<TMapNavigation> FNavigation;
     std::unique_ptr<TMapStatus> FStatus;

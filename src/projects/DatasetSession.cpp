@@ -48,6 +48,12 @@ QString DatasetSession::datasetFile(const QString &fileName) const
     return paths::resolve(m_root, fileName);
 }
 
+void DatasetSession::setCurrentLayer(const QString &name)
+{
+    m_currentLayer = name;
+    Q_EMIT currentLayerChanged(name);
+}
+
 bool DatasetSession::open(const QString &root, const QString &name, const QString &description)
 {
     const QString folder = withSeparator(root);
@@ -207,6 +213,7 @@ void DatasetSession::release()
     if (!m_categoryTree.IsEmpty())
         clearCategoryTree();
     m_projectLayers.clear();
+    m_currentLayer.clear();
     m_rename.renameBack();
     if (announced)
         Q_EMIT closed();

@@ -43,6 +43,11 @@ public:
     /// The layers that came with the project (they cannot be removed).
     TSortedNames &projectLayers() { return m_projectLayers; }
     const TSortedNames &projectLayers() const { return m_projectLayers; }
+    /// The layer the layer commands act on (empty: none). Setting it, also to the same name,
+    /// tells currentLayerChanged(), so that every command's state is set again.
+    const QString &currentLayer() const { return m_currentLayer; }
+    void setCurrentLayer(const QString &name);
+
     /// A file of the dataset's folder, found without regard to letter case when needed.
     QString datasetFile(const QString &fileName) const;
 
@@ -63,6 +68,7 @@ Q_SIGNALS:
     void opened();
     void closing();
     void closed();
+    void currentLayerChanged(const QString &name);
     void categoryTreeAboutToChange();
     void categoryTreeChanged();
     /// A message for the user: information, or an error.
@@ -84,5 +90,6 @@ private:
     QString m_pendingName;
     QString m_root;
     QString m_description;
+    QString m_currentLayer;
     bool m_hasState = false; ///< opening() was emitted and closed() not yet
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+// The thematic display's commands: reset, the legend filter (or the display properties of a
+// layer of one section), colour changes and clearing a layer's categories. Their state follows
+// the session's current layer.
+
+#include <QObject>
+
+class DatasetSession;
+class QAction;
+
+class TLegendActions : public QObject {
+    Q_OBJECT
+public:
+    /// Commands for `session`'s dataset (it must outlive this object).
+    explicit TLegendActions(DatasetSession &session, QObject *parent = nullptr);
+
+    QAction *aReset;
+    QAction *aLegendFilter;
+    QAction *aColorChange;
+    QAction *aClearLegend;
+
+    /// Sets the enabled states and the legend filter's caption from the session and its
+    /// current layer.
+    void updateActions();
+
+private:
+    DatasetSession &m_session;
+};

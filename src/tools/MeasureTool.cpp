@@ -1,0 +1,41 @@
+#include "tools/MeasureTool.h"
+
+#include "enginewidgets/GisViewerWnd.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+MeasureTool::MeasureTool(gis::GisViewerWnd &viewer) : gis::GisMapTool(viewer) {}
+
+void MeasureTool::mouseMove(QMouseEvent *event)
+{
+    m_pointer = event->position().toPoint();
+    if (m_started)
+        viewer().updateOverlay();
+}
+
+void MeasureTool::mouseRelease(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || viewer().map().isEmpty())
+        return;
+    m_started = true;
+    m_anchor = m_pointer = event->position().toPoint();
+    viewer().updateOverlay();
+    Q_EMIT pointAdded(viewer().screenToMap(m_anchor));
+}
+
+void MeasureTool::paint(QPainter &painter) const
+{
+    if (!m_started)
+        return;
+    painter.save();
+    painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+    painter.drawLine(m_anchor, m_pointer);
+    painter.restore();
+}
+
+void MeasureTool::deactivate()
+{
+    m_started = false;
+    viewer().updateOverlay();
+}
