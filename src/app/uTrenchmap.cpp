@@ -51,7 +51,7 @@ TfrmMainForm::TfrmMainForm(QWidget *parent) : QMainWindow(parent)
     createOpener();
     TBaseForm::setCloseHook([this]() {
         if (GIS_Legend)
-            GIS_Legend->update();
+            GIS_Legend->viewport()->update();
     });
 }
 
@@ -402,7 +402,7 @@ void TfrmMainForm::createOpener()
     };
     hooks.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
     hooks.setStatusText = [this](int panel, const QString &text) { StatusBar1->setPanelText(panel, text); };
-    hooks.repaintLegend = [this]() { GIS_Legend->refresh(); };
+    hooks.repaintLegend = [this]() { GIS_Legend->viewport()->update(); };
     m_opener = std::make_unique<TDatasetOpener>(*GIS, *this, std::move(hooks));
 }
 

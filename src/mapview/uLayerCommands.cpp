@@ -251,7 +251,6 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
         }
         lock.emplace(map);
         gis::GisLayer *layer = map.add(std::move(created));
-        FLegend.refresh();
         RefreshCurrentLayer(layer->name());
         if (layer->epsg() == 0 && layer->wkt().isEmpty()) {
             layer->setEpsg(kBritishNationalGrid);
@@ -265,7 +264,6 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
             map.fullExtent();
         else
             FViewer.setVisibleExtent(view);
-        FLegend.refresh();
         FLegend.setSelectedLayer(layer->name());
         map.update();
         return layer;
@@ -308,9 +306,5 @@ void TLayerCommands::aZoomLayerExecute()
         return;
     TWaitCursor wait;
     FViewer.setVisibleExtent(layer->extent());
-    if (!layer->active()) {
-        layer->setActive(true);
-        FLegend.refresh();
-        FViewer.map().update();
-    }
+    layer->setActive(true); // a hidden layer is shown; the legend and the map follow by themselves
 }

@@ -183,6 +183,7 @@ void TDatasetOpener::LoadDataset(const QString &name, const QString &projectFile
         if (gis::GisLayer *layer = map.find(QString::fromLatin1(entityLayer))) {
             layer->sections().current().legend = layer->name();
             layer->sections().current().area.showLegend = true;
+            map.notifyLayerChanged(layer);
         }
     }
     call(m_hooks.installDrawingHooks);
