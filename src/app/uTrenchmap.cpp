@@ -55,7 +55,7 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, QWidget *parent) : QMainWind
     updateActions();
     TBaseForm::setCloseHook([this]() {
         if (GIS_Legend)
-            GIS_Legend->update();
+            GIS_Legend->viewport()->update();
     });
 }
 

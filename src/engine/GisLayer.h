@@ -10,7 +10,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <utility>
 
 namespace gis {
 
@@ -32,24 +34,29 @@ public:
     virtual bool isOpen() const = 0;
 
     const QString &name() const { return m_name; }
-    void setName(const QString &name) { m_name = name; }
+    void setName(const QString &name) { change(m_name, name); }
     /// The layer's file (empty for a layer held only in memory).
     const QString &path() const { return m_path; }
     void setPath(const QString &path) { m_path = path; }
     const QString &caption() const { return m_caption; }
-    void setCaption(const QString &caption) { m_caption = caption; }
+    void setCaption(const QString &caption) { change(m_caption, caption); }
 
     bool active() const { return m_active; }
-    void setActive(bool active) { m_active = active; }
+    void setActive(bool active) { change(m_active, active); }
     bool hideFromLegend() const { return m_hideFromLegend; }
-    void setHideFromLegend(bool hide) { m_hideFromLegend = hide; }
+    void setHideFromLegend(bool hide) { change(m_hideFromLegend, hide); }
     bool collapsed() const { return m_collapsed; }
     void setCollapsed(bool collapsed) { m_collapsed = collapsed; }
     bool labelsOnTop() const { return m_labelsOnTop; }
     void setLabelsOnTop(bool onTop) { m_labelsOnTop = onTop; }
     /// 100 = opaque (the default), 0 = invisible.
     int transparency() const { return m_transparency; }
-    void setTransparency(int percent) { m_transparency = std::clamp(percent, 0, 100); }
+    void setTransparency(int percent) { change(m_transparency, std::clamp(percent, 0, 100)); }
+
+    /// Called after setName, setCaption, setActive, setHideFromLegend or setTransparency
+    /// changed its value. The map that holds the layer sets it to announce the change (see
+    /// GisMap::notifyLayerChanged, which is also how a change of the sections is announced).
+    void setChangeHandler(std::function<void(GisLayer &)> handler) { m_changeHandler = std::move(handler); }
 
     /// EPSG code of the layer's coordinate system; 0 when it has none known.
     int epsg() const { return m_epsg; }
@@ -96,6 +103,17 @@ protected:
     virtual GisExtent dataExtent() const = 0;
 
 private:
+    template <typename T>
+    void change(T &member, const T &value)
+    {
+        if (member == value)
+            return;
+        member = value;
+        if (m_changeHandler)
+            m_changeHandler(*this);
+    }
+
+    std::function<void(GisLayer &)> m_changeHandler;
     QString m_name;
     QString m_path;
     QString m_caption;

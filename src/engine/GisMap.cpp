@@ -5,6 +5,7 @@
 #include "engine/GisProjectReader.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -64,8 +65,31 @@ GisLayer *GisMap::add(std::unique_ptr<GisLayer> layer)
         layer->readConfig(layer->configPath());
     const GisMapLock locked(*this);
     m_layers.push_back(std::move(layer));
+    GisLayer *added = m_layers.back().get();
+    added->setChangeHandler([this](GisLayer &changed) { notifyLayerChanged(&changed); });
+    if (announcing())
+        Q_EMIT layerAdded(added, layerCount() - 1);
     update();
-    return m_layers.back().get();
+    return added;
+}
+
+void GisMap::notifyLayerChanged(GisLayer *layer)
+{
+    if (position(layer) < 0)
+        return;
+    if (announcing())
+        Q_EMIT layerChanged(layer);
+    update();
+}
+
+void GisMap::setHierarchy(std::vector<std::pair<QString, QString>> lines)
+{
+    const bool announce = announcing();
+    if (announce)
+        Q_EMIT aboutToBeReset();
+    m_hierarchy = std::move(lines);
+    if (announce)
+        Q_EMIT reset();
 }
 
 void GisMap::remove(const QString &name)
@@ -76,17 +100,24 @@ void GisMap::remove(const QString &name)
 
 std::unique_ptr<GisLayer> GisMap::take(const QString &name)
 {
-    for (auto it = m_layers.begin(); it != m_layers.end(); ++it) {
-        if ((*it)->name().compare(name, Qt::CaseInsensitive) == 0) {
-            const GisMapLock locked(*this);
-            std::unique_ptr<GisLayer> taken = std::move(*it);
-            m_hooks.remove(taken.get());
-            m_layers.erase(it);
-            update();
-            return taken;
-        }
-    }
-    return nullptr;
+    GisLayer *layer = find(name);
+    if (!layer)
+        return nullptr;
+    const GisMapLock locked(*this);
+    if (announcing())
+        Q_EMIT layerAboutToBeRemoved(layer, position(layer));
+    // Found afresh: a receiver of the signal may have changed the list.
+    const int pos = position(layer);
+    if (pos < 0)
+        return nullptr;
+    std::unique_ptr<GisLayer> taken = std::move(m_layers[std::size_t(pos)]);
+    m_layers.erase(m_layers.begin() + pos);
+    m_hooks.remove(taken.get());
+    taken->setChangeHandler({});
+    if (announcing())
+        Q_EMIT layerRemoved(taken.get(), pos);
+    update();
+    return taken;
 }
 
 int GisMap::zOrder(const GisLayer *layer) const
@@ -106,6 +137,8 @@ void GisMap::setZOrder(GisLayer *layer, int z)
     m_layers.erase(m_layers.begin() + pos);
     const int target = std::clamp(count - z - 1, 0, int(m_layers.size()));
     m_layers.insert(m_layers.begin() + target, std::move(owned));
+    if (target != pos && announcing())
+        Q_EMIT layerMoved(layer, pos, target);
     update();
 }
 
@@ -119,6 +152,8 @@ void GisMap::moveTo(GisLayer *layer, int target)
     m_layers.erase(m_layers.begin() + pos);
     target = std::clamp(target, 0, int(m_layers.size()));
     m_layers.insert(m_layers.begin() + target, std::move(owned));
+    if (target != pos && announcing())
+        Q_EMIT layerMoved(layer, pos, target);
     update();
 }
 
@@ -126,17 +161,30 @@ void GisMap::close()
 {
     const GisMapLock locked(*this);
     m_hooks.clear();
+    const bool announce = announcing();
+    if (announce)
+        Q_EMIT aboutToBeReset();
     m_layers.clear();
     m_projectPath.clear();
     m_hierarchy.clear();
     m_projectKeys.clear();
     m_warnings.clear();
+    if (announce)
+        Q_EMIT reset();
     update();
 }
 
 void GisMap::open(const QString &path)
 {
     const GisMapLock locked(*this);
+    // Whatever part of the project could be read, it is announced once, as a whole.
+    if (announcing())
+        Q_EMIT aboutToBeReset();
+    ++m_opening;
+    const auto announce = qScopeGuard([this]() {
+        if (--m_opening == 0)
+            Q_EMIT reset();
+    });
     if (GisLayerFactory::isProjectFile(path)) {
         GisProjectReader::open(*this, path);
         return;

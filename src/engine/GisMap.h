@@ -58,6 +58,12 @@ public:
     /// Frees every layer and forgets the project.
     void close();
 
+    /// Tells the map that something `layer` shows changed that it was not told of otherwise
+    /// (its display sections): announces layerChanged() and asks for a redraw. The layer's own
+    /// setters (active, name, caption, ...) announce themselves through it. Does nothing for a
+    /// layer that is not in the map.
+    void notifyLayerChanged(GisLayer *layer);
+
     // -- opening -----------------------------------------------------------------------------
     /// Opens a project file (".ttkgp" or ".ini") or a single layer file, replacing what the map
     /// held. A project whose layers partly fail keeps the others and then throws one GisError
@@ -69,7 +75,8 @@ public:
 
     /// Name=value lines of the project's "TatukGIS Hierarchy" section, for the legend.
     const std::vector<std::pair<QString, QString>> &hierarchy() const { return m_hierarchy; }
-    void setHierarchy(std::vector<std::pair<QString, QString>> lines) { m_hierarchy = std::move(lines); }
+    /// Replaces the grouping; announced as a reset.
+    void setHierarchy(std::vector<std::pair<QString, QString>> lines);
     /// Project keys kept as written (code pages, incremental painting, ...).
     std::vector<std::pair<QString, QString>> &projectKeys() { return m_projectKeys; }
 
@@ -152,8 +159,28 @@ Q_SIGNALS:
     /// The visible extent or zoom changed.
     void visibleExtentChanged();
 
+    // Changes of the layer list, one by one, for views that follow it (the legend). Each is
+    // sent as the change happens, before changed(); none is sent while open() reads a project,
+    // which is announced as a whole by aboutToBeReset() and reset().
+    /// `layer` joined the map at drawing position `position`.
+    void layerAdded(gis::GisLayer *layer, int position);
+    /// `layer`, at drawing position `position`, is about to leave the map (it is still in it).
+    void layerAboutToBeRemoved(gis::GisLayer *layer, int position);
+    /// The layer that was at `position` has left the map; `layer` is only for comparing.
+    void layerRemoved(gis::GisLayer *layer, int position);
+    /// `layer` moved from drawing position `from` to `to`.
+    void layerMoved(gis::GisLayer *layer, int from, int to);
+    /// Something `layer` shows changed: active, name, caption, sections or other settings.
+    void layerChanged(gis::GisLayer *layer);
+    /// The layers and their grouping are about to be replaced as a whole (close, open).
+    void aboutToBeReset();
+    /// The layers and their grouping were replaced as a whole.
+    void reset();
+
 private:
     void viewChanged();
+    /// Whether the layer list's changes are announced one by one (not while a project opens).
+    bool announcing() const { return m_opening == 0; }
 
     std::vector<std::unique_ptr<GisLayer>> m_layers;
     QString m_projectPath;
@@ -163,6 +190,7 @@ private:
     mutable QReadWriteLock m_access;
     GisPaintHookTable m_hooks;
     int m_lockCount = 0;
+    int m_opening = 0;
     bool m_pendingUpdate = false;
     QSize m_viewport{800, 600};
     QPointF m_center{0, 0};

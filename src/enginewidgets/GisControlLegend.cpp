@@ -1,257 +1,158 @@
 #include "enginewidgets/GisControlLegend.h"
 
-#include "engine/GisLayerVector.h"
-#include "engine/GisSymbols.h"
+#include "engine/GisLayer.h"
+#include "engine/GisMap.h"
 #include "enginewidgets/GisViewerWnd.h"
 
-#include <QDropEvent>
-#include <QHeaderView>
+#include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <vector>
+
 namespace gis {
-namespace {
 
-constexpr int kLayerRole = Qt::UserRole + 1;
-
-QString layerCaption(const GisLayer &layer)
-{
-    return layer.caption().isEmpty() ? layer.name() : layer.caption();
-}
-
-} // namespace
-
-GisControlLegend::GisControlLegend(QWidget *parent) : QTreeWidget(parent)
+GisControlLegend::GisControlLegend(QWidget *parent) : QTreeView(parent), m_model(new GisLegendModel(this))
 {
     setHeaderHidden(true);
-    setColumnCount(1);
     setRootIsDecorated(true);
-    setDragDropMode(QAbstractItemView::InternalMove);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Only the legend's own rows are accepted (the model knows no other data); a drop moves
+    // the layer in the drawing order.
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
     setIconSize(QSize(20, 14));
-    connect(this, &QTreeWidget::itemChanged, this, &GisControlLegend::onItemChanged);
-    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
-        while (item->parent())
-            item = item->parent();
-        Q_EMIT layerClicked(item->data(0, kLayerRole).toString());
+    m_model->setSymbolSize(iconSize());
+    setModel(m_model);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &GisControlLegend::expandGroups);
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this]() { expandGroups({}, 0, m_model->rowCount() - 1); });
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const GisLayer *layer = m_model->layerAt(index);
+        Q_EMIT layerClicked(layer ? layer->name() : QString());
     });
 }
 
 void GisControlLegend::setViewer(GisViewerWnd *viewer)
 {
     m_viewer = viewer;
-    if (viewer)
-        connect(&viewer->map(), &GisMap::changed, this, [this]() {
-            if (signature() != m_signature)
-                refresh();
-        });
-    refresh();
+    m_model->setMap(viewer ? &viewer->map() : nullptr);
 }
 
-QString GisControlLegend::signature() const
+void GisControlLegend::expandGroups(const QModelIndex &parent, int first, int last)
 {
-    if (!m_viewer)
-        return {};
-    QString s;
-    for (const auto &layer : m_viewer->map().layers()) {
-        s += layer->name() + QLatin1Char('|') + (layer->active() ? QLatin1Char('1') : QLatin1Char('0'));
-        for (const GisSection &section : layer->sections())
-            s += QLatin1Char(';') + section.legend + (section.visible ? QLatin1Char('v') : QLatin1Char('h')) +
-                 QString::number(section.area.color) + QString::number(section.marker.color) + QString::number(section.line.color);
-        s += QLatin1Char('\n');
+    // Groups open as they appear; the user may close them.
+    if (parent.isValid())
+        return;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        if (m_model->kind(index) == GisLegendModel::RowKind::Group)
+            expand(index);
     }
-    return s;
-}
-
-void GisControlLegend::refresh()
-{
-    m_building = true;
-    const QString selected = selectedLayer() ? selectedLayer()->name() : QString();
-    QSet<QString> expanded;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->isExpanded())
-            expanded.insert(topLevelItem(i)->data(0, kLayerRole).toString());
-    clear();
-    if (m_viewer) {
-        const GisMap &map = m_viewer->map();
-        for (int position = map.layerCount() - 1; position >= 0; --position) {
-            const GisLayer &layer = *map.layer(position);
-            if (layer.hideFromLegend())
-                continue;
-            auto *item = new QTreeWidgetItem(this);
-            item->setText(0, layerCaption(layer));
-            item->setData(0, kLayerRole, layer.name());
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsDragEnabled);
-            item->setCheckState(0, layer.active() ? Qt::Checked : Qt::Unchecked);
-            if (layer.isVector()) {
-                const GisSectionList &sections = layer.sections();
-                // The default section stands for the layer when no other section has a caption.
-                for (int s = 0; s < sections.count(); ++s) {
-                    const GisSection &section = sections[s];
-                    if (!section.visible || (s == 0 && sections.count() > 1 && section.legend.isEmpty()))
-                        continue;
-                    auto *entry = new QTreeWidgetItem(item);
-                    entry->setText(0, section.legend.isEmpty() ? layer.name() : section.legend);
-                    entry->setIcon(0, QIcon(sectionSymbol(layer, s, iconSize())));
-                    entry->setFlags(Qt::ItemIsEnabled);
-                }
-            }
-            item->setExpanded(expanded.contains(layer.name()));
-            if (layer.name() == selected)
-                item->setSelected(true);
-        }
-    }
-    m_signature = signature();
-    m_building = false;
-}
-
-QPixmap GisControlLegend::sectionSymbol(const GisLayer &layer, int section, QSize size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    const auto *vector = dynamic_cast<const GisLayerVector *>(&layer);
-    if (!vector || section < 0 || section >= layer.sections().count())
-        return pixmap;
-    const GisSection &s = layer.sections()[section];
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(1, 1, size.width() - 2, size.height() - 2);
-    const GisShapeType type = vector->defaultShapeType();
-    if (type == GisShapeType::Point || type == GisShapeType::MultiPoint) {
-        GisParamsMarker marker = s.marker;
-        marker.size = -std::min(size.height() - 2, std::max(4, forms::sizeToPixels(marker.size, 96)));
-        symbols::drawMarker(painter, marker, box.center(), 96);
-    } else if (type == GisShapeType::Arc) {
-        painter.setPen(symbols::pen(s.line.color, std::min(4, forms::sizeToPixels(s.line.width, 96)), s.line.style));
-        painter.drawLine(QPointF(box.left(), box.center().y()), QPointF(box.right(), box.center().y()));
-    } else {
-        painter.setBrush(symbols::brush(s.area.color, s.area.pattern));
-        painter.setPen(symbols::pen(s.area.outlineColor, std::min(3, forms::sizeToPixels(s.area.outlineWidth, 96)), s.area.outlineStyle));
-        painter.drawRect(box);
-    }
-    return pixmap;
 }
 
 GisLayer *GisControlLegend::selectedLayer() const
 {
-    if (!m_viewer)
-        return nullptr;
-    const QList<QTreeWidgetItem *> items = selectedItems();
-    if (items.isEmpty())
-        return nullptr;
-    QTreeWidgetItem *item = items.first();
-    while (item->parent())
-        item = item->parent();
-    return m_viewer->map().find(item->data(0, kLayerRole).toString());
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? nullptr : m_model->layerAt(rows.first());
 }
 
 void GisControlLegend::setSelectedLayer(const QString &name)
 {
-    clearSelection();
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem *item = topLevelItem(i);
-        if (item->data(0, kLayerRole).toString().compare(name, Qt::CaseInsensitive) == 0) {
-            item->setSelected(true);
-            setCurrentItem(item);
-            return;
-        }
+    const GisLayer *layer = m_viewer && !name.isEmpty() ? m_viewer->map().find(name) : nullptr;
+    const QModelIndex index = m_model->indexOf(layer);
+    if (!index.isValid()) {
+        clearSelection();
+        return;
     }
-}
-
-void GisControlLegend::onItemChanged(QTreeWidgetItem *item, int)
-{
-    if (m_building || !m_viewer || item->parent())
-        return;
-    if (GisLayer *layer = m_viewer->map().find(item->data(0, kLayerRole).toString())) {
-        const bool active = item->checkState(0) == Qt::Checked;
-        if (layer->active() != active) {
-            layer->setActive(active);
-            m_viewer->map().update();
-        }
-    }
-}
-
-void GisControlLegend::dropEvent(QDropEvent *event)
-{
-    QTreeWidgetItem *dragged = currentItem();
-    while (dragged && dragged->parent())
-        dragged = dragged->parent();
-    QTreeWidgetItem *target = itemAt(event->position().toPoint());
-    while (target && target->parent())
-        target = target->parent();
-    event->setDropAction(Qt::IgnoreAction);
-    event->accept();
-    if (!m_viewer || !dragged || !target || dragged == target)
-        return;
-    GisMap &map = m_viewer->map();
-    GisLayer *layer = map.find(dragged->data(0, kLayerRole).toString());
-    GisLayer *over = map.find(target->data(0, kLayerRole).toString());
-    if (!layer || !over)
-        return;
-    // The legend lists the top first: dropping on a layer takes its place in the drawing order.
-    map.moveTo(layer, map.position(over));
-    map.update();
-    refresh();
-    setSelectedLayer(layer->name());
+    if (index.parent().isValid())
+        expand(index.parent());
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
 }
 
 void GisControlLegend::mousePressEvent(QMouseEvent *event)
 {
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
     if (event->button() == Qt::RightButton) {
-        QTreeWidgetItem *item = itemAt(event->position().toPoint());
-        while (item && item->parent())
-            item = item->parent();
-        if (item)
-            setSelectedLayer(item->data(0, kLayerRole).toString());
-        Q_EMIT layerRightClicked(item ? item->data(0, kLayerRole).toString() : QString(), event->globalPosition().toPoint());
+        const GisLayer *layer = m_model->layerAt(indexAt(event->position().toPoint()));
+        const QString name = layer ? layer->name() : QString();
+        if (layer)
+            setSelectedLayer(name);
+        Q_EMIT layerRightClicked(name, event->globalPosition().toPoint());
     }
 }
 
 void GisControlLegend::enterEvent(QEnterEvent *event)
 {
-    QTreeWidget::enterEvent(event);
+    QTreeView::enterEvent(event);
     Q_EMIT mouseEntered();
 }
 
 void GisControlLegend::leaveEvent(QEvent *event)
 {
-    QTreeWidget::leaveEvent(event);
+    QTreeView::leaveEvent(event);
     Q_EMIT mouseLeft();
 }
 
 void GisControlLegend::print(QPainter &painter, const QRectF &target) const
 {
-    painter.save();
-    painter.setClipRect(target);
     QFont title(QStringLiteral("Arial"));
     title.setPixelSize(std::max(8, int(target.height() / 40)));
+    QFont groupFont = title;
+    groupFont.setBold(true);
     QFont entryFont = title;
     entryFont.setPixelSize(std::max(7, title.pixelSize() - 2));
     const double line = title.pixelSize() * 1.5;
-    double y = target.top();
+    const double indent = line * 0.7;
     const QSize symbol(int(line * 1.4), int(line * 0.8));
-    if (m_viewer) {
-        const GisMap &map = m_viewer->map();
-        for (int position = map.layerCount() - 1; position >= 0 && y < target.bottom(); --position) {
-            const GisLayer &layer = *map.layer(position);
-            if (layer.hideFromLegend() || !layer.active())
-                continue;
-            painter.setFont(title);
-            painter.setPen(Qt::black);
-            painter.drawText(QRectF(target.left(), y, target.width(), line), Qt::AlignLeft | Qt::AlignVCenter, layerCaption(layer));
-            y += line;
-            if (!layer.isVector())
-                continue;
-            painter.setFont(entryFont);
-            for (int s = 0; s < layer.sections().count() && y < target.bottom(); ++s) {
-                const GisSection &section = layer.sections()[s];
-                if (!section.visible || (s == 0 && layer.sections().count() > 1 && section.legend.isEmpty()))
-                    continue;
-                painter.drawPixmap(QPointF(target.left() + line * 0.5, y + (line - symbol.height()) / 2), sectionSymbol(layer, s, symbol));
-                painter.drawText(QRectF(target.left() + line * 0.7 + symbol.width(), y, target.width(), line),
-                                 Qt::AlignLeft | Qt::AlignVCenter, section.legend.isEmpty() ? layer.name() : section.legend);
-                y += line;
-            }
+    // Text keeps clear of the frame drawn around the target.
+    const double margin = std::max(3.0, title.pixelSize() * 0.5);
+    const QRectF area = target.adjusted(margin, margin, -margin, -margin);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+
+    painter.save();
+    painter.setClipRect(area);
+    painter.setPen(Qt::black);
+    double y = area.top();
+    const auto text = [&](const QFont &font, double left, const QString &caption) {
+        painter.setFont(font);
+        painter.drawText(QRectF(area.left() + left, y, area.width() - left, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         caption);
+        y += line;
+    };
+    const auto printLayer = [&](const GisLayer &layer, double left) {
+        text(title, left, GisLegendModel::layerCaption(layer));
+        for (int s : GisLegendModel::legendSections(layer)) {
+            if (y >= area.bottom())
+                return;
+            painter.drawPixmap(QPointF(area.left() + left + line * 0.5, y + (line - symbol.height()) / 2),
+                               sectionSymbol(layer, s, symbol));
+            text(entryFont, left + line * 0.7 + symbol.width(), GisLegendModel::entryCaption(layer, s));
+        }
+    };
+
+    // Only active layers are printed; a group only when one of its layers is.
+    const GisLegendModel &model = *m_model;
+    for (int row = 0; row < model.rowCount() && y < area.bottom(); ++row) {
+        const QModelIndex index = model.index(row, 0);
+        if (model.kind(index) == GisLegendModel::RowKind::Layer) {
+            if (const GisLayer *layer = model.layerAt(index); layer && layer->active())
+                printLayer(*layer, 0);
+            continue;
+        }
+        std::vector<const GisLayer *> active;
+        for (int child = 0; child < model.rowCount(index); ++child)
+            if (const GisLayer *layer = model.layerAt(model.index(child, 0, index)); layer && layer->active())
+                active.push_back(layer);
+        if (active.empty())
+            continue;
+        text(groupFont, 0, model.data(index).toString());
+        for (const GisLayer *layer : active) {
+            if (y >= area.bottom())
+                break;
+            printLayer(*layer, indent);
         }
     }
     painter.restore();

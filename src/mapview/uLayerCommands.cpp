@@ -174,7 +174,6 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
         }
         lock.emplace(map);
         gis::GisLayer *layer = map.add(std::move(created));
-        FLegend.refresh();
         RefreshCurrentLayer(layer->name());
         if (layer->epsg() == 0 && layer->wkt().isEmpty()) {
             layer->setEpsg(kBritishNationalGrid);
@@ -188,7 +187,6 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
             map.fullExtent();
         else
             FViewer.setVisibleExtent(view);
-        FLegend.refresh();
         FLegend.setSelectedLayer(layer->name());
         map.update();
         return layer;
@@ -232,9 +230,8 @@ void TLayerCommands::aZoomLayerExecute()
     TWaitCursor wait;
     FViewer.setVisibleExtent(layer->extent());
     if (!layer->active()) {
+        // A hidden layer is shown; the legend and the map follow by themselves.
         const gis::GisMapLock locked(FViewer.map());
         layer->setActive(true);
-        FLegend.refresh();
-        FViewer.map().update();
     }
 }

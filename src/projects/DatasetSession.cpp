@@ -158,6 +158,7 @@ bool DatasetSession::loadDataset()
             if (gis::GisLayer *layer = m_map.find(QString::fromLatin1(entityLayer))) {
                 layer->sections().current().legend = layer->name();
                 layer->sections().current().area.showLegend = true;
+                m_map.notifyLayerChanged(layer);
             }
         }
     }

@@ -42,8 +42,12 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
         EXPECT_TRUE(window.action("aZoomIn")->isEnabled());
         EXPECT_EQ(database.version(), 1);
         EXPECT_EQ(window.GIS->map().layerCount(), 4);
-        EXPECT_EQ(window.GIS_Legend->topLevelItemCount(), 4);
-        EXPECT_EQ(window.GIS_Legend->topLevelItem(0)->text(0), "Archaeological base mapping") << "top of the drawing order first";
+        // The project's two groups, the excavation's layers first, top of the drawing order first.
+        const QAbstractItemModel &legend = *window.GIS_Legend->model();
+        ASSERT_EQ(legend.rowCount(), 2);
+        EXPECT_EQ(legend.index(0, 0).data().toString(), "Excavation");
+        EXPECT_EQ(legend.index(0, 0, legend.index(0, 0)).data().toString(), "Archaeological base mapping");
+        EXPECT_EQ(legend.index(1, 0).data().toString(), "Background");
         EXPECT_EQ(window.treeModel().rowCount(), 4) << "four headings";
         EXPECT_EQ(window.StatusBar1->panelText(1), "Scale bar visible: right click the map to hide it");
         EXPECT_TRUE(QFileInfo::exists(dataset.root + "WendlowFen.ttkgp"));

@@ -114,9 +114,7 @@ QAction *Host::action(const QString &name) const
 
 gis::GisLayer *Host::add(std::unique_ptr<gis::GisLayer> layer)
 {
-    gis::GisLayer *added = map().add(std::move(layer));
-    legend->refresh();
-    return added;
+    return map().add(std::move(layer));
 }
 
 } // namespace mvtest

@@ -60,7 +60,7 @@ public:
 
     QAction *action(const QString &name) const;
     gis::GisMap &map() { return session.map(); }
-    /// Adds a layer to the map and refreshes the legend; returns it.
+    /// Adds a layer to the map; returns it.
     gis::GisLayer *add(std::unique_ptr<gis::GisLayer> layer);
 
     DatasetSession session; ///< declared first: it outlives the widgets showing its map

@@ -9,7 +9,6 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTest>
-#include <QTreeWidgetItem>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -53,7 +52,6 @@ protected:
             // Layers that fail are reported; the rest are open.
         }
         ASSERT_NE(host.map().find("Features"), nullptr);
-        host.legend->refresh();
         host.viewer->fullExtent();
         host.mapView->SetFeatureSink(&sinks);
         host.mapView->SetMeasureSink(&sinks);
@@ -315,9 +313,9 @@ TEST(MapView, HelpContextsFollowClicksAndFocus)
     EXPECT_EQ(nav.HelpContext(), 1);
 
     host.add(mvtest::squareLayer("Plan", {0, 0, 10, 10}));
-    QTreeWidgetItem *item = host.legend->topLevelItem(0);
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(host.legend->viewport(), Qt::LeftButton, {}, host.legend->visualItemRect(item).center());
+    const QModelIndex row = host.legend->model()->index(0, 0);
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(host.legend->viewport(), Qt::LeftButton, {}, host.legend->visualRect(row).center());
     EXPECT_EQ(host.mapView->Layers().HelpContext(), 11);
     EXPECT_EQ(host.mapView->Layers().CurrentLayerName(), "Plan");
     QApplication::sendEvent(host.legend, &out);
