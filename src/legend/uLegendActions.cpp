@@ -34,11 +34,6 @@ void TLegendActions::updateActions()
         aColorChange->setEnabled(colour);
         aClearLegend->setEnabled(clear);
     };
-    if (!m_session.isOpen()) {
-        aReset->setEnabled(false);
-        setAll(false, false, false);
-        return;
-    }
     const gis::GisMap &map = m_session.map();
     bool categories = false;
     for (const QString &entities : {kFeatures, kDetailedEntities}) {

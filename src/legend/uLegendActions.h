@@ -20,8 +20,8 @@ public:
     QAction *aColorChange;
     QAction *aClearLegend;
 
-    /// Sets the enabled states and the legend filter's caption from the session and its
-    /// current layer.
+    /// Sets the enabled states and the legend filter's caption from the session's map and its
+    /// current layer (none while no dataset is open).
     void updateActions();
 
 private:

@@ -72,7 +72,7 @@ void TLayerCommands::RefreshCurrentLayer(const QString &name)
 
 void TLayerCommands::updateActions()
 {
-    const QString name = FSession.isOpen() ? FSession.currentLayer() : QString();
+    const QString &name = FSession.currentLayer();
     FActions.aCaptions->setEnabled(false);
     FActions.aCaptions->setText(kNoLabels);
     if (name.isEmpty()) {

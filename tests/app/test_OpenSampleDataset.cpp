@@ -38,8 +38,16 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
         EXPECT_EQ(window.session().name(), "WendlowFen");
         EXPECT_EQ(window.windowTitle(), dataset.description);
-        EXPECT_FALSE(window.action("aOpen")->isEnabled()) << "the only dataset is open";
-        EXPECT_TRUE(window.action("aZoomIn")->isEnabled());
+        // The commands of an open dataset with no current layer.
+        QStringList enabled;
+        for (QAction *a : window.ActionList1())
+            if (a->isEnabled())
+                enabled << a->objectName();
+        EXPECT_EQ(enabled, QStringList({"aZoomExtents", "aZoomWindow", "aZoomOut", "aZoomIn", "aPan", "aAddLayer", "aSelect",
+                                        "aAbout", "aFont", "aReset", "aFinds", "aSamples", "aPrint", "aExportLayer", "aDistance",
+                                        "aMapLocate", "aShowScaleBar"}))
+            << "the only dataset is open: no Open; Reset for its categories; nothing of a current layer";
+        EXPECT_TRUE(window.cboFontList->isEnabled());
         EXPECT_EQ(database.version(), 1);
         EXPECT_EQ(window.GIS->map().layerCount(), 4);
         // The project's two groups, the excavation's layers first, top of the drawing order first.
@@ -62,6 +70,11 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
                 coloured += map.pixelColor(x, y) != Qt::white;
         EXPECT_GT(coloured, map.width() * map.height() / 49 / 4) << "the map shows the dataset";
         window.close();
+        enabled.clear();
+        for (QAction *a : window.ActionList1())
+            if (a->isEnabled())
+                enabled << a->objectName();
+        EXPECT_EQ(enabled, QStringList{"aAbout"}) << "closed: only About works";
     }
     EXPECT_TRUE(QFileInfo::exists(dataset.root + "WendlowFen.ini")) << "closing gives the project file its name back";
     EXPECT_FALSE(QFileInfo::exists(dataset.root + "WendlowFen.ttkgp"));

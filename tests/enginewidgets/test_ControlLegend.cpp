@@ -75,7 +75,8 @@ protected:
         return drop.isAccepted();
     }
 
-    GisViewerWnd viewer;
+    GisMap m_map;
+    GisViewerWnd viewer{m_map};
     GisControlLegend legend;
 };
 

@@ -74,14 +74,6 @@ Host::Host()
     outer->addWidget(status);
     pmnuGIS = new QMenu(&window);
     pmnuLegend = new QMenu(&window);
-    for (const QString &name : actionNames()) {
-        auto *a = new QAction(name, &window);
-        a->setObjectName(name);
-        a->setCheckable(name == QLatin1String("aShowScaleBar") || name == QLatin1String("aDistance"));
-        m_actions[name] = a;
-    }
-    m_actions["aShowScaleBar"]->setChecked(true);
-
     TMapViewParts parts;
     parts.GIS = viewer;
     parts.GIS_Legend = legend;
@@ -89,7 +81,6 @@ Host::Host()
     parts.StatusBar1 = status;
     parts.pmnuGIS = pmnuGIS;
     parts.pmnuLegend = pmnuLegend;
-    parts.action = [this](const QString &name) { return this->action(name); };
     parts.window = &window;
     parts.session = &session;
     parts.layerHooks.labelStateCheck = [this](gis::GisLayer &, QString *caption) {
@@ -98,18 +89,36 @@ Host::Host()
         return labelsApply;
     };
     mapView = std::make_unique<TMapViewSubsystem>(parts, log.dialogs());
+    legendActions = std::make_unique<TLegendActions>(session);
+    // The map is filled by the tests themselves, not by opening a dataset: the commands an open
+    // dataset enables whatever the current layer are enabled here, whenever the map view sets
+    // its commands' states.
+    const auto asIfOpen = [this]() {
+        const TMapViewActions &a = mapView->Actions();
+        for (QAction *general : {a.aZoomExtents, a.aZoomWindow, a.aZoomOut, a.aZoomIn, a.aPan, a.aAddLayer, a.aSelect, a.aFont,
+                                 a.aPrint, a.aShowScaleBar})
+            general->setEnabled(true);
+    };
+    QObject::connect(&session, &DatasetSession::currentLayerChanged, &window, asIfOpen);
+    asIfOpen();
     window.show();
 }
 
 Host::~Host()
 {
+    legendActions.reset();
     mapView.reset();
 }
 
 QAction *Host::action(const QString &name) const
 {
-    const auto found = m_actions.find(name);
-    return found == m_actions.end() ? nullptr : found->second;
+    QList<QAction *> all = mapView->Actions().all();
+    all << legendActions->aReset << legendActions->aLegendFilter << legendActions->aColorChange << legendActions->aClearLegend;
+    for (QAction *a : all) {
+        if (a->objectName() == name)
+            return a;
+    }
+    return nullptr;
 }
 
 gis::GisLayer *Host::add(std::unique_ptr<gis::GisLayer> layer)

@@ -1,9 +1,10 @@
 #pragma once
 
-// A stand-in for the main window: the map, legend, scale bar, status bar, menus and named
-// actions, with the map view wired to them and every dialog answered by the test.
+// A stand-in for the main window: the map, legend, scale bar, status bar and menus, with the
+// map view and the legend's commands wired to them and every dialog answered by the test.
 
 #include "mapview/uMapViewSubsystem.h"
+#include "legend/uLegendActions.h"
 
 #include "enginewidgets/GisControlLegend.h"
 #include "enginewidgets/GisControlScale.h"
@@ -28,7 +29,7 @@ inline const QStringList &actionNames()
 {
     static const QStringList names = {"aZoomExtents", "aZoomWindow", "aZoomOut", "aZoomIn", "aZoomLayer", "aPan",
                                       "aSelect", "aShowScaleBar", "aPrint", "aAddLayer", "aDeleteLayer", "aLegendFilter",
-                                      "aColorChange", "aClearLegend", "aCaptions", "aReset", "aDistance"};
+                                      "aColorChange", "aClearLegend", "aCaptions", "aReset"};
     return names;
 }
 
@@ -76,9 +77,8 @@ public:
     /// The label-state check's answer for every vector layer (false: not offered).
     bool labelsApply = false;
     std::unique_ptr<TMapViewSubsystem> mapView;
+    std::unique_ptr<TLegendActions> legendActions;
 
-private:
-    std::map<QString, QAction *> m_actions;
 };
 
 } // namespace mvtest

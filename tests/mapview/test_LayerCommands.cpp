@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -392,7 +393,10 @@ TEST_F(AddLayer, ZoomLayerShowsTheSelectedLayerAndMakesItActive)
     host.action("aZoomLayer")->trigger(); // no layer selected: nothing
     expectShown();
 
-    host.legend->setSelectedLayer("Plan");
+    // A click on the layer in the legend makes it current.
+    const QRect row = host.legend->visualRect(host.legend->legendModel().indexOf(plan));
+    QTest::mouseClick(host.legend->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_EQ(host.mapView->Layers().CurrentLayerName(), "Plan");
     host.action("aZoomLayer")->trigger();
     const gis::GisExtent now = host.viewer->visibleExtent();
     EXPECT_TRUE(plan->active());

@@ -17,12 +17,10 @@ using Mode = gis::GisViewerWnd::Mode;
 
 namespace {
 
-/// Records what the map hands to the feature record window and the measuring window.
-struct Sinks : IFeatureRecordSink, IMeasureSink {
+/// Records what the map hands to the feature record window.
+struct Sinks : IFeatureRecordSink {
     QStringList features;
-    QList<QPointF> points;
     void ShowFeatureRecord(const QString &feature) override { features << feature; }
-    void AddPoint(QPointF mapPoint) override { points << mapPoint; }
 };
 
 /// A host whose map holds the sample dataset's project, shown whole.
@@ -54,7 +52,6 @@ protected:
         ASSERT_NE(host.map().find("Features"), nullptr);
         host.viewer->fullExtent();
         host.mapView->SetFeatureSink(&sinks);
-        host.mapView->SetMeasureSink(&sinks);
     }
     gis::GisLayerVector &features() { return dynamic_cast<gis::GisLayerVector &>(*host.map().find("Features")); }
     /// A window point on the outline of the first shape of "Features", and that shape.
@@ -166,27 +163,19 @@ TEST_F(SampleMap, SelectClickOnAnEmptySpotHandsNothing)
     EXPECT_TRUE(sinks.features.isEmpty());
 }
 
-TEST_F(SampleMap, MeasuringClicksGoToTheMeasuringWindowInMapUnits)
+TEST_F(SampleMap, AnotherToolOnTheMapTakesItsClicksItself)
 {
-    host.action("aDistance")->setChecked(true);
+    // A tool of the program's own (measuring, say) is current: a click opens no record.
     host.action("aSelect")->trigger();
+    auto *tool = new gis::GisMapTool(*host.viewer);
+    host.viewer->setTool(tool);
     std::uint32_t shape = 0;
     const QPoint at = onFeature(&shape);
-    // Not collecting points yet: nothing.
-    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, at);
-    EXPECT_TRUE(sinks.points.isEmpty());
-
-    TMeasureState &measure = host.mapView->Navigation().Measure();
-    measure.Active = true;
-    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, at);
-    host.mapView->Navigation().GISMouseMove(at + QPoint(30, 0));
-    ASSERT_EQ(sinks.points.size(), 1);
-    EXPECT_EQ(sinks.points[0], host.viewer->screenToMap(at));
-    EXPECT_TRUE(measure.SegmentStarted);
-    EXPECT_EQ(measure.Anchor, at);
-    EXPECT_EQ(measure.LastPointer, at + QPoint(30, 0));
-    // The distance tool takes the click: no record opens.
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, at);
     EXPECT_TRUE(sinks.features.isEmpty());
+    host.viewer->setTool(nullptr);
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, at);
+    EXPECT_EQ(sinks.features.size(), 1) << "back to the select tool";
 }
 
 TEST_F(SampleMap, PointerCoordinatesInPanelsThreeAndFour)
