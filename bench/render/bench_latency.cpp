@@ -74,7 +74,7 @@ int main(int argc, char **argv)
     } catch (const gis::GisError &e) {
         std::fprintf(stderr, "%s\n", e.what());
     }
-    viewer.map().setViewportSize(size);
+    viewer.view().setSize(size);
     viewer.fullExtent();
     auto report = [](const char *what, const std::vector<DrawFigures> &figures) {
         double worst = 0;

@@ -3,6 +3,7 @@
 // prints the load time and the minimum and median draw times.
 #include "RenderBenchArgs.h"
 #include "engine/GisMap.h"
+#include "engine/GisViewport.h"
 #include "engine/GisRenderer.h"
 #include "engine/GisError.h"
 
@@ -28,14 +29,15 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     gis::GisMap map;
-    map.setViewportSize(size);
+    gis::GisViewport view;
+    view.setSize(size);
     try {
         map.open(args->project);
     } catch (const gis::GisError &e) {
         std::fprintf(stderr, "%s\n", e.what());
     }
     const double load = timer.elapsed() / 1000.0;
-    map.fullExtent();
+    view.showWhole(map.extent());
     // The first draw computes each layer's sections and spatial index; it is reported apart.
     std::vector<double> draws;
     double first = 0;
@@ -44,7 +46,7 @@ int main(int argc, char **argv)
         image.fill(Qt::white);
         QPainter painter(&image);
         gis::GisRenderRequest request;
-        request.extent = map.visibleExtent();
+        request.extent = view.visibleExtent();
         request.size = size;
         timer.restart();
         gis::GisRenderer::draw(painter, map, request);

@@ -3,6 +3,7 @@
 
 #include "engine/GisError.h"
 #include "engine/GisMap.h"
+#include "engine/GisViewport.h"
 #include "engine/GisRenderer.h"
 
 #include <QFileInfo>
@@ -76,7 +77,6 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     gis::GisMap map;
-    map.setViewportSize(size);
     try {
         map.open(project);
     } catch (const gis::GisError &error) {
@@ -86,16 +86,21 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         err << "delvescope-cli render: some layers could not be read:\n" << QString::fromLocal8Bit(error.what()) << "\n";
     }
+    // What the project shows first, or the whole map; or the extent asked for.
+    gis::GisViewport view;
+    view.setSize(size);
+    view.showWhole(map.extent());
+    view.setVisibleExtent(map.initialExtent());
     if (!extent.isEmpty())
-        map.setVisibleExtent(extent);
+        view.setVisibleExtent(extent);
 
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(gis::forms::toQColor(map.backgroundColor()));
     QPainter painter(&image);
     gis::GisRenderRequest request;
-    request.extent = map.visibleExtent();
+    request.extent = view.visibleExtent();
     request.size = size;
-    request.pixelsPerInch = map.pixelsPerInch();
+    request.pixelsPerInch = view.pixelsPerInch();
     const gis::GisRenderResult result = gis::GisRenderer::draw(painter, map, request);
     painter.end();
     for (const QString &message : result.errors)

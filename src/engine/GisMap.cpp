@@ -169,6 +169,7 @@ void GisMap::close()
     m_hierarchy.clear();
     m_projectKeys.clear();
     m_warnings.clear();
+    m_initialExtent = {};
     if (announce)
         Q_EMIT reset();
     update();
@@ -194,7 +195,6 @@ void GisMap::open(const QString &path)
     if (!layer)
         throw GisError(QStringLiteral("No layer format reads the file \"%1\"").arg(path));
     add(std::move(layer));
-    fullExtent();
 }
 
 void GisMap::lock()
@@ -240,90 +240,6 @@ void GisMap::recalcExtent()
     update();
 }
 
-void GisMap::setViewportSize(QSize size)
-{
-    if (size.width() < 1 || size.height() < 1 || size == m_viewport)
-        return;
-    m_viewport = size;
-    viewChanged();
-}
-
-GisExtent GisMap::visibleExtent() const
-{
-    const double hw = m_viewport.width() / m_zoom / 2;
-    const double hh = m_viewport.height() / m_zoom / 2;
-    return {m_center.x() - hw, m_center.y() - hh, m_center.x() + hw, m_center.y() + hh};
-}
-
-void GisMap::setVisibleExtent(const GisExtent &e)
-{
-    if (e.isEmpty() || e.width() <= 0 || e.height() <= 0 || !std::isfinite(e.width()) || !std::isfinite(e.height()))
-        return;
-    m_center = e.center();
-    m_zoom = std::min(m_viewport.width() / e.width(), m_viewport.height() / e.height());
-    viewChanged();
-}
-
-void GisMap::setZoom(double zoom)
-{
-    if (!(zoom > 0) || !std::isfinite(zoom))
-        return;
-    m_zoom = zoom;
-    viewChanged();
-}
-
-void GisMap::zoomBy(double factor, QPointF pixel)
-{
-    if (!(factor > 0) || !std::isfinite(factor))
-        return;
-    const QPointF anchor = pixelToMap(pixel);
-    m_zoom *= factor;
-    // Keep `anchor` under `pixel`.
-    const QPointF offset = pixel - QPointF(m_viewport.width() / 2.0, m_viewport.height() / 2.0);
-    m_center = QPointF(anchor.x() - offset.x() / m_zoom, anchor.y() + offset.y() / m_zoom);
-    viewChanged();
-}
-
-void GisMap::setCenter(QPointF center)
-{
-    m_center = center;
-    viewChanged();
-}
-
-void GisMap::fullExtent()
-{
-    GisExtent e = extent();
-    if (e.isEmpty())
-        return;
-    if (e.width() <= 0 || e.height() <= 0) {
-        // A single point or a line along one axis: show some room around it.
-        const double d = std::max({e.width(), e.height(), 1.0}) / 2;
-        e = {e.XMin - (e.width() > 0 ? 0 : d), e.YMin - (e.height() > 0 ? 0 : d),
-             e.XMax + (e.width() > 0 ? 0 : d), e.YMax + (e.height() > 0 ? 0 : d)};
-    }
-    const double mx = e.width() * m_bigExtentMargin / 100;
-    const double my = e.height() * m_bigExtentMargin / 100;
-    setVisibleExtent({e.XMin - mx, e.YMin - my, e.XMax + mx, e.YMax + my});
-}
-
-QPointF GisMap::pixelToMap(QPointF pixel) const
-{
-    return {m_center.x() + (pixel.x() - m_viewport.width() / 2.0) / m_zoom,
-            m_center.y() - (pixel.y() - m_viewport.height() / 2.0) / m_zoom};
-}
-
-QPointF GisMap::mapToPixel(QPointF point) const
-{
-    return {(point.x() - m_center.x()) * m_zoom + m_viewport.width() / 2.0,
-            (m_center.y() - point.y()) * m_zoom + m_viewport.height() / 2.0};
-}
-
-double GisMap::scale() const
-{
-    // One screen pixel is 0.0254 / ppi metres on screen and 1 / zoom metres on the ground.
-    return m_zoom * 0.0254 / m_ppi;
-}
-
 QStringList GisMap::warnings() const
 {
     QStringList all = m_warnings;
@@ -332,10 +248,5 @@ QStringList GisMap::warnings() const
     return all;
 }
 
-void GisMap::viewChanged()
-{
-    Q_EMIT visibleExtentChanged();
-    update();
-}
 
 } // namespace gis

@@ -1,9 +1,8 @@
 #pragma once
 
-// The map: its layers in drawing order (position 0 drawn first, at the bottom), the view
-// (visible extent, zoom in screen pixels per map unit, viewport size), the coordinate system,
-// the drawing lock and the project it was opened from. No windows: a viewer widget shows a
-// GisMap and turns input into calls on it.
+// The map: its layers in drawing order (position 0 drawn first, at the bottom), the coordinate
+// system, the paint hooks, the drawing lock and the project it was opened from. No windows and
+// no view: what part of it is shown belongs to each viewport showing it (GisViewport).
 
 #include "engine/GisLayer.h"
 #include "engine/GisPaintHooks.h"
@@ -11,7 +10,6 @@
 
 #include <QObject>
 #include <QReadWriteLock>
-#include <QSize>
 #include <QStringList>
 
 #include <memory>
@@ -101,39 +99,15 @@ public:
     GisPaintHookTable &hooks() { return m_hooks; }
     const GisPaintHookTable &hooks() const { return m_hooks; }
 
-    // -- extents and view ------------------------------------------------------------------
+    // -- extents ---------------------------------------------------------------------------
     /// The full extent: the union of the layers' extents (the empty extent when none has one).
     GisExtent extent() const;
     /// Recomputes the full extent after layers changed; asks for a redraw.
     void recalcExtent();
-    QSize viewportSize() const { return m_viewport; }
-    /// The size in pixels of the window (or image) the map is shown in; the centre and zoom stay.
-    void setViewportSize(QSize size);
-    /// The part of the map the viewport shows.
-    GisExtent visibleExtent() const;
-    /// Shows `extent` whole, centred; an extent of zero width or height is ignored.
-    void setVisibleExtent(const GisExtent &extent);
-    /// Screen pixels per map unit.
-    double zoom() const { return m_zoom; }
-    void setZoom(double zoom);
-    /// Multiplies the zoom by `factor` about the window point `pixel`, which keeps showing the
-    /// same map point.
-    void zoomBy(double factor, QPointF pixel);
-    QPointF center() const { return m_center; }
-    void setCenter(QPointF center);
-    /// Shows the full extent widened by the big-extent margin.
-    void fullExtent();
-    /// Percent of the full extent's size added on each side by fullExtent() (default 5).
-    double bigExtentMargin() const { return m_bigExtentMargin; }
-    void setBigExtentMargin(double percent) { m_bigExtentMargin = percent; }
-    /// Window pixel to map point and back.
-    QPointF pixelToMap(QPointF pixel) const;
-    QPointF mapToPixel(QPointF point) const;
-    /// Screen pixels per inch used for sizes in twips and for the scale (default 96).
-    double pixelsPerInch() const { return m_ppi; }
-    void setPixelsPerInch(double ppi) { m_ppi = ppi > 0 ? ppi : 96; }
-    /// The map scale as a fraction (1:1000 is 0.001), map units taken as metres.
-    double scale() const;
+    /// The extent the project asks to be shown first (its stored visible extent); empty when
+    /// it asks for none (the full extent is shown).
+    GisExtent initialExtent() const { return m_initialExtent; }
+    void setInitialExtent(const GisExtent &extent) { m_initialExtent = extent; }
     /// True when the map holds no layer or has an empty extent.
     bool isEmpty() const { return m_layers.empty() || extent().isEmpty(); }
 
@@ -156,8 +130,6 @@ Q_SIGNALS:
     void drawingInterrupted();
     /// Something drawn changed: layers, their order or settings, or the view.
     void changed();
-    /// The visible extent or zoom changed.
-    void visibleExtentChanged();
 
     // Changes of the layer list, one by one, for views that follow it (the legend). Each is
     // sent as the change happens, before changed(); none is sent while open() reads a project,
@@ -178,7 +150,6 @@ Q_SIGNALS:
     void reset();
 
 private:
-    void viewChanged();
     /// Whether the layer list's changes are announced one by one (not while a project opens).
     bool announcing() const { return m_opening == 0; }
 
@@ -192,11 +163,7 @@ private:
     int m_lockCount = 0;
     int m_opening = 0;
     bool m_pendingUpdate = false;
-    QSize m_viewport{800, 600};
-    QPointF m_center{0, 0};
-    double m_zoom = 1;
-    double m_bigExtentMargin = 5;
-    double m_ppi = 96;
+    GisExtent m_initialExtent;
     int m_epsg = 0;
     QString m_wkt;
     GisColor m_background = 0xFFFFFF;

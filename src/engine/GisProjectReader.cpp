@@ -144,8 +144,7 @@ void GisProjectReader::open(GisMap &map, const QString &path)
         if (const GisIniFile::Section *h = ini.section(kHierarchySection))
             map.setHierarchy(h->entries);
 
-        map.fullExtent();
-        GisExtent visible = map.visibleExtent();
+        GisExtent visible = map.extent();
         bool anyKey = false;
         const GisIniFile::Section *project = ini.section(kProjectSection);
         auto readCoordinate = [&](const char *key, double &target) {
@@ -167,7 +166,7 @@ void GisProjectReader::open(GisMap &map, const QString &path)
         readCoordinate("VisibleExtent.YMin", visible.YMin);
         readCoordinate("VisibleExtent.YMax", visible.YMax);
         if (anyKey)
-            map.setVisibleExtent(visible);
+            map.setInitialExtent(visible);
     }
     if (!failures.isEmpty())
         throw GisError(failures.join(QLatin1Char('\n')));

@@ -22,7 +22,7 @@ void GisControlScale::setViewer(GisViewerWnd *viewer)
 {
     m_viewer = viewer;
     if (viewer)
-        connect(&viewer->map(), &GisMap::visibleExtentChanged, this, qOverload<>(&QWidget::update));
+        connect(&viewer->view(), &GisViewport::changed, this, qOverload<>(&QWidget::update));
     update();
 }
 
@@ -64,11 +64,11 @@ void GisControlScale::paintBar(QPainter &painter, const QRectF &target, double m
 
 void GisControlScale::paintEvent(QPaintEvent *)
 {
-    if (!m_viewer || m_viewer->map().zoom() <= 0 || m_viewer->map().isEmpty())
+    if (!m_viewer || m_viewer->zoom() <= 0 || m_viewer->map().isEmpty())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBar(painter, QRectF(rect()).adjusted(0, 0, -60, 0), 1.0 / m_viewer->map().zoom(), m_units, font());
+    paintBar(painter, QRectF(rect()).adjusted(0, 0, -60, 0), 1.0 / m_viewer->zoom(), m_units, font());
 }
 
 } // namespace gis

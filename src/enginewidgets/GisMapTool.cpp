@@ -51,9 +51,9 @@ void GisPanTool::mouseRelease(QMouseEvent *event)
     const QPoint moved = event->position().toPoint() - m_from;
     if (moved.isNull())
         return;
-    GisMap &map = viewer().map();
-    const QPointF c = map.center();
-    map.setCenter(QPointF(c.x() - moved.x() / map.zoom(), c.y() + moved.y() / map.zoom()));
+    GisViewport &view = viewer().view();
+    const QPointF c = view.center();
+    view.setCenter(QPointF(c.x() - moved.x() / view.zoom(), c.y() + moved.y() / view.zoom()));
 }
 
 QCursor GisPanTool::cursor() const
@@ -83,14 +83,14 @@ void GisZoomTool::mouseRelease(QMouseEvent *event)
         return;
     m_dragging = false;
     const QPoint end = event->position().toPoint();
-    GisMap &map = viewer().map();
+    GisViewport &view = viewer().view();
     const QRect box = QRect(m_from, end).normalized();
     if (box.width() > 3 && box.height() > 3) {
-        const QPointF a = map.pixelToMap(box.topLeft());
-        const QPointF b = map.pixelToMap(box.bottomRight());
-        map.setVisibleExtent({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
+        const QPointF a = view.pixelToMap(box.topLeft());
+        const QPointF b = view.pixelToMap(box.bottomRight());
+        view.setVisibleExtent({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
     } else {
-        map.zoomBy(2.0, end);
+        view.zoomBy(2.0, end);
     }
     viewer().update();
 }

@@ -56,12 +56,17 @@ GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_ma
     connect(&m_drawTimer, &QTimer::timeout, this, &GisViewerWnd::startDraw);
     // A change of the view alone may be served from the image drawn around it; any other
     // change needs a new draw.
-    connect(&m_map, &GisMap::visibleExtentChanged, this, [this]() { m_viewChanged = true; });
+    connect(&m_view, &GisViewport::changed, this, &GisViewerWnd::scheduleDraw);
     connect(&m_map, &GisMap::changed, this, [this]() {
-        if (!m_viewChanged)
-            m_dirty = true;
-        m_viewChanged = false;
+        m_dirty = true;
+        if (m_showProjectExtent)
+            showProjectExtent();
         scheduleDraw();
+    });
+    // A new project (or none) shows its first extent once it has layers with an extent.
+    connect(&m_map, &GisMap::reset, this, [this]() {
+        m_showProjectExtent = true;
+        showProjectExtent();
     });
     // The map is about to change under the draw: stop it (lock() then waits for it).
     connect(&m_map, &GisMap::drawingInterrupted, this, [this]() {
@@ -111,7 +116,19 @@ void GisViewerWnd::setTool(GisMapTool *tool)
 void GisViewerWnd::wheelZoom(QPointF windowPoint, bool towardsUser)
 {
     if (!m_map.isEmpty())
-        m_map.zoomBy(towardsUser ? kWheelZoomIn : kWheelZoomOut, windowPoint);
+        m_view.zoomBy(towardsUser ? kWheelZoomIn : kWheelZoomOut, windowPoint);
+}
+
+void GisViewerWnd::showProjectExtent()
+{
+    if (m_map.isLocked() || m_map.isEmpty())
+        return;
+    m_showProjectExtent = false;
+    const GisExtent initial = m_map.initialExtent();
+    if (!initial.isEmpty() && initial.width() > 0 && initial.height() > 0)
+        m_view.setVisibleExtent(initial);
+    else
+        fullExtent();
 }
 
 void GisViewerWnd::interrupt()
@@ -138,9 +155,9 @@ void GisViewerWnd::scheduleDraw()
 
 bool GisViewerWnd::cachedImageCovers() const
 {
-    if (m_image.isNull() || m_imageZoom != m_map.zoom() || m_map.isLocked())
+    if (m_image.isNull() || m_imageZoom != m_view.zoom() || m_map.isLocked())
         return false;
-    const GisExtent v = m_map.visibleExtent();
+    const GisExtent v = m_view.visibleExtent();
     return v.XMin >= m_imageExtent.XMin && v.XMax <= m_imageExtent.XMax && v.YMin >= m_imageExtent.YMin &&
            v.YMax <= m_imageExtent.YMax;
 }
@@ -165,13 +182,13 @@ void GisViewerWnd::startDraw()
     m_dirty = false;
     m_again = false;
     const QSize view = size().isEmpty() ? QSize(1, 1) : size();
-    if (m_map.viewportSize() != view)
-        m_map.setViewportSize(view);
+    if (m_view.size() != view)
+        m_view.setSize(view);
     const int mx = int(std::ceil(view.width() * kMargin));
     const int my = int(std::ceil(view.height() * kMargin));
     const QSize full(view.width() + 2 * mx, view.height() + 2 * my);
-    const GisExtent v = m_map.visibleExtent();
-    const double zoom = m_map.zoom();
+    const GisExtent v = m_view.visibleExtent();
+    const double zoom = m_view.zoom();
 
     auto result = std::make_shared<DrawResult>();
     result->extent = {v.XMin - mx / zoom, v.YMin - my / zoom, v.XMax + mx / zoom, v.YMax + my / zoom};
@@ -179,8 +196,8 @@ void GisViewerWnd::startDraw()
     GisRenderRequest request;
     request.extent = result->extent;
     request.size = full;
-    request.pixelsPerInch = m_map.pixelsPerInch();
-    request.scale = m_map.scale();
+    request.pixelsPerInch = m_view.pixelsPerInch();
+    request.scale = m_view.scale();
     request.hooks = &m_map.hooks();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     request.cancelled = [cancel]() { return cancel->load(std::memory_order_relaxed); };
@@ -262,8 +279,8 @@ QImage GisViewerWnd::mapImage() const
 {
     if (m_image.isNull())
         return {};
-    const QPointF origin = QPointF((m_map.visibleExtent().XMin - m_imageExtent.XMin) * m_imageZoom,
-                                   (m_imageExtent.YMax - m_map.visibleExtent().YMax) * m_imageZoom);
+    const QPointF origin = QPointF((m_view.visibleExtent().XMin - m_imageExtent.XMin) * m_imageZoom,
+                                   (m_imageExtent.YMax - m_view.visibleExtent().YMax) * m_imageZoom);
     return m_image.copy(QRect(origin.toPoint(), size()));
 }
 
@@ -273,8 +290,8 @@ void GisViewerWnd::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), forms::toQColor(m_map.backgroundColor()));
     if (!m_image.isNull() && m_imageZoom > 0) {
         // The drawn image, placed and scaled where its extent falls in the current view.
-        const double scale = m_map.zoom() / m_imageZoom;
-        const QPointF topLeft = m_map.mapToPixel({m_imageExtent.XMin, m_imageExtent.YMax});
+        const double scale = m_view.zoom() / m_imageZoom;
+        const QPointF topLeft = m_view.mapToPixel({m_imageExtent.XMin, m_imageExtent.YMax});
         QRectF target(topLeft, QSizeF(m_image.width() * scale, m_image.height() * scale));
         if (m_tool == &m_panTool)
             target.translate(m_panTool.dragOffset());
@@ -295,7 +312,7 @@ void GisViewerWnd::paintEvent(QPaintEvent *)
 void GisViewerWnd::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_map.setViewportSize(size());
+    m_view.setSize(size());
     scheduleDraw();
 }
 
@@ -340,9 +357,9 @@ void GisViewerWnd::keyPressEvent(QKeyEvent *event)
 
 std::optional<std::uint32_t> GisViewerWnd::locate(const GisLayerVector &layer, QPointF windowPoint, double tolerancePixels) const
 {
-    if (m_map.zoom() <= 0)
+    if (m_view.zoom() <= 0)
         return std::nullopt;
-    return layer.locate(m_map.pixelToMap(windowPoint), tolerancePixels / m_map.zoom());
+    return layer.locate(m_view.pixelToMap(windowPoint), tolerancePixels / m_view.zoom());
 }
 
 void GisViewerWnd::flash(const GisLayerVector &layer, std::uint32_t shape, int times, int milliseconds)
@@ -356,7 +373,7 @@ void GisViewerWnd::flash(const GisLayerVector &layer, std::uint32_t shape, int t
     for (std::uint32_t k = 0; k < s.partCount; ++k) {
         QPolygonF pixels;
         for (const QPointF &p : g.part(shape, k))
-            pixels << m_map.mapToPixel(p);
+            pixels << m_view.mapToPixel(p);
         if (s.type == GisShapeType::Point || s.type == GisShapeType::MultiPoint) {
             for (const QPointF &p : pixels)
                 path.addEllipse(p, 6, 6);

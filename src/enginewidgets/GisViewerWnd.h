@@ -7,6 +7,7 @@
 // A new navigation or a change of the map stops the running draw and starts another.
 
 #include "engine/GisMap.h"
+#include "engine/GisViewport.h"
 #include "enginewidgets/GisMapTool.h"
 
 #include <QFuture>
@@ -48,20 +49,24 @@ public:
     void setTool(GisMapTool *tool);
     GisMapTool *tool() const { return m_tool; }
 
+    /// What part of the map the window shows.
+    GisViewport &view() { return m_view; }
+    const GisViewport &view() const { return m_view; }
     /// Screen pixels per map unit.
-    double zoom() const { return m_map.zoom(); }
-    void setZoom(double zoom) { m_map.setZoom(zoom); }
+    double zoom() const { return m_view.zoom(); }
+    void setZoom(double zoom) { m_view.setZoom(zoom); }
     /// Multiplies the zoom about a window point, which keeps showing the same map point.
-    void zoomBy(double factor, QPointF windowPoint) { m_map.zoomBy(factor, windowPoint); }
+    void zoomBy(double factor, QPointF windowPoint) { m_view.zoomBy(factor, windowPoint); }
     /// The wheel's zoom about a window point: in by 1.2 for a turn towards the user, out by 0.8
     /// for one away; nothing while the map is empty.
     void wheelZoom(QPointF windowPoint, bool towardsUser);
-    void fullExtent() { m_map.fullExtent(); }
-    GisExtent visibleExtent() const { return m_map.visibleExtent(); }
+    /// Shows the map's full extent (with a margin).
+    void fullExtent() { m_view.showWhole(m_map.extent()); }
+    GisExtent visibleExtent() const { return m_view.visibleExtent(); }
     /// Ignored when the extent has no width or no height.
-    void setVisibleExtent(const GisExtent &extent) { m_map.setVisibleExtent(extent); }
-    QPointF screenToMap(QPointF pixel) const { return m_map.pixelToMap(pixel); }
-    QPointF mapToScreen(QPointF point) const { return m_map.mapToPixel(point); }
+    void setVisibleExtent(const GisExtent &extent) { m_view.setVisibleExtent(extent); }
+    QPointF screenToMap(QPointF pixel) const { return m_view.pixelToMap(pixel); }
+    QPointF mapToScreen(QPointF point) const { return m_view.mapToPixel(point); }
 
     /// The nearest drawn shape of `layer` within `tolerancePixels` of a window point.
     std::optional<std::uint32_t> locate(const GisLayerVector &layer, QPointF windowPoint, double tolerancePixels) const;
@@ -111,6 +116,7 @@ private:
     struct DrawResult;
 
     void scheduleDraw();
+    void showProjectExtent();
     void startDraw();
     void finishDraw(std::shared_ptr<DrawResult> result);
     /// Waits for the running draw (if any) and takes its result now.
@@ -118,6 +124,9 @@ private:
     bool cachedImageCovers() const;
 
     GisMap &m_map;
+    GisViewport m_view;
+    /// A project was opened: show its first extent as soon as it has one.
+    bool m_showProjectExtent = true;
     Mode m_mode = Mode::Zoom;
     GisSelectTool m_selectTool{*this};
     GisPanTool m_panTool{*this};
@@ -128,7 +137,6 @@ private:
     GisExtent m_imageExtent;  ///< what m_image shows
     double m_imageZoom = 0;
     bool m_dirty = true;       ///< the map changed beyond the view since the last draw
-    bool m_viewChanged = false;
     bool m_again = false;      ///< draw again once the running draw has stopped
     int m_drawCount = 0;
     std::function<void(QPainter &)> m_overlay;

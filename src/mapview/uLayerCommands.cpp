@@ -184,7 +184,7 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
         FCurrentFields.Add(layer->name(), QString());
         // Adding a layer never moves the view; only a map that showed nothing shows it whole.
         if (wasEmpty)
-            map.fullExtent();
+            FViewer.fullExtent();
         else
             FViewer.setVisibleExtent(view);
         FLegend.setSelectedLayer(layer->name());

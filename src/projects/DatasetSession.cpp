@@ -144,7 +144,6 @@ bool DatasetSession::openMapProject(const QString &projectFile)
         if (m_map.extent().isEmpty())
             m_map.layer(0)->setExtent({100, 100, 500, 500});
     }
-    m_map.fullExtent();
     return true;
 }
 

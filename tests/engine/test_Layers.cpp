@@ -6,6 +6,7 @@
 #include "engine/GisLayerPixel.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
+#include "engine/GisViewport.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -275,36 +276,37 @@ TEST(Map, ExtentsZoomAndView)
     GisLayer *added = map.add(std::move(layer));
     EXPECT_EQ(map.extent(), (GisExtent{100, 200, 500, 400}));
 
-    map.setViewportSize(QSize(800, 400));
-    map.setBigExtentMargin(0);
-    map.fullExtent();
-    EXPECT_NEAR(map.zoom(), 2, 1e-12);
-    EXPECT_EQ(map.visibleExtent(), (GisExtent{100, 200, 500, 400}));
-    map.setBigExtentMargin(5);
-    map.fullExtent();
-    EXPECT_NEAR(map.visibleExtent().width(), 440, 1e-9);
+    GisViewport view;
+    view.setSize(QSize(800, 400));
+    view.setBigExtentMargin(0);
+    view.showWhole(map.extent());
+    EXPECT_NEAR(view.zoom(), 2, 1e-12);
+    EXPECT_EQ(view.visibleExtent(), (GisExtent{100, 200, 500, 400}));
+    view.setBigExtentMargin(5);
+    view.showWhole(map.extent());
+    EXPECT_NEAR(view.visibleExtent().width(), 440, 1e-9);
 
     // Zero width or height is ignored.
-    const GisExtent before = map.visibleExtent();
-    map.setVisibleExtent({10, 10, 10, 20});
-    map.setVisibleExtent({10, 10, 20, 10});
-    EXPECT_EQ(map.visibleExtent(), before);
+    const GisExtent before = view.visibleExtent();
+    view.setVisibleExtent({10, 10, 10, 20});
+    view.setVisibleExtent({10, 10, 20, 10});
+    EXPECT_EQ(view.visibleExtent(), before);
 
     // Zoom about a window point keeps it over the same map point.
     const QPointF pixel(123, 321);
-    const QPointF anchor = map.pixelToMap(pixel);
-    map.zoomBy(1.2, pixel);
-    const QPointF after = map.mapToPixel(anchor);
+    const QPointF anchor = view.pixelToMap(pixel);
+    view.zoomBy(1.2, pixel);
+    const QPointF after = view.mapToPixel(anchor);
     EXPECT_NEAR(after.x(), pixel.x(), 1e-9);
     EXPECT_NEAR(after.y(), pixel.y(), 1e-9);
-    map.zoomBy(0.8, pixel);
-    EXPECT_NEAR(map.pixelToMap(pixel).x(), anchor.x(), 1e-9);
+    view.zoomBy(0.8, pixel);
+    EXPECT_NEAR(view.pixelToMap(pixel).x(), anchor.x(), 1e-9);
 
     // A layer's extent can be set (a map without an extent gets one before zooming).
     added->setExtent({100, 100, 500, 500});
     EXPECT_EQ(map.extent(), (GisExtent{100, 100, 500, 500}));
-    map.setZoom(96 / 0.0254 / 1000); // 1:1000 at 96 pixels per inch
-    EXPECT_NEAR(map.scale(), 0.001, 1e-12);
+    view.setZoom(96 / 0.0254 / 1000); // 1:1000 at 96 pixels per inch
+    EXPECT_NEAR(view.scale(), 0.001, 1e-12);
 }
 
 TEST(Shapes, BuildFindCopyAndReproject)

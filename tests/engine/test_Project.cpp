@@ -4,6 +4,7 @@
 #include "engine/GisLayerPixel.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
+#include "engine/GisViewport.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -114,11 +115,13 @@ TEST_F(ProjectTest, LoadsLayersUpToTheFirstEmptyPathInDrawingOrder)
     EXPECT_TRUE(map.layer(0)->isRaster());
     EXPECT_EQ(static_cast<GisLayerPixel *>(map.layer(0))->pixelWidth(), 100);
 
-    // The visible extent: the two keys given, the full extent (with its margin) for the others,
-    // shown whole and centred in the viewport.
+    // The extent shown first: the two keys given, the full extent for the others, shown whole
+    // and centred in a viewport.
     const GisExtent full = map.extent();
     EXPECT_EQ(full, (GisExtent{-10, -10, 90, 40}));
-    const GisExtent visible = map.visibleExtent();
+    GisViewport view;
+    view.setVisibleExtent(map.initialExtent());
+    const GisExtent visible = view.visibleExtent();
     EXPECT_NEAR(visible.center().x(), 25, 1e-6);
     EXPECT_NEAR(visible.center().y(), full.center().y(), 1e-6);
     EXPECT_LE(visible.XMin, 0);

@@ -82,7 +82,7 @@ TEST(ReadOnlyDataset, LoadingAndReadingForDrawingWriteNothingIntoTheDataset)
         for (const auto &l : map.layers()) {
             if (auto *v = dynamic_cast<GisLayerVector *>(l.get())) {
                 v->drawSections();
-                v->findShapes(map.visibleExtent(), "LANDSCAPE In ('Fen')");
+                v->findShapes(map.extent(), "LANDSCAPE In ('Fen')");
                 v->locate(QPointF(1, 1), 2);
             } else if (auto *r = dynamic_cast<GisLayerPixel *>(l.get())) {
                 // What a draw does: read pixels, statistics, overviews.

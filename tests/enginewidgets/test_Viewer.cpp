@@ -41,7 +41,7 @@ struct Shown {
             addSquare(*owned, (i % 8) * 120, (i / 8) * 120);
         layer = static_cast<GisLayerVector *>(map.add(std::move(owned)));
         layer->sections().defaultSection().area.color = 0x00FF00;
-        map.setViewportSize(viewer.size());
+        viewer.view().setSize(viewer.size());
         viewer.fullExtent();
         viewer.show();
     }
@@ -69,8 +69,8 @@ TEST(Viewer, ZoomAboutAPointKeepsItAndRepaintsDrawNoLayer)
     s.viewer.updateOverlay();
     s.viewer.repaint();
     // A pan of a few pixels stays inside the image drawn around the view.
-    const QPointF c = s.map.center();
-    s.map.setCenter(QPointF(c.x() + 3 / s.viewer.zoom(), c.y()));
+    const QPointF c = s.viewer.view().center();
+    s.viewer.view().setCenter(QPointF(c.x() + 3 / s.viewer.zoom(), c.y()));
     QCoreApplication::processEvents();
     EXPECT_EQ(s.viewer.drawCount(), draws);
 }
@@ -173,6 +173,52 @@ TEST(Viewer, AChangeOfTheMapStopsTheDrawAndDrawsAgain)
     const QImage after = s.viewer.mapImage();
     const QPointF middle = s.viewer.mapToScreen({50, 50});
     EXPECT_EQ(after.pixelColor(middle.toPoint()), QColor(Qt::red)) << "the changed map is drawn";
+}
+
+TEST(Viewer, ALayerAddedWhileTheViewIsKeptIsDrawnAtOnce)
+{
+    // Adding a layer keeps the view where it was; the picture must not be taken for one of
+    // the same map.
+    Shown s;
+    ASSERT_TRUE(s.drawn(1));
+    const QPointF middle = s.viewer.mapToScreen({50, 50});
+    EXPECT_EQ(s.viewer.mapImage().pixelColor(middle.toPoint()), QColor(Qt::green));
+    {
+        const GisMapLock locked(s.map);
+        const GisExtent view = s.viewer.visibleExtent();
+        auto over = std::make_unique<GisLayerVector>(QString(), "Over");
+        addSquare(*over, 0, 0);
+        over->sections().defaultSection().area.color = 0xFF0000;
+        s.map.add(std::move(over));
+        s.viewer.setVisibleExtent(view);
+    }
+    ASSERT_TRUE(s.drawn(2));
+    EXPECT_EQ(s.viewer.mapImage().pixelColor(middle.toPoint()), QColor(Qt::blue));
+}
+
+TEST(Viewer, AnOpenedProjectIsShownWhole)
+{
+    testsupport::TempDir dir;
+    GisMap map;
+    GisViewerWnd viewer(map);
+    viewer.resize(400, 300);
+    viewer.show();
+    {
+        auto layer = std::make_unique<GisLayerVector>(QString(), "Squares");
+        addSquare(*layer, 1000, 2000);
+        map.add(std::move(layer));
+    }
+    const GisExtent shown = viewer.visibleExtent();
+    EXPECT_TRUE(shown.XMin < 1000 && shown.XMax > 1100 && shown.YMin < 2000 && shown.YMax > 2100)
+        << "the first layer of an empty map is shown whole";
+    viewer.zoomBy(4, {200, 150});
+    const GisExtent zoomed = viewer.visibleExtent();
+    {
+        auto other = std::make_unique<GisLayerVector>(QString(), "Far");
+        addSquare(*other, 5000, 5000);
+        map.add(std::move(other));
+    }
+    EXPECT_EQ(viewer.visibleExtent(), zoomed) << "later layers leave the view as it is";
 }
 
 TEST(ScaleBar, RoundLengths)

@@ -239,6 +239,5 @@ TEST_F(OpenDataset, AMapWithoutExtentGetsOne)
     writeFile(project, "[TatukGIS Layer1]\r\nName=Features\r\nPath=empty.shp\r\n[TatukGIS Layer2]\r\nName=Other\r\nPath=empty.shp\r\n");
     ASSERT_TRUE(session.openMapProject(project)) << recorder.messages.join("\n").toStdString();
     EXPECT_EQ(session.map().layer(0)->extent(), (gis::GisExtent{100, 100, 500, 500}));
-    const gis::GisExtent shown = session.map().visibleExtent();
-    EXPECT_TRUE(shown.XMin < 100 && shown.XMax > 500);
+    EXPECT_EQ(session.map().extent(), (gis::GisExtent{100, 100, 500, 500}));
 }

@@ -28,7 +28,7 @@ struct Measuring {
             layer->addPoint(s, p);
         session.map().add(std::move(layer));
         viewer.resize(300, 200);
-        session.map().setViewportSize(viewer.size());
+        viewer.view().setSize(viewer.size());
         viewer.fullExtent();
         viewer.show();
     }
