@@ -2,6 +2,7 @@
 
 #include "data/uDataError.h"
 #include "data/uMdbFileCheck.h"
+#include "data/SqliteHandles.h"
 
 #include "common/uPlatformFolders.h"
 
@@ -13,17 +14,10 @@
 #include <QFileInfo>
 #include <QProcess>
 
-#include <sqlite3.h>
-
 #include <cstdio>
-#include <memory>
 
 namespace data {
 namespace {
-
-struct SqliteCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
 
 QString displayName(const QString &path)
 {
@@ -47,15 +41,14 @@ bool isCachedCopyCurrent(const QString &copyPath, const QString &mdbPath)
         return false;
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    const SqliteDatabase db(raw);
     if (rc != SQLITE_OK)
         return false;
     const auto scalar = [&db](const char *sql, qint64 *value) {
-        sqlite3_stmt *stmt = nullptr;
-        bool ok = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        const SqliteStatement stmt = prepareStatement(db.get(), sql);
+        const bool ok = stmt && sqlite3_step(stmt.get()) == SQLITE_ROW;
         if (ok)
-            *value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
+            *value = sqlite3_column_int64(stmt.get(), 0);
         return ok;
     };
     qint64 pageCount = 0;
@@ -65,17 +58,14 @@ bool isCachedCopyCurrent(const QString &copyPath, const QString &mdbPath)
         || pageCount * pageSize != copy.size())
         return false;
     QHash<QString, QString> facts;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "SELECT key, value FROM delvescope_import", -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    const SqliteStatement stmt = prepareStatement(db.get(), "SELECT key, value FROM delvescope_import");
+    if (!stmt)
         return false;
-    }
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-        facts.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+    while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        facts.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0))),
+                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1))));
     }
-    sqlite3_finalize(stmt);
     if (step != SQLITE_DONE)
         return false;
     return facts.value(QStringLiteral("format")) == QString::number(kCopyFormatVersion)
