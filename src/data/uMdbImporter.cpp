@@ -5,6 +5,8 @@
 #include "data/uJetStoredQuery.h"
 #include "data/SqliteHandles.h"
 
+#include "common/ErrorMessage.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -525,7 +527,7 @@ void copyQueries(MdbHandle *mdb, sqlite3 *db)
             } catch (const ImportFailure &failure) {
                 problem = failure.message;
             } catch (const std::exception &error) {
-                problem = QString::fromUtf8(error.what());
+                problem = errorMessage(error);
             }
         }
         const QByteArray n = name.toUtf8();
@@ -633,7 +635,7 @@ int importMdbToSqlite(const QString &mdbPath, const QString &sqlitePath, const I
         return failure.code;
     } catch (const std::exception &error) {
         if (message)
-            *message = QString::fromUtf8(error.what());
+            *message = errorMessage(error);
         return kImportDamaged;
     }
 }
