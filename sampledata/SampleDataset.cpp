@@ -3,7 +3,7 @@
 #include "AtomicFile.h"
 #include "DatasetParts.h"
 #include "PictureMaker.h"
-#include "common/uAnsiCodec.h"
+#include "common/IniDocument.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -139,73 +139,42 @@ bool generateSampleDataset(const SampleOptions &options, SampleResult *result, Q
 bool addRegistryEntry(const QString &registryFile, const QString &name, const QString &root,
                       const QString &description, QString *error)
 {
-    QStringList lines;
-    QFile existing(registryFile);
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("Cannot read the registry file %1").arg(registryFile);
+    std::optional<IniDocument> ini = IniDocument();
+    if (QFileInfo::exists(registryFile)) {
+        QString why;
+        ini = IniDocument::load(registryFile, IniDocument::RepeatedSections::FirstOnly, &why);
+        if (!ini) {
+            *error = QStringLiteral("Cannot read the registry file %1: %2").arg(registryFile, why);
             return false;
         }
-        QString content = ansi::fromAnsi(existing.readAll());
-        content.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        lines = content.split(QLatin1Char('\n'));
-        while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
-            lines.removeLast();
     }
 
     // Entries pair by position: the k-th line of Details describes the k-th line of
     // Projects. The entry goes into Projects (replacing a line of the same name) and its
-    // description into Details at the same position.
-    const auto entryLines = [&lines](const QString &section, bool create) {
-        const QString header = QLatin1Char('[') + section + QLatin1Char(']');
-        int start = -1;
-        for (int i = 0; i < lines.size(); ++i) {
-            if (lines[i].trimmed().compare(header, Qt::CaseInsensitive) == 0) {
-                start = i;
-                break;
-            }
-        }
-        if (start < 0 && create) {
-            if (!lines.isEmpty())
-                lines << QString();
-            lines << header;
-            start = int(lines.size()) - 1;
-        }
-        QList<int> entries;
-        for (int i = start + 1; start >= 0 && i < lines.size() && !lines[i].trimmed().startsWith(QLatin1Char('[')); ++i) {
-            if (lines[i].contains(QLatin1Char('=')))
-                entries << i;
-        }
-        return std::make_pair(start, entries);
-    };
-    const auto insertAfter = [&lines](int sectionStart, const QList<int> &entries, const QString &line) {
-        lines.insert((entries.isEmpty() ? sectionStart : entries.last()) + 1, line);
-    };
-
-    auto [projectsStart, projects] = entryLines(QStringLiteral("Projects"), true);
-    qsizetype position = -1;
-    for (qsizetype k = 0; k < projects.size(); ++k) {
-        if (lines[projects[k]].section(QLatin1Char('='), 0, 0).trimmed().compare(name, Qt::CaseInsensitive) == 0) {
-            lines[projects[k]] = name + QLatin1Char('=') + root;
+    // description into Details at the same position; every other line stays as it was.
+    const QString projectsSection = QStringLiteral("Projects");
+    const QString detailsSection = QStringLiteral("Details");
+    const std::vector<IniDocument::Entry> projects = ini->entries(projectsSection);
+    std::size_t position = projects.size();
+    for (std::size_t k = 0; k < projects.size(); ++k) {
+        if (projects[k].key.compare(name, Qt::CaseInsensitive) == 0) {
+            ini->setEntry(projects[k].line, name, root);
             position = k;
             break;
         }
     }
-    if (position < 0) {
-        position = projects.size();
-        insertAfter(projectsStart, projects, name + QLatin1Char('=') + root);
-    }
-    auto [detailsStart, details] = entryLines(QStringLiteral("Details"), true);
+    if (position == projects.size())
+        ini->addEntry(projectsSection, name, root);
+    std::vector<IniDocument::Entry> details = ini->entries(detailsSection);
     while (details.size() < position) {
-        insertAfter(detailsStart, details, QStringLiteral("Dataset%1=").arg(details.size() + 1));
-        details = entryLines(QStringLiteral("Details"), true).second;
+        ini->addEntry(detailsSection, QStringLiteral("Dataset%1").arg(details.size() + 1), QString());
+        details = ini->entries(detailsSection);
     }
-    const QString detail = name + QLatin1Char('=') + description;
     if (details.size() > position)
-        lines[details[position]] = detail;
+        ini->setEntry(details[position].line, name, description);
     else
-        insertAfter(detailsStart, details, detail);
-    return writeFileAtomically(registryFile, ansi::toAnsi(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), error);
+        ini->addEntry(detailsSection, name, description);
+    return writeFileAtomically(registryFile, ini->toBytes(), error);
 }
 
 } // namespace sample

@@ -81,10 +81,10 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         map.open(project);
     } catch (const gis::GisError &error) {
         if (map.layerCount() == 0) {
-            err << "delvescope-cli render: " << QString::fromLocal8Bit(error.what()) << "\n";
+            err << "delvescope-cli render: " << errorMessage(error) << "\n";
             return 1;
         }
-        err << "delvescope-cli render: some layers could not be read:\n" << QString::fromLocal8Bit(error.what()) << "\n";
+        err << "delvescope-cli render: some layers could not be read:\n" << errorMessage(error) << "\n";
     }
     // What the project shows first, or the whole map; or the extent asked for.
     gis::GisViewport view;

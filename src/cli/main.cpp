@@ -1,6 +1,8 @@
 // delvescope-cli: the map engine and the attribute data layer for scripting.
 #include "cli/CliCommands.h"
 
+#include "common/ErrorMessage.h"
+
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -48,5 +50,12 @@ int main(int argc, char **argv)
         err << "delvescope-cli: unknown command '" << name << "'\n" << kUsage;
         return 2;
     }
-    return command->second(args, out, err);
+    try {
+        return command->second(args, out, err);
+    } catch (...) {
+        // Whatever a command did not handle itself ends the program with its message.
+        out.flush();
+        err << "delvescope-cli " << name << ": " << errorMessage(std::current_exception()) << "\n";
+        return 1;
+    }
 }

@@ -17,10 +17,6 @@
 namespace data {
 namespace {
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
-
 DataError notOpen()
 {
     return DataError(DataErrorKind::NotOpen, QStringLiteral("The attribute database is not open."));
@@ -69,38 +65,35 @@ void AttributeDatabase::openFile(const QString &mdbPath, const ImportProgress &p
 void AttributeDatabase::openCopy(const QString &sqlitePath)
 {
     close();
-    sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(sqlitePath).constData(), &db,
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(sqlitePath).constData(), &raw,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqliteDatabase db(raw);
     if (rc != SQLITE_OK) {
-        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+        const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db.get()) : "out of memory");
         throw DataError(DataErrorKind::Damaged,
                         QStringLiteral("The copy of the attribute database cannot be opened: %1").arg(message));
     }
-    registerJetFunctions(db);
+    registerJetFunctions(db.get());
     // The copy is only read: mapping it saves copying every page out of the file.
-    sqlite3_exec(db, "PRAGMA query_only=1; PRAGMA cache_size=-32768; PRAGMA mmap_size=1073741824", nullptr, nullptr, nullptr);
-    m_db = db;
+    sqlite3_exec(db.get(), "PRAGMA query_only=1; PRAGMA cache_size=-32768; PRAGMA mmap_size=1073741824", nullptr, nullptr,
+                 nullptr);
+    m_db = std::move(db);
     m_copyPath = sqlitePath;
     m_databasePath.clear();
 }
 
 void AttributeDatabase::close()
 {
-    if (m_db)
-        sqlite3_close(m_db);
-    m_db = nullptr;
+    m_db.reset();
     m_copyPath.clear();
     m_databasePath.clear();
 }
 
 namespace {
 
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
 /// Prepares `sql` (one of the texts of `translated`) and binds its parameters.
-Statement prepareBound(const AttributeDatabase &database, const QString &sql, const TranslatedSql &translated,
+SqliteStatement prepareBound(const AttributeDatabase &database, const QString &sql, const TranslatedSql &translated,
                        const QueryParameters &parameters)
 {
     sqlite3 *db = database.handle();
@@ -108,7 +101,7 @@ Statement prepareBound(const AttributeDatabase &database, const QString &sql, co
     sqlite3_stmt *raw = nullptr;
     const char *tail = nullptr;
     const int rc = sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &raw, &tail);
-    Statement stmt(raw);
+    SqliteStatement stmt(raw);
     if (rc != SQLITE_OK || !raw) {
         const QString message = QString::fromUtf8(sqlite3_errmsg(db));
         static const QRegularExpression noTable(QStringLiteral("^no such table: (?:main\\.)?(.+)$"));
@@ -180,7 +173,7 @@ std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSq
         // An ORDER BY of result columns closing the statement is done here, by a stable sort
         // of the rows read: SQLite sorts whole rows, which costs more than reading them all.
         // Texts order without regard to case, as in Access.
-        const Statement stmt = prepareBound(*this, translated.sqlWithoutOrder, translated, parameters);
+        const SqliteStatement stmt = prepareBound(*this, translated.sqlWithoutOrder, translated, parameters);
         const std::vector<Recordset::SortKey> keys = resultColumnsOf(stmt.get(), translated.order);
         if (!keys.empty()) {
             std::unique_ptr<Recordset> rs = Recordset::fromStatement(stmt.get());
@@ -188,7 +181,7 @@ std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSq
                 return rs;
         }
     }
-    const Statement stmt = prepareBound(*this, translated.sql, translated, parameters);
+    const SqliteStatement stmt = prepareBound(*this, translated.sql, translated, parameters);
     return Recordset::fromStatement(stmt.get());
 }
 
@@ -206,16 +199,11 @@ QStringList AttributeDatabase::tableNames() const
     if (!m_db)
         throw notOpen();
     QStringList names;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db,
-                           "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite*' "
-                           "AND name NOT IN ('delvescope_import','delvescope_queries') ORDER BY rowid",
-                           -1, &stmt, nullptr)
-        == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    }
-    sqlite3_finalize(stmt);
+    const SqliteStatement stmt =
+        prepareStatement(m_db.get(), "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite*' "
+                                     "AND name NOT IN ('delvescope_import','delvescope_queries') ORDER BY rowid");
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0)));
     return names;
 }
 
@@ -224,14 +212,11 @@ QHash<QString, QString> AttributeDatabase::unusableQueries() const
     QHash<QString, QString> out;
     if (!m_db)
         return out;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, problem FROM delvescope_queries WHERE problem IS NOT NULL", -1, &stmt, nullptr)
-        == SQLITE_OK) {
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            out.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower(),
-                       QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
-    }
-    sqlite3_finalize(stmt);
+    const SqliteStatement stmt =
+        prepareStatement(m_db.get(), "SELECT name, problem FROM delvescope_queries WHERE problem IS NOT NULL");
+    while (stmt && sqlite3_step(stmt.get()) == SQLITE_ROW)
+        out.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0))).toLower(),
+                   QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1))));
     return out;
 }
 

@@ -11,6 +11,7 @@
 #include "data/uDataError.h"
 #include "data/uMdbImporter.h"
 #include "data/uRecordset.h"
+#include "data/SqliteHandles.h"
 
 #include <QHash>
 #include <QString>
@@ -18,8 +19,6 @@
 
 #include <memory>
 #include <optional>
-
-struct sqlite3;
 
 namespace data {
 
@@ -79,10 +78,10 @@ public:
     QHash<QString, QString> unusableQueries() const;
 
     /// The SQLite connection (for benchmarks and tools); null when closed.
-    sqlite3 *handle() const { return m_db; }
+    sqlite3 *handle() const { return m_db.get(); }
 
 private:
-    sqlite3 *m_db = nullptr;
+    SqliteDatabase m_db;
     QString m_databasePath;
     QString m_copyPath;
 };

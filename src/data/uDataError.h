@@ -4,10 +4,7 @@
 // querying a database reaches callers as a DataError whose kind says what went wrong, so
 // that, for example, the version read can tell a missing version table from a broken file.
 
-#include <QString>
-
-#include <exception>
-#include <string>
+#include "common/ErrorMessage.h"
 
 namespace data {
 
@@ -29,19 +26,14 @@ enum class DataErrorKind {
 };
 
 /// An error of the data layer: a kind and a message in the program's words.
-class DataError : public std::exception {
+class DataError : public ProgramError {
 public:
-    DataError(DataErrorKind kind, QString message)
-        : m_kind(kind), m_message(std::move(message)), m_utf8(m_message.toStdString()) {}
+    DataError(DataErrorKind kind, QString message) : ProgramError(std::move(message)), m_kind(kind) {}
 
     DataErrorKind kind() const noexcept { return m_kind; }
-    const QString &message() const noexcept { return m_message; }
-    const char *what() const noexcept override { return m_utf8.c_str(); }
 
 private:
     DataErrorKind m_kind;
-    QString m_message;
-    std::string m_utf8;
 };
 
 } // namespace data

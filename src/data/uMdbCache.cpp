@@ -2,6 +2,7 @@
 
 #include "data/uDataError.h"
 #include "data/uMdbFileCheck.h"
+#include "data/SqliteHandles.h"
 
 #include "common/uPlatformFolders.h"
 
@@ -9,21 +10,16 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <sqlite3.h>
+#include <QTimer>
 
 #include <cstdio>
-#include <memory>
+#include <exception>
 
 namespace data {
 namespace {
-
-struct SqliteCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
 
 QString displayName(const QString &path)
 {
@@ -47,15 +43,14 @@ bool isCachedCopyCurrent(const QString &copyPath, const QString &mdbPath)
         return false;
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(copyPath).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    std::unique_ptr<sqlite3, SqliteCloser> db(raw);
+    const SqliteDatabase db(raw);
     if (rc != SQLITE_OK)
         return false;
     const auto scalar = [&db](const char *sql, qint64 *value) {
-        sqlite3_stmt *stmt = nullptr;
-        bool ok = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW;
+        const SqliteStatement stmt = prepareStatement(db.get(), sql);
+        const bool ok = stmt && sqlite3_step(stmt.get()) == SQLITE_ROW;
         if (ok)
-            *value = sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
+            *value = sqlite3_column_int64(stmt.get(), 0);
         return ok;
     };
     qint64 pageCount = 0;
@@ -65,17 +60,14 @@ bool isCachedCopyCurrent(const QString &copyPath, const QString &mdbPath)
         || pageCount * pageSize != copy.size())
         return false;
     QHash<QString, QString> facts;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), "SELECT key, value FROM delvescope_import", -1, &stmt, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    const SqliteStatement stmt = prepareStatement(db.get(), "SELECT key, value FROM delvescope_import");
+    if (!stmt)
         return false;
-    }
     int step = SQLITE_ROW;
-    while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
-        facts.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+    while ((step = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        facts.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 0))),
+                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt.get(), 1))));
     }
-    sqlite3_finalize(stmt);
     if (step != SQLITE_DONE)
         return false;
     return facts.value(QStringLiteral("format")) == QString::number(kCopyFormatVersion)
@@ -102,13 +94,7 @@ void runMdbImport(const QString &mdbPath, const QString &destinationPath, const 
     QProcess process;
     process.setProgram(program);
     process.setArguments({QFileInfo(mdbPath).absoluteFilePath(), destinationPath});
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted(30000))
-        throw DataError(DataErrorKind::ImporterMissing,
-                        QStringLiteral("The program that reads Access databases (%1) cannot be started.").arg(program));
-    QElapsedTimer quiet;
-    quiet.start();
-    QByteArray pending;
+
     // libmdb may print a warning for every damaged row: keep only what is needed.
     QByteArray errors;
     bool readPastEnd = false;
@@ -119,29 +105,75 @@ void runMdbImport(const QString &mdbPath, const QString &destinationPath, const 
         if (errors.size() > 65536)
             errors = errors.right(1024);
     };
-    bool stalled = false;
-    while (process.state() != QProcess::NotRunning) {
-        process.waitForReadyRead(200);
+    // The caller waits for the copy: the process is followed by its signals in a loop of its
+    // own, which leaves the user's input queued as a blocking wait would.
+    QEventLoop loop;
+    // Progress comes as lines "progress TABLE ROWS"; each one shows the reader is alive.
+    QByteArray pending;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    watchdog.setInterval(stallTimeoutMs);
+    // An exception of the caller's progress function ends the reading; it must not cross
+    // the event loop.
+    std::exception_ptr progressFailure;
+    const auto readProgress = [&] {
         const QByteArray out = process.readAllStandardOutput();
-        keepErrors(process.readAllStandardError());
-        if (!out.isEmpty()) {
-            quiet.restart();
-            pending += out;
-            qsizetype newline = 0;
-            while ((newline = pending.indexOf('\n')) >= 0) {
-                const QString line = QString::fromUtf8(pending.left(newline));
-                pending.remove(0, newline + 1);
-                const qsizetype space = line.lastIndexOf(QLatin1Char(' '));
-                if (progress && line.startsWith(QLatin1String("progress ")) && space > 9)
-                    progress(line.mid(9, space - 9), line.mid(space + 1).toLongLong());
+        if (out.isEmpty() || progressFailure)
+            return;
+        watchdog.start();
+        pending += out;
+        qsizetype newline = 0;
+        while ((newline = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(newline));
+            pending.remove(0, newline + 1);
+            const qsizetype space = line.lastIndexOf(QLatin1Char(' '));
+            if (!progress || !line.startsWith(QLatin1String("progress ")) || space <= 9)
+                continue;
+            try {
+                progress(line.mid(9, space - 9), line.mid(space + 1).toLongLong());
+            } catch (...) {
+                progressFailure = std::current_exception();
+                process.kill();
+                loop.quit();
+                return;
             }
         }
-        if (process.state() != QProcess::NotRunning && quiet.elapsed() > stallTimeoutMs) {
-            stalled = true;
-            process.kill();
-            process.waitForFinished(5000);
-            break;
+    };
+
+    bool failedToStart = false;
+    bool stalled = false;
+    QTimer killed; // a killed reader that does not end in time is left behind
+    killed.setSingleShot(true);
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, readProgress);
+    QObject::connect(&process, &QProcess::readyReadStandardError, &loop,
+                     [&] { keepErrors(process.readAllStandardError()); });
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            failedToStart = true;
+            loop.quit();
         }
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, [&] {
+        stalled = true;
+        process.kill();
+        killed.start(5000);
+    });
+    QObject::connect(&killed, &QTimer::timeout, &loop, &QEventLoop::quit);
+
+    process.start(QIODevice::ReadOnly);
+    watchdog.start();
+    if (!failedToStart && process.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watchdog.stop();
+    if (failedToStart)
+        throw DataError(DataErrorKind::ImporterMissing,
+                        QStringLiteral("The program that reads Access databases (%1) cannot be started.").arg(program));
+    if (!stalled)
+        readProgress();
+    if (progressFailure) {
+        QFile::remove(destinationPath);
+        std::rethrow_exception(progressFailure);
     }
     keepErrors(process.readAllStandardError());
     const QString name = displayName(mdbPath);

@@ -3,6 +3,9 @@
 #include "data/uJetFunctions.h"
 #include "data/uJetSql.h"
 #include "data/uJetStoredQuery.h"
+#include "data/SqliteHandles.h"
+
+#include "common/ErrorMessage.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -43,16 +46,8 @@ struct MdbCloser {
 struct TableFreer {
     void operator()(MdbTableDef *t) const { mdb_free_tabledef(t); }
 };
-struct SqliteCloser {
-    void operator()(sqlite3 *db) const { sqlite3_close(db); }
-};
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
-};
 using MdbPtr = std::unique_ptr<MdbHandle, MdbCloser>;
 using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
-using SqlitePtr = std::unique_ptr<sqlite3, SqliteCloser>;
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 /// One value read from a row.
 struct Cell {
@@ -362,13 +357,13 @@ void exec(sqlite3 *db, const QString &sql)
     }
 }
 
-StatementPtr prepare(sqlite3 *db, const QString &sql)
+SqliteStatement prepare(sqlite3 *db, const QString &sql)
 {
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+    SqliteStatement stmt = prepareStatement(db, sql.toUtf8());
+    if (!stmt)
         throw ImportFailure(kImportWriteFailed,
                             QStringLiteral("the copy cannot be written: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    return StatementPtr(stmt);
+    return stmt;
 }
 
 void bindCell(sqlite3_stmt *stmt, int index, const Cell &cell)
@@ -407,7 +402,7 @@ void copyTable(MdbHandle *mdb, MdbCatalogEntry *entry, sqlite3 *db, const Import
     QStringList marks;
     for (int i = 0; i < definitions.size(); ++i)
         marks << QStringLiteral("?");
-    StatementPtr insert = prepare(db, QStringLiteral("INSERT INTO %1 VALUES (%2)")
+    SqliteStatement insert = prepare(db, QStringLiteral("INSERT INTO %1 VALUES (%2)")
                                           .arg(sqliteQuotedName(name), marks.join(QLatin1Char(','))));
     qint64 rows = 0;
     if (progress)
@@ -511,7 +506,7 @@ void copyQueries(MdbHandle *mdb, sqlite3 *db)
     } catch (const ImportFailure &) {
         return; // queries are an extra: a damaged query table leaves the tables usable
     }
-    StatementPtr record = prepare(db, QStringLiteral("INSERT OR REPLACE INTO delvescope_queries VALUES (?,?,?)"));
+    SqliteStatement record = prepare(db, QStringLiteral("INSERT OR REPLACE INTO delvescope_queries VALUES (?,?,?)"));
     QStringList views;
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto *e = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
@@ -532,7 +527,7 @@ void copyQueries(MdbHandle *mdb, sqlite3 *db)
             } catch (const ImportFailure &failure) {
                 problem = failure.message;
             } catch (const std::exception &error) {
-                problem = QString::fromUtf8(error.what());
+                problem = errorMessage(error);
             }
         }
         const QByteArray n = name.toUtf8();
@@ -553,15 +548,12 @@ void copyQueries(MdbHandle *mdb, sqlite3 *db)
     while (dropped) {
         dropped = false;
         for (int k = 0; k < views.size(); ++k) {
-            sqlite3_stmt *stmt = nullptr;
             const QByteArray probe = QStringLiteral("SELECT * FROM %1 LIMIT 0").arg(sqliteQuotedName(views[k])).toUtf8();
-            const int rc = sqlite3_prepare_v2(db, probe.constData(), -1, &stmt, nullptr);
-            const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(stmt);
-            if (rc == SQLITE_OK)
+            if (prepareStatement(db, probe))
                 continue;
+            const QString error = QString::fromUtf8(sqlite3_errmsg(db));
             exec(db, QStringLiteral("DROP VIEW %1").arg(sqliteQuotedName(views[k])));
-            StatementPtr note = prepare(db, QStringLiteral("UPDATE delvescope_queries SET problem = ? WHERE name = ?"));
+            SqliteStatement note = prepare(db, QStringLiteral("UPDATE delvescope_queries SET problem = ? WHERE name = ?"));
             const QByteArray e = error.toUtf8();
             const QByteArray n = views[k].toUtf8();
             sqlite3_bind_text(note.get(), 1, e.constData(), static_cast<int>(e.size()), SQLITE_TRANSIENT);
@@ -577,7 +569,7 @@ void copyQueries(MdbHandle *mdb, sqlite3 *db)
 void writeFacts(sqlite3 *db, const QString &mdbPath, const QFileInfo &info)
 {
     exec(db, QStringLiteral("CREATE TABLE delvescope_import (key TEXT PRIMARY KEY, value TEXT)"));
-    StatementPtr insert = prepare(db, QStringLiteral("INSERT INTO delvescope_import VALUES (?,?)"));
+    SqliteStatement insert = prepare(db, QStringLiteral("INSERT INTO delvescope_import VALUES (?,?)"));
     const QList<QPair<QString, QString>> facts = {
         {QStringLiteral("format"), QString::number(kCopyFormatVersion)},
         {QStringLiteral("source_path"), mdbPath},
@@ -612,7 +604,7 @@ void runImport(const QString &mdbPath, const QString &sqlitePath, const ImportPr
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(sqlitePath).constData(), &raw,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    SqlitePtr db(raw);
+    SqliteDatabase db(raw);
     if (rc != SQLITE_OK)
         throw ImportFailure(kImportWriteFailed, QStringLiteral("%1 cannot be created").arg(sqlitePath));
     registerJetFunctions(db.get());
@@ -643,7 +635,7 @@ int importMdbToSqlite(const QString &mdbPath, const QString &sqlitePath, const I
         return failure.code;
     } catch (const std::exception &error) {
         if (message)
-            *message = QString::fromUtf8(error.what());
+            *message = errorMessage(error);
         return kImportDamaged;
     }
 }

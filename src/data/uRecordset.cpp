@@ -5,18 +5,19 @@
 #include "data/uMemoPreview.h"
 #include "data/uRecordsetFilter.h"
 
-#include <QDateTime>
-#include <QRegularExpression>
+#include "common/ThreadPools.h"
 
+#include <QDateTime>
+#include <QFuture>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <exception>
-#include <mutex>
-#include <thread>
 #include <cstring>
 #include <memory>
 #include <cmath>
@@ -572,104 +573,72 @@ private:
 
 namespace {
 
-/// Blocks waiting to be stored, at most, for each storer.
+/// Blocks handed to the storers and not yet stored, at most.
 constexpr size_t kMaxQueued = 32;
 
-/// Steps `statement` to its end on this thread while others make columns of the rows (each
+/// Steps `statement` to its end on this thread while tasks make columns of the rows (each
 /// storer its own columns), so that reading a large result costs little more than SQLite's
-/// own stepping. A result of one block is stored here without other threads.
+/// own stepping. Each storer stores its blocks in order, one task after another (a chain of
+/// continuations); no task waits for anything. A result of one block is stored here without
+/// other threads.
 int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, const std::vector<RowStorer *> &storers)
 {
     constexpr int kBlockRows = 2048;
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::deque<std::shared_ptr<RowBlock>>> queues(storers.size());
-    std::vector<std::vector<char>> spare; // buffers handed back, to be filled again
-    bool finished = false;
+    // This thread waits for the storers: they run where they start at once.
+    QThreadPool *pool = concurrency::immediatePool();
+    std::vector<QFuture<void>> chains(storers.size(), QtFuture::makeReadyFuture());
+    std::deque<std::vector<QFuture<void>>> handed; // per block, the storers' tasks
     std::exception_ptr failure;
-    std::vector<std::thread> workers;
+    bool threaded = false;
 
-    const auto storeQueued = [&](size_t k) {
-        for (;;) {
-            std::shared_ptr<RowBlock> block;
-            {
-                std::unique_lock guard(lock);
-                changed.wait(guard, [&] { return !queues[k].empty() || finished; });
-                if (queues[k].empty())
-                    return;
-                block = std::move(queues[k].front());
-                queues[k].pop_front();
-            }
-            changed.notify_all();
-            bool failed = false;
-            {
-                const std::lock_guard guard(lock);
-                failed = failure != nullptr;
-            }
-            if (!failed) {
-                try {
-                    storers[k]->store(*block);
-                } catch (...) {
-                    const std::lock_guard guard(lock);
-                    failure = std::current_exception();
-                }
-            }
-            const std::lock_guard guard(lock);
-            if (block.use_count() == 1) { // the last storer of this block
-                block->bytes.clear();
-                spare.push_back(std::move(block->bytes));
-            }
-            block.reset();
+    const auto waitFor = [&failure](QFuture<void> &task) {
+        try {
+            task.waitForFinished();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
         }
     };
-    const auto stopWorkers = [&] {
-        {
-            const std::lock_guard guard(lock);
-            finished = true;
-        }
-        changed.notify_all();
-        for (std::thread &worker : workers)
-            worker.join();
-        workers.clear();
-    };
+    // The storers use what this function holds: they are waited for on every path.
+    const auto waitForAll = qScopeGuard([&] {
+        for (QFuture<void> &chain : chains)
+            waitFor(chain);
+    });
     const auto hand = [&](RowBlock &&filled) {
-        auto shared = std::make_shared<RowBlock>(std::move(filled));
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&] {
-            return std::all_of(queues.begin(), queues.end(), [](const auto &q) { return q.size() < kMaxQueued; });
-        });
-        for (auto &q : queues)
-            q.push_back(shared);
-        shared.reset();
-        RowBlock next;
-        if (!spare.empty()) {
-            next.bytes = std::move(spare.back());
-            spare.pop_back();
+        threaded = true;
+        const auto shared = std::make_shared<const RowBlock>(std::move(filled));
+        std::vector<QFuture<void>> tasks;
+        for (size_t k = 0; k < storers.size(); ++k) {
+            // A failed store ends its chain: the tasks after it do not run.
+            chains[k] = chains[k].then(pool, [storer = storers[k], block = shared]() mutable {
+                storer->store(*block);
+                block.reset(); // the block's memory goes with its last storer
+            });
+            tasks.push_back(chains[k]);
         }
-        guard.unlock();
-        changed.notify_all();
-        return next;
+        handed.push_back(std::move(tasks));
+        while (handed.size() > kMaxQueued && !failure) {
+            for (QFuture<void> &task : handed.front())
+                waitFor(task);
+            handed.pop_front();
+        }
     };
 
     RowBlock block;
     int rc = SQLITE_ROW;
-    try {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            copyRow(statement, reads, block);
-            if (block.rows < kBlockRows)
-                continue;
-            for (size_t k = workers.size(); k < storers.size(); ++k)
-                workers.emplace_back(storeQueued, k);
-            block = hand(std::move(block));
-        }
-    } catch (...) {
-        stopWorkers();
-        throw;
-    }
-    const bool threaded = !workers.empty();
-    if (threaded && block.rows > 0)
+    while (!failure && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        copyRow(statement, reads, block);
+        if (block.rows < kBlockRows)
+            continue;
+        const size_t size = block.bytes.size();
         hand(std::move(block));
-    stopWorkers();
+        block = RowBlock();
+        block.bytes.reserve(size + size / 8);
+    }
+    if (threaded && block.rows > 0 && !failure)
+        hand(std::move(block));
+    for (QFuture<void> &chain : chains)
+        waitFor(chain);
     if (failure)
         std::rethrow_exception(failure);
     if (!threaded && block.rows > 0) {

@@ -1,33 +1,16 @@
 #pragma once
 
 // The map engine's error: every failure the engine raises to the program is one of these,
-// with a message in the program's words (library messages are folded into it).
+// with a message in the program's words (library messages are folded into it). Turn any
+// exception into a text with errorMessage() (common/ErrorMessage.h).
 
-#include <QString>
-
-#include <stdexcept>
+#include "common/ErrorMessage.h"
 
 namespace gis {
 
-class GisError : public std::runtime_error {
+class GisError : public ProgramError {
 public:
-    explicit GisError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message)
-    {
-    }
-    /// The message as the user should read it.
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    explicit GisError(const QString &message) : ProgramError(message) {}
 };
-
-/// The message of any exception for the user: an engine error's own, else the library's text.
-inline QString errorMessage(const std::exception &error)
-{
-    if (const auto *own = dynamic_cast<const GisError *>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
 
 } // namespace gis

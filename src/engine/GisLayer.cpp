@@ -1,6 +1,6 @@
 #include "engine/GisLayer.h"
 
-#include "engine/GisIniFile.h"
+#include "common/IniDocument.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -94,47 +94,45 @@ bool GisLayer::applyLayerKey(const QString &key, const QString &value, const Gis
 
 void GisLayer::readConfig(const QString &file)
 {
-    GisIniFile ini;
-    if (!ini.load(file))
+    const std::optional<IniDocument> ini = IniDocument::load(file, IniDocument::RepeatedSections::Joined);
+    if (!ini)
         return; // no configuration file: the engine's defaults
-    readConfig(ini);
+    readConfig(*ini, QFileInfo(file).fileName());
 }
 
-void GisLayer::readConfig(const GisIniFile &ini)
+void GisLayer::readConfig(const IniDocument &ini, const QString &fileName)
 {
-    const QString file = QFileInfo(ini.path()).fileName();
     auto reporterFor = [&](const QString &sectionName) {
-        return [this, file, sectionName](const QString &key, const QString &value) {
+        return [this, fileName, sectionName](const QString &key, const QString &value) {
             addWarning(QStringLiteral("%1, [%2] %3: the value \"%4\" cannot be read; the default is used")
-                           .arg(file, sectionName, key, value));
+                           .arg(fileName, sectionName, key, value));
         };
     };
-    const GisIniFile::Section *main = ini.section(kLayerSection);
-    if (!main)
+    if (!ini.hasSection(kLayerSection))
         return;
-    const GisKeyReporter report = reporterFor(main->name);
+    const GisKeyReporter report = reporterFor(ini.sectionName(kLayerSection));
     GisSection base = m_sections.defaultSection();
-    for (const auto &[key, value] : main->entries) {
-        if (applyLayerKey(key, value, report))
+    for (const IniDocument::Entry &entry : ini.uniqueEntries(kLayerSection)) {
+        if (applyLayerKey(entry.key, entry.value, report))
             continue;
-        if (!base.applyKey(key, value, report))
-            m_keptKeys[key] = value; // unknown keys are kept, never lost
+        if (!base.applyKey(entry.key, entry.value, report))
+            m_keptKeys[entry.key] = entry.value; // unknown keys are kept, never lost
     }
     base.normalizeRanges();
     m_sections.clear();
     m_sections.defaultSection() = base;
     for (int k = 1;; ++k) {
-        const GisIniFile::Section *s = ini.section(kLayerSection + QLatin1Char(' ') + QString::number(k));
-        if (!s)
+        const QString name = kLayerSection + QLatin1Char(' ') + QString::number(k);
+        if (!ini.hasSection(name))
             break;
         // A further section starts from the default section's look, without its query and
         // legend caption.
         GisSection section = base;
         section.query.clear();
         section.legend.clear();
-        const GisKeyReporter sectionReport = reporterFor(s->name);
-        for (const auto &[key, value] : s->entries)
-            section.applyKey(key, value, sectionReport);
+        const GisKeyReporter sectionReport = reporterFor(ini.sectionName(name));
+        for (const IniDocument::Entry &entry : ini.uniqueEntries(name))
+            section.applyKey(entry.key, entry.value, sectionReport);
         section.normalizeRanges();
         m_sections.append(std::move(section));
     }

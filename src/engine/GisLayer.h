@@ -14,9 +14,9 @@
 #include <map>
 #include <utility>
 
-namespace gis {
+class IniDocument;
 
-class GisIniFile;
+namespace gis {
 
 class GisLayer {
 public:
@@ -86,8 +86,9 @@ public:
     /// (k = 1, 2, ... until one is missing). A missing file leaves the defaults. Values that
     /// cannot be read keep their default and are reported in warnings().
     void readConfig(const QString &file);
-    /// As readConfig(), from a file already read.
-    void readConfig(const GisIniFile &ini);
+    /// As readConfig(), from a file already read (read with its repeated sections joined);
+    /// `fileName` names the file in warnings.
+    void readConfig(const IniDocument &ini, const QString &fileName = {});
     /// Sets one layer key (not a section key). False when `key` is not a layer key.
     virtual bool applyLayerKey(const QString &key, const QString &value, const GisKeyReporter &report);
     /// Layer keys read and kept as written.

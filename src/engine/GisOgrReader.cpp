@@ -1,17 +1,20 @@
 #include "engine/GisOgrReader.h"
 
+#include "common/ThreadPools.h"
 #include "common/uAnsiCodec.h"
 #include "engine/GisError.h"
 #include "engine/GisGdal.h"
 #include "engine/GisLayerVector.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace gis {
@@ -282,7 +285,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
     }
     // A shapefile's geometry (.shp) and attributes (.dbf) are read side by side, each from a
     // handle of its own; other formats in one pass.
-    const bool sideBySide = shapefile && fieldCount > 0 && expected > 5000 && std::thread::hardware_concurrency() > 1;
+    const bool sideBySide = shapefile && fieldCount > 0 && expected > 5000 && QThread::idealThreadCount() > 1;
     Sink geometrySink{&layer.m_geometry, nullptr, &types, utf8, layer.m_defaultShapeType};
     Sink bothSink{&layer.m_geometry, &layer.m_attributes, &types, utf8, layer.m_defaultShapeType};
     if (sideBySide) {
@@ -301,13 +304,15 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
             attributesRead = true;
             attributeFailure = threadErrors.failures();
         };
-        std::thread attributes([&]() noexcept {
+        // This thread waits for the other half: it runs where it starts at once.
+        QFuture<void> attributes = QtConcurrent::run(concurrency::immediatePool(), [&]() noexcept {
             try {
                 readAttributesAside();
             } catch (...) {
                 attributesRead = false; // read again below, on this thread
             }
         });
+        const auto joinOnEveryPath = qScopeGuard([&attributes] { attributes.waitForFinished(); });
         std::vector<QByteArray> names;
         for (int i = 0; i < fieldCount; ++i)
             names.push_back(QByteArray(defn->GetFieldDefn(i)->GetNameRef()));
@@ -317,7 +322,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
         ignored.push_back(nullptr);
         src->SetIgnoredFields(ignored.data());
         readAll(src, geometrySink);
-        attributes.join();
+        attributes.waitForFinished();
         if (!attributesRead) { // the second handle could not be used: read them here
             GisAttributeTable fresh;
             for (const GisField &f : layer.m_attributes.fields())

@@ -1,11 +1,11 @@
 #include "engine/GisProjectReader.h"
 
 #include "engine/GisError.h"
-#include "engine/GisIniFile.h"
 #include "engine/GisLayerFactory.h"
 #include "engine/GisMap.h"
 #include "engine/GisValueForms.h"
 
+#include "common/IniDocument.h"
 #include "common/uPathResolver.h"
 
 #include <QFileInfo>
@@ -30,16 +30,24 @@ private:
     GisMap &m_map;
 };
 
-void readProjectKeys(GisMap &map, const GisIniFile &ini, const QString &fileName)
+/// The value of a key, empty when the key or its section is absent.
+QString textOf(const IniDocument &ini, const QString &section, const QString &key)
 {
-    const GisIniFile::Section *s = ini.section(kProjectSection);
-    if (!s)
+    return ini.value(section, key).value_or(QString());
+}
+
+void readProjectKeys(GisMap &map, const IniDocument &ini, const QString &fileName)
+{
+    if (!ini.hasSection(kProjectSection))
         return;
+    const QString sectionName = ini.sectionName(kProjectSection);
     auto report = [&](const QString &key, const QString &value) {
         map.addWarning(QStringLiteral("%1, [%2] %3: the value \"%4\" cannot be read; the default is used")
-                           .arg(fileName, s->name, key, value));
+                           .arg(fileName, sectionName, key, value));
     };
-    for (const auto &[key, value] : s->entries) {
+    for (const IniDocument::Entry &entry : ini.uniqueEntries(kProjectSection)) {
+        const QString &key = entry.key;
+        const QString &value = entry.value;
         const QString k = key.toLower();
         if (k == QLatin1String("backgroundcolor")) {
             if (const auto c = forms::parseColor(value))
@@ -61,11 +69,11 @@ void readProjectKeys(GisMap &map, const GisIniFile &ini, const QString &fileName
 }
 
 /// The configuration file of a layer entry: Config, else Path, with ".ini" appended.
-QString configFileOf(const GisIniFile::Section &entry, const QString &folder)
+QString configFileOf(const IniDocument &ini, const QString &entry, const QString &folder)
 {
-    QString config = entry.value(QStringLiteral("Config")).value_or(QString()).trimmed();
+    QString config = textOf(ini, entry, QStringLiteral("Config")).trimmed();
     if (config.isEmpty())
-        config = entry.value(QStringLiteral("Path")).value_or(QString()).trimmed();
+        config = textOf(ini, entry, QStringLiteral("Path")).trimmed();
     if (!config.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
         config += QLatin1String(".ini");
     return paths::resolve(folder, config);
@@ -76,21 +84,21 @@ QString configFileOf(const GisIniFile::Section &entry, const QString &folder)
 void GisProjectReader::open(GisMap &map, const QString &path)
 {
     map.close();
-    GisIniFile ini;
-    if (!ini.load(path))
+    const std::optional<IniDocument> ini = IniDocument::load(path, IniDocument::RepeatedSections::Joined);
+    if (!ini)
         throw GisError(QStringLiteral("The project file \"%1\" cannot be read").arg(path));
     map.setProjectPath(path);
     const QString folder = QFileInfo(path).absolutePath();
     const QString fileName = QFileInfo(path).fileName();
-    readProjectKeys(map, ini, fileName);
+    readProjectKeys(map, *ini, fileName);
 
     // Layers run from 1 to the first entry without a Path.
-    std::vector<const GisIniFile::Section *> entries;
+    QStringList entries;
     for (int n = 1; n <= kMaxLayers; ++n) {
-        const GisIniFile::Section *s = ini.section(kLayerSection + QString::number(n));
-        if (!s || s->value(QStringLiteral("Path")).value_or(QString()).trimmed().isEmpty())
+        const QString section = kLayerSection + QString::number(n);
+        if (textOf(*ini, section, QStringLiteral("Path")).trimmed().isEmpty())
             break;
-        entries.push_back(s);
+        entries << section;
     }
 
     QStringList failures;
@@ -102,20 +110,20 @@ void GisProjectReader::open(GisMap &map, const QString &path)
             QString failure;
         };
         std::vector<Entry> layers;
-        for (const GisIniFile::Section *entry : entries) {
-            const QString written = entry->value(QStringLiteral("Path")).value_or(QString()).trimmed();
+        for (const QString &entry : entries) {
+            const QString written = textOf(*ini, entry, QStringLiteral("Path")).trimmed();
             const QString file = paths::resolve(folder, written);
-            QString name = entry->value(QStringLiteral("Name")).value_or(QString());
+            QString name = textOf(*ini, entry, QStringLiteral("Name"));
             if (name.isEmpty())
                 name = paths::splitParts(written).value(paths::splitParts(written).size() - 1);
             try {
                 std::unique_ptr<GisLayer> layer = GisLayerFactory::create(file, name);
                 if (!layer) {
                     map.addWarning(QStringLiteral("%1, [%2]: no layer format reads \"%3\"; the entry is skipped")
-                                       .arg(fileName, entry->name, written));
+                                       .arg(fileName, ini->sectionName(entry), written));
                     continue;
                 }
-                layer->setConfigPath(configFileOf(*entry, folder));
+                layer->setConfigPath(configFileOf(*ini, entry, folder));
                 layers.push_back({name, std::move(layer), {}});
             } catch (const GisError &e) {
                 layers.push_back({name, nullptr, e.message()});
@@ -141,16 +149,17 @@ void GisProjectReader::open(GisMap &map, const QString &path)
                 failures << QStringLiteral("Layer \"%1\": %2").arg(e.name, e.failure);
         }
 
-        if (const GisIniFile::Section *h = ini.section(kHierarchySection))
-            map.setHierarchy(h->entries);
+        if (ini->hasSection(kHierarchySection)) {
+            std::vector<std::pair<QString, QString>> lines;
+            for (IniDocument::Entry &e : ini->uniqueEntries(kHierarchySection))
+                lines.emplace_back(std::move(e.key), std::move(e.value));
+            map.setHierarchy(std::move(lines));
+        }
 
         GisExtent visible = map.extent();
         bool anyKey = false;
-        const GisIniFile::Section *project = ini.section(kProjectSection);
         auto readCoordinate = [&](const char *key, double &target) {
-            if (!project)
-                return;
-            const auto text = project->value(QLatin1String(key));
+            const auto text = ini->value(kProjectSection, QLatin1String(key));
             if (!text)
                 return;
             if (const auto v = forms::parseReal(*text)) {
@@ -158,7 +167,7 @@ void GisProjectReader::open(GisMap &map, const QString &path)
                 anyKey = true;
             } else {
                 map.addWarning(QStringLiteral("%1, [%2] %3: the value \"%4\" cannot be read; the default is used")
-                                   .arg(fileName, project->name, QLatin1String(key), *text));
+                                   .arg(fileName, ini->sectionName(kProjectSection), QLatin1String(key), *text));
             }
         };
         readCoordinate("VisibleExtent.XMin", visible.XMin);

@@ -1,6 +1,6 @@
 #include "projects/DKFilePathHack.h"
 
-#include "projects/uIniText.h"
+#include "common/IniDocument.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -60,25 +60,25 @@ TFixPathsResult FixProjectPaths(const QString &file)
     if (!QFileInfo::exists(file))
         return result;
     QString error;
-    std::optional<TIniText> ini = TIniText::Load(file, &error);
+    std::optional<IniDocument> ini = IniDocument::load(file, IniDocument::RepeatedSections::FirstOnly, &error);
     if (!ini) {
         result.Error = QStringLiteral("Unable to read %1: %2").arg(file, error);
         return result;
     }
     // Paths are rewritten as bytes: separators are ASCII in every code page a dataset uses,
     // so the rest of the value stays exactly as published.
-    for (const QString &section : ini->SectionNames()) {
-        const std::optional<QByteArray> value = ini->RawValue(section, QStringLiteral("Path"));
+    for (const QString &section : ini->sectionNames()) {
+        const std::optional<QByteArray> value = ini->rawValue(section, QStringLiteral("Path"));
         if (!value || PathIsEngineForm(*value))
             continue;
-        ini->MoveKeyToEnd(section, QStringLiteral("Path"), DoubleBackslashes(*value));
+        ini->moveKeyToEnd(section, QStringLiteral("Path"), DoubleBackslashes(*value));
         ++result.Rewritten;
     }
     if (result.Rewritten == 0)
         return result;
 
     QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(ini->ToBytes()) < 0 || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(ini->toBytes()) < 0 || !out.commit()) {
         result.Error = QStringLiteral("Unable to write %1: %2").arg(file, out.errorString());
         return result;
     }

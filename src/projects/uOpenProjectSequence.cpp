@@ -2,7 +2,7 @@
 
 #include "common/uPathResolver.h"
 #include "common/uPlatformFolders.h"
-#include "projects/uIniText.h"
+#include "common/IniDocument.h"
 
 #include <QFileInfo>
 
@@ -100,13 +100,13 @@ bool TOpenProjectSequence::ReadRegistry(const QString &folder)
     if (!QFileInfo(file).isFile())
         return false;
     m_filesRead << file;
-    const std::optional<TIniText> ini = TIniText::Load(file);
+    const std::optional<IniDocument> ini = IniDocument::load(file);
     if (!ini)
         return true;
-    for (const TIniText::Entry &entry : ini->Entries(kProjectsSection))
-        FProjects << entry.Key + QLatin1Char('=') + entry.Value;
-    for (const TIniText::Entry &entry : ini->Entries(kDetailsSection))
-        FDetails << entry.Key + QLatin1Char('=') + entry.Value;
+    for (const IniDocument::Entry &entry : ini->entries(kProjectsSection))
+        FProjects << entry.key + QLatin1Char('=') + entry.value;
+    for (const IniDocument::Entry &entry : ini->entries(kDetailsSection))
+        FDetails << entry.key + QLatin1Char('=') + entry.value;
     return true;
 }
 

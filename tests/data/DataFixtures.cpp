@@ -1,18 +1,19 @@
 #include "DataFixtures.h"
 
-#include <QFile>
+#include "data/SqliteHandles.h"
 
-#include <sqlite3.h>
+#include <QFile>
 
 namespace datatest {
 
 bool execSql(const QString &path, const QStringList &statements)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
+    sqlite3 *raw = nullptr;
+    const int rc = sqlite3_open(QFile::encodeName(path).constData(), &raw);
+    const data::SqliteDatabase handle(raw);
+    if (rc != SQLITE_OK)
         return false;
-    }
+    sqlite3 *db = handle.get();
     bool ok = true;
     sqlite3_exec(db, "PRAGMA journal_mode=MEMORY; PRAGMA synchronous=OFF; BEGIN", nullptr, nullptr, nullptr);
     for (const QString &statement : statements) {
@@ -25,7 +26,6 @@ bool execSql(const QString &path, const QStringList &statements)
         }
     }
     sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
     return ok;
 }
 

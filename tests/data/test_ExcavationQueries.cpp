@@ -3,6 +3,7 @@
 #include "data/uAttributeDatabase.h"
 #include "data/uDataError.h"
 #include "data/uJetSql.h"
+#include "data/SqliteHandles.h"
 
 #include <sqlite3.h>
 
@@ -180,9 +181,9 @@ TEST_F(ExcavationQueries, ImageAndHighlightQueries)
 QStringList rawRows(sqlite3 *db, const QString &sql, int feature)
 {
     QStringList rows;
-    sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
-    EXPECT_EQ(sqlite3_prepare_v2(db, utf8.constData(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    const data::SqliteStatement statement = data::prepareStatement(db, sql.toUtf8());
+    EXPECT_NE(statement, nullptr) << sqlite3_errmsg(db);
+    sqlite3_stmt *stmt = statement.get();
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i)
         sqlite3_bind_int(stmt, i, feature);
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -193,7 +194,6 @@ QStringList rawRows(sqlite3 *db, const QString &sql, int feature)
         }
         rows << cells.join(QLatin1Char('|'));
     }
-    sqlite3_finalize(stmt);
     rows.sort();
     return rows;
 }

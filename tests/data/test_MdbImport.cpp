@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace data;
 using testsupport::fixturePath;
 
@@ -279,6 +281,36 @@ TEST_F(MdbImport, AReaderThatCrashesOrHangsCannotTakeTheViewerDown)
     EXPECT_EQ(openError(path, &message, 500), DataErrorKind::Damaged);
     EXPECT_TRUE(message.contains(QStringLiteral("did not finish")));
     EXPECT_FALSE(QFileInfo::exists(cachedCopyPath(path)));
+}
+
+TEST_F(MdbImport, ProgressKeepsTheWatchdogQuietAndArrivesWholeLineByLine)
+{
+    // Lines come in pieces and the reader takes longer than the watchdog's time in all,
+    // but never goes that long without a word.
+    qputenv("DELVESCOPE_MDB_IMPORT",
+            QFile::encodeName(fakeImporter("printf 'progress Finds'; sleep 0.3; printf ' 10\\nprogress Fin'; sleep 0.3\n"
+                                           "printf 'ds 20\\n'; sleep 0.3; echo progress 'Small Finds' 5; sleep 0.3\n"
+                                           "echo 'not progress' >&2; echo progress Done 1")));
+    QStringList reports;
+    const auto collect = [&reports](const QString &table, qint64 rows) {
+        reports << table + QLatin1Char(':') + QString::number(rows);
+    };
+    EXPECT_NO_THROW(runMdbImport(copyOf(QStringLiteral("delColTestV2000.mdb")), dir.filePath(QStringLiteral("out.sqlite")),
+                                 collect, 1000));
+    EXPECT_EQ(reports, (QStringList{"Finds:10", "Finds:20", "Small Finds:5", "Done:1"}));
+
+    // A progress function that throws ends the reading with its exception.
+    qputenv("DELVESCOPE_MDB_IMPORT", QFile::encodeName(fakeImporter("echo progress Finds 1; exec sleep 30")));
+    const auto stop = [](const QString &, qint64) { throw std::runtime_error("stopped"); };
+    const QString source = copyOf(QStringLiteral("testAccess2_2000.mdb"));
+    EXPECT_THROW(runMdbImport(source, dir.filePath(QStringLiteral("stopped.sqlite")), stop), std::runtime_error);
+
+    // A reader that cannot be started at all.
+    const QString broken = fakeImporter({});
+    testsupport::writeFile(broken, "#!/no/such/interpreter\n");
+    QString message;
+    EXPECT_EQ(openError(copyOf(QStringLiteral("test2V2003.mdb")), &message), DataErrorKind::ImporterMissing);
+    EXPECT_TRUE(message.contains(QStringLiteral("cannot be started"))) << qPrintable(message);
 }
 
 } // namespace

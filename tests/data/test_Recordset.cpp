@@ -7,7 +7,11 @@
 #include "DataFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 using namespace data;
 
@@ -240,4 +244,32 @@ TEST(RecordsetReading, LargeResultsKeepEveryValueAcrossTheirBlocks)
     EXPECT_EQ(all->field(all->fieldIndex(QStringLiteral("mixed"))).type(), data::FieldType::Text);
     EXPECT_EQ(all->text(4500, all->fieldIndex(QStringLiteral("mixed"))), QStringLiteral("x4500"));
     EXPECT_EQ(all->text(3001, all->fieldIndex(QStringLiteral("mixed"))), QStringLiteral("1500.5"));
+}
+
+TEST(RecordsetReading, TasksOfAFullPoolReadLargeResults)
+{
+    // A task of the global pool that reads a large result waits for the result's storers:
+    // they must not need a thread of that pool, even when it has no other.
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.sqlite"));
+    ASSERT_TRUE(datatest::execSql(path, {
+        QStringLiteral("CREATE TABLE T (i INTEGER, t VARCHAR(20))"),
+        QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM n WHERE k < 99999) "
+                       "INSERT INTO T SELECT k, 'row ' || (k % 1000) FROM n"),
+    }));
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    std::atomic<int> read{0};
+    for (int task = 0; task < 3; ++task) {
+        pool->start([&read, path] {
+            data::AttributeDatabase db;
+            db.openCopy(path);
+            read += db.openRecordset(QStringLiteral("SELECT * FROM T"))->recordCount();
+        });
+    }
+    const bool finished = pool->waitForDone(60000);
+    pool->setMaxThreadCount(threads);
+    ASSERT_TRUE(finished) << "the readers wait for threads that never come";
+    EXPECT_EQ(read, 300000);
 }

@@ -1,4 +1,4 @@
-#include "engine/GisIniFile.h"
+#include "common/IniDocument.h"
 #include "engine/GisLayerVector.h"
 
 #include <gtest/gtest.h>
@@ -148,12 +148,12 @@ TEST(Sections, ShapeOverridesStayWithTheShape)
 
 TEST(Sections, KeysAreTypedRangesNormalisedAndTheRestKept)
 {
-    GisIniFile ini;
-    ini.parse("[TatukGIS Layer]\n"
-              "MinZoom=10\nMaxZoom=2\nMinScale=-0.5\nMaxScale=1e31\n"
-              "Area.Color=0:128:255\nArea.Pattern=BDIAGONAL\nArea.OutlineWidth=-2\n"
-              "Label.Position=UPLEFT:FLOW\nLabel.Font.Style=BOLD:UNDERLINE\nLabel.Bitmap=pic.bmp\n"
-              "Chart.Style=PIE\nRender.Zones=4\nMarker.SizeEx=Size\n");
+    const IniDocument ini(QByteArray("[TatukGIS Layer]\n"
+                                     "MinZoom=10\nMaxZoom=2\nMinScale=-0.5\nMaxScale=1e31\n"
+                                     "Area.Color=0:128:255\nArea.Pattern=BDIAGONAL\nArea.OutlineWidth=-2\n"
+                                     "Label.Position=UPLEFT:FLOW\nLabel.Font.Style=BOLD:UNDERLINE\nLabel.Bitmap=pic.bmp\n"
+                                     "Chart.Style=PIE\nRender.Zones=4\nMarker.SizeEx=Size\n"),
+                          IniDocument::RepeatedSections::Joined);
     GisLayerVector layer;
     layer.readConfig(ini);
     const GisSection &s = layer.sections()[0];

@@ -2,8 +2,9 @@
 // error; nothing crashes.
 #include "FuzzSeeds.h"
 
+#include "common/IniDocument.h"
+
 #include "engine/GisError.h"
-#include "engine/GisIniFile.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 
@@ -29,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     // As a layer configuration file.
-    gis::GisIniFile ini;
-    ini.parse(bytes);
+    const IniDocument ini(bytes, IniDocument::RepeatedSections::Joined);
     gis::GisLayerVector layer(QString(), "fuzz");
     layer.addField({"LANDSCAPE", gis::GisFieldType::String, 20, 0});
     const auto s = layer.createShape(gis::GisShapeType::Point);

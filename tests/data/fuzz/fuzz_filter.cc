@@ -5,6 +5,7 @@
 #include "data/uJetFunctions.h"
 #include "data/uJetSql.h"
 #include "data/uRecordsetFilter.h"
+#include "data/SqliteHandles.h"
 
 #include <sqlite3.h>
 
@@ -17,20 +18,18 @@ namespace {
 data::Recordset &recordset()
 {
     static std::unique_ptr<data::Recordset> rs = [] {
-        sqlite3 *db = nullptr;
-        sqlite3_open(":memory:", &db);
+        sqlite3 *raw = nullptr;
+        sqlite3_open(":memory:", &raw);
+        const data::SqliteDatabase handle(raw);
+        sqlite3 *db = handle.get();
         sqlite3_exec(db,
                      "CREATE TABLE t (n INTEGER, x DOUBLE, s VARCHAR(20) COLLATE NOCASE, m LONGTEXT, b BOOLEAN, "
                      "d DATETIME, o LONGBINARY);"
                      "INSERT INTO t VALUES (1, 1.5, 'Bone', 'long text', -1, '2015-06-24 00:00:00', x'00'),"
                      "(NULL, NULL, NULL, NULL, 0, NULL, NULL), (3, -2, 'O''Brien', '', 0, '1760-06-05 13:05:00', NULL);",
                      nullptr, nullptr, nullptr);
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM t", -1, &stmt, nullptr);
-        auto out = data::Recordset::fromStatement(stmt);
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-        return out;
+        const data::SqliteStatement stmt = data::prepareStatement(db, "SELECT * FROM t");
+        return data::Recordset::fromStatement(stmt.get());
     }();
     return *rs;
 }

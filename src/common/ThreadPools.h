@@ -1,0 +1,23 @@
+#pragma once
+
+// The program's thread pools. Work that runs side by side goes through Qt Concurrent or
+// QThreadPool on one of these; no code starts threads of its own.
+//
+//  - QThreadPool::globalInstance() (the default of Qt Concurrent): one thread per core, for
+//    independent work that only the caller waits for (layers opened side by side, pictures
+//    made side by side). Its tasks must not wait for other tasks of the same pool: with
+//    every thread waiting, the tasks they wait for would never start.
+//  - concurrency::immediatePool(): for work that another thread waits for while it holds a
+//    thread of its own (the stages of a pipeline, the half of a read that the other half
+//    joins). It has threads enough that a task started there runs at once, so a wait for it
+//    can never starve, whichever pool the waiting thread belongs to.
+
+class QThreadPool;
+
+namespace concurrency {
+
+/// The pool whose tasks start at once (see above). Its threads end after a while unused;
+/// it waits for its tasks when the program ends.
+QThreadPool *immediatePool();
+
+} // namespace concurrency
