@@ -6,6 +6,7 @@
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
 #include "uikit/ActionSpec.h"
+#include "uikit/OverrideCursor.h"
 #include "uikit/ToolbarLayout.h"
 #include "uikit/uAppIcons.h"
 #include "uikit/uBaseForm.h"
@@ -303,10 +304,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
 
 void TfrmMainForm::aOpenExecute()
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct RestoreCursor {
-        ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
-    } restore;
+    const OverrideCursor wait;
     m_opener->aOpenExecute();
 }
 
@@ -320,12 +318,11 @@ void TfrmMainForm::showMessage(const QString &text, bool isError)
         fprintf(stderr, "%s\n", qPrintable(QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n"))));
         return;
     }
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const OverrideCursor arrow(Qt::ArrowCursor);
     if (isError)
         QMessageBox::critical(this, QStringLiteral("Delvescope"), text);
     else
         QMessageBox::information(this, QStringLiteral("Delvescope"), text);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmMainForm::createOpener()
@@ -339,10 +336,9 @@ void TfrmMainForm::createOpener()
             *details = descriptions.value(preferred);
             return true;
         }
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const OverrideCursor arrow(Qt::ArrowCursor);
         TOpenProjectDialog dialog(this, names, descriptions);
         const bool chosen = dialog.exec() == QDialog::Accepted;
-        QApplication::restoreOverrideCursor();
         *name = dialog.SelectedProject();
         *details = dialog.SelectedDetails();
         return chosen && !name->isEmpty();

@@ -1,5 +1,6 @@
 #include "engine/GisRenderer.h"
 
+#include "common/ThreadPools.h"
 #include "engine/GisError.h"
 #include "engine/GisImagePool.h"
 #include "engine/GisLabelAllocator.h"
@@ -331,7 +332,8 @@ bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const 
             stop = true;
         return stop.load();
     };
-    QFuture<void> other = QtConcurrent::run([&]() {
+    // The drawing thread waits for the other half: it runs on a pool where it starts at once.
+    QFuture<void> other = QtConcurrent::run(concurrency::immediatePool(), [&]() {
         QPainter p(&second);
         p.setRenderHints(painter.renderHints());
         LayerPainter drawer(p, view, request, zoom, scale);

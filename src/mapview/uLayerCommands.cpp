@@ -1,8 +1,10 @@
 #include "mapview/uLayerCommands.h"
 
+#include "common/ErrorMessage.h"
+
 #include "projects/DatasetSession.h"
 
-#include "mapview/uWaitCursor.h"
+#include "uikit/OverrideCursor.h"
 #include "mapview/uZOrderHandler.h"
 
 #include "enginewidgets/GisControlLegend.h"
@@ -23,18 +25,6 @@ const QString kDetailedEntities = QStringLiteral("Detailed Entities");
 const QString kBaseMapping = QStringLiteral("Archaeological base mapping");
 const QString kNoLabels = QStringLiteral("No labels to toggle");
 constexpr int kBritishNationalGrid = 27700;
-
-/// Releases one drawing lock of the map when it goes out of scope.
-class TDrawingLock {
-public:
-    explicit TDrawingLock(gis::GisMap &map) : FMap(map) { FMap.lock(); }
-    ~TDrawingLock() { FMap.unlock(); }
-    TDrawingLock(const TDrawingLock &) = delete;
-    TDrawingLock &operator=(const TDrawingLock &) = delete;
-
-private:
-    gis::GisMap &FMap;
-};
 
 /// The look of a vector layer added from a file: silver areas, grey lines, red markers.
 void applyAddedLayerLook(gis::GisLayer &layer)
@@ -155,10 +145,10 @@ void TLayerCommands::aAddLayerExecute()
 
 gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
 {
-    TWaitCursor wait;
+    const OverrideCursor wait;
     gis::GisMap &map = FViewer.map();
     const QString shortName = QFileInfo(fileName).fileName();
-    std::optional<TDrawingLock> lock;
+    std::optional<gis::GisMapLock> lock;
     QString failure;
     try {
         std::unique_ptr<gis::GisLayer> created = gis::GisLayerFactory::create(fileName, shortName);
@@ -190,10 +180,8 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
         FLegend.setSelectedLayer(layer->name());
         map.update();
         return layer;
-    } catch (const gis::GisError &error) {
-        failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+        failure = errorMessage(error);
     }
     if (FDialogs.showMessage)
         FDialogs.showMessage(QStringLiteral("An error occurred: unable to open file ") + shortName + QLatin1Char('\n') + failure);
@@ -211,7 +199,7 @@ void TLayerCommands::aDeleteLayerExecute()
         return;
     if (!FDialogs.confirm || !FDialogs.confirm(QStringLiteral("Do you want to remove ") + name + QStringLiteral(" from the project?")))
         return;
-    TWaitCursor wait;
+    const OverrideCursor wait;
     gis::GisMap &map = FViewer.map();
     const gis::GisExtent view = FViewer.visibleExtent();
     map.remove(name);
@@ -227,7 +215,7 @@ void TLayerCommands::aZoomLayerExecute()
     gis::GisLayer *layer = FLegend.selectedLayer();
     if (!layer)
         return;
-    TWaitCursor wait;
+    const OverrideCursor wait;
     FViewer.setVisibleExtent(layer->extent());
     if (!layer->active()) {
         // A hidden layer is shown; the legend and the map follow by themselves.

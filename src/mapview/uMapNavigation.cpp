@@ -1,6 +1,6 @@
 #include "mapview/uMapNavigation.h"
 
-#include "mapview/uWaitCursor.h"
+#include "uikit/OverrideCursor.h"
 
 #include "engine/GisLayerVector.h"
 #include "enginewidgets/GisViewerWnd.h"
@@ -22,25 +22,25 @@ TMapNavigation::TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusB
 
 void TMapNavigation::aZoomExtentsExecute()
 {
-    TWaitCursor wait;
+    const OverrideCursor wait;
     FViewer.fullExtent();
 }
 
 void TMapNavigation::aZoomWindowExecute()
 {
-    TWaitCursor wait;
+    const OverrideCursor wait;
     FViewer.setMode(gis::GisViewerWnd::Mode::Zoom);
 }
 
 void TMapNavigation::aZoomOutExecute()
 {
-    TWaitCursor wait;
+    const OverrideCursor wait;
     FViewer.setZoom(FViewer.zoom() / 2);
 }
 
 void TMapNavigation::aZoomInExecute()
 {
-    TWaitCursor wait;
+    const OverrideCursor wait;
     FViewer.setZoom(FViewer.zoom() * 2);
 }
 
@@ -92,7 +92,7 @@ void TMapNavigation::selectDispatch(Qt::MouseButton button, QPoint pos)
         FViewer.flash(*features, *shape);
         const QString feature = features->attributeText(*shape, kFeatureField);
         if (FFeatureSink) {
-            TWaitCursor wait;
+            const OverrideCursor wait;
             FFeatureSink->ShowFeatureRecord(feature);
         }
     }

@@ -1,5 +1,7 @@
 #include "mapview/uMapViewDialogs.h"
 
+#include "uikit/OverrideCursor.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -10,15 +12,6 @@
 
 namespace {
 
-/// The normal cursor while a dialog is open, whatever the command set.
-class TArrowCursor {
-public:
-    TArrowCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
-    ~TArrowCursor() { QApplication::restoreOverrideCursor(); }
-    TArrowCursor(const TArrowCursor &) = delete;
-    TArrowCursor &operator=(const TArrowCursor &) = delete;
-};
-
 const QString kTitle = QStringLiteral("Delvescope");
 
 } // namespace
@@ -28,7 +21,7 @@ void TMapViewDialogs::fillDefaults(QWidget *parent)
     const QPointer<QWidget> owner(parent);
     if (!askOpenFile)
         askOpenFile = [owner](const QString &filter, const QString &defaultSuffix) {
-            TArrowCursor arrow;
+            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
             QFileDialog dialog(owner, QString(), QString(), filter);
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
@@ -39,22 +32,22 @@ void TMapViewDialogs::fillDefaults(QWidget *parent)
         };
     if (!confirm)
         confirm = [owner](const QString &question) {
-            TArrowCursor arrow;
+            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
             return QMessageBox::question(owner, kTitle, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
         };
     if (!showMessage)
         showMessage = [owner](const QString &text) {
-            TArrowCursor arrow;
+            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
             QMessageBox::information(owner, kTitle, text);
         };
     if (!reportError)
         reportError = [owner](const QString &text) {
-            TArrowCursor arrow;
+            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
             QMessageBox::critical(owner, kTitle, text);
         };
     if (!printPreview)
         printPreview = [owner](QPrinter &printer, const std::function<void(QPrinter *)> &paint) {
-            TArrowCursor arrow;
+            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
             QPrintPreviewDialog dialog(&printer, owner);
             dialog.setWindowTitle(QStringLiteral("Print Preview"));
             dialog.resize(640, 480);

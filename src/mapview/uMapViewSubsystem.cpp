@@ -1,5 +1,7 @@
 #include "mapview/uMapViewSubsystem.h"
 
+#include "common/ErrorMessage.h"
+
 #include "enginewidgets/GisControlLegend.h"
 #include "enginewidgets/GisControlScale.h"
 #include "engine/GisError.h"
@@ -86,10 +88,8 @@ void TMapViewSubsystem::Guarded(const std::function<void()> &command) const
     try {
         command();
         return;
-    } catch (const gis::GisError &error) {
-        failure = error.message();
     } catch (const std::exception &error) {
-        failure = QString::fromLocal8Bit(error.what());
+        failure = errorMessage(error);
     }
     if (FDialogs.reportError)
         FDialogs.reportError(failure);
