@@ -2,6 +2,14 @@
 
 #include <QThreadPool>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace concurrency {
 namespace {
 
@@ -22,5 +30,32 @@ QThreadPool *immediatePool()
 {
     return theImmediatePool();
 }
+
+#ifdef Q_OS_LINUX
+namespace {
+// On Linux a thread's nice value is its own (the process's is that of its first thread).
+constexpr int kBackgroundNice = 4;
+id_t threadId() { return id_t(::syscall(SYS_gettid)); }
+} // namespace
+
+BackgroundPriority::BackgroundPriority()
+{
+    errno = 0;
+    m_before = ::getpriority(PRIO_PROCESS, threadId());
+    if (errno == 0 && m_before < kBackgroundNice)
+        m_changed = ::setpriority(PRIO_PROCESS, threadId(), kBackgroundNice) == 0;
+}
+
+BackgroundPriority::~BackgroundPriority()
+{
+    // Raising it back needs no privilege only up to the process's own limit; where that
+    // fails the thread stays lowered, which costs speed, nothing else.
+    if (m_changed)
+        ::setpriority(PRIO_PROCESS, threadId(), m_before);
+}
+#else
+BackgroundPriority::BackgroundPriority() = default;
+BackgroundPriority::~BackgroundPriority() = default;
+#endif
 
 } // namespace concurrency

@@ -20,4 +20,19 @@ namespace concurrency {
 /// it waits for its tasks when the program ends.
 QThreadPool *immediatePool();
 
+/// Lowers the scheduling priority of the calling thread for the guard's life, so that work in
+/// the background (drawing a map) leaves the cores to the interface thread first when both
+/// want them. Does nothing where threads have no priority of their own.
+class BackgroundPriority {
+public:
+    BackgroundPriority();
+    ~BackgroundPriority();
+    BackgroundPriority(const BackgroundPriority &) = delete;
+    BackgroundPriority &operator=(const BackgroundPriority &) = delete;
+
+private:
+    int m_before = 0;
+    bool m_changed = false;
+};
+
 } // namespace concurrency

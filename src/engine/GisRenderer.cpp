@@ -334,6 +334,7 @@ bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const 
     };
     // The drawing thread waits for the other half: it runs on a pool where it starts at once.
     QFuture<void> other = QtConcurrent::run(concurrency::immediatePool(), [&]() {
+        const concurrency::BackgroundPriority lowered;
         QPainter p(&second);
         p.setRenderHints(painter.renderHints());
         LayerPainter drawer(p, view, request, zoom, scale);

@@ -1,5 +1,6 @@
 #include "enginewidgets/GisViewerWnd.h"
 
+#include "common/ThreadPools.h"
 #include "engine/GisImagePool.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisRenderer.h"
@@ -221,6 +222,7 @@ void GisViewerWnd::startDraw()
     const GisMap *map = &m_map;
     m_job = QtConcurrent::run(&drawingThread(), [this, self, map, request, result, cancel, full, background]() {
         {
+            const concurrency::BackgroundPriority lowered;
             const QReadLocker reading(&map->readLock());
             if (!cancel->load()) {
                 result->image = GisImagePool::take(full, background);
