@@ -96,8 +96,9 @@ bool DatasetSession::open(const QString &root, const QString &name, const QStrin
         }
         m_rename = std::move(rename);
         if (!loadDataset()) {
-            // The map stays shown as far as it opened; the file is renamed back when the
-            // session closes.
+            // The map stays shown as far as it opened; the dataset is not open, and its file
+            // has its installed name again.
+            m_rename.renameBack();
             return false;
         }
     } catch (...) {

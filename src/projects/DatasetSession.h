@@ -53,9 +53,10 @@ public:
 
     /// Opens the dataset NAME in the folder `root`: fixes the paths of its project file, gives
     /// it the open name, opens the map, loads the category tree and connects the database.
-    /// True when the dataset is open; otherwise every problem was told by message() and what
-    /// the user had is as it was (a dataset that cannot be prepared leaves the open one open)
-    /// or closed, with its project file renamed back.
+    /// True when the dataset is open; otherwise every problem was told by message(), and
+    /// either the dataset open before stays open (when the new one's project file could not be
+    /// prepared) or no dataset is open, with the new one's project file renamed back (its map
+    /// stays shown as far as it opened when the tree or the database failed).
     bool open(const QString &root, const QString &name, const QString &description);
     /// Opens a project file in the map (the open dataset's map is closed first). False, after a
     /// message, when the map could not open it or it holds no layer.

@@ -190,7 +190,7 @@ TEST_F(OpenDataset, AFailedOpenLeavesTheDatasetAsInstalled)
         recorder.messages.clear();
         EXPECT_FALSE(session.open(root, "Fen", "Fen dataset"));
         EXPECT_FALSE(recorder.messages.isEmpty()) << "the user is told";
-        session.close();
+        EXPECT_FALSE(session.isOpen());
         EXPECT_TRUE(QFileInfo::exists(root + "Fen.ini"));
         EXPECT_FALSE(QFileInfo::exists(root + "Fen.ttkgp"));
         if (!c.removeTree && c.project.startsWith('[')) {
