@@ -350,10 +350,8 @@ void TfrmMainForm::createOpener()
 void TfrmMainForm::connectSession()
 {
     connect(&m_session, &DatasetSession::message, this, &TfrmMainForm::showMessage);
-    connect(&m_session, &DatasetSession::progress, this, [this](const QString &text) {
-        StatusBar1->setPanelText(0, text);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    // The copy of a large database runs in a process of its own while the window repaints.
+    connect(&m_session, &DatasetSession::progress, this, [this](const QString &text) { StatusBar1->setPanelText(0, text); });
     connect(&m_session, &DatasetSession::categoryTreeAboutToChange, m_treeModel, &TLegendTreeModel::BeginChange);
     connect(&m_session, &DatasetSession::categoryTreeChanged, m_treeModel, &TLegendTreeModel::EndChange);
     connect(&m_session, &DatasetSession::opened, this, [this]() {
