@@ -1,0 +1,232 @@
+// The main window on the sample dataset, used the way a user uses it: clicks, drags, wheel
+// turns and keys on its controls.
+#include "app/uTrenchmap.h"
+#include "common/uPlatformFolders.h"
+#include "engine/GisLegendModel.h"
+#include "enginewidgets/GisControlLegend.h"
+#include "enginewidgets/GisViewerWnd.h"
+#include "legend/uLegendTreeModel.h"
+#include "projects/DatasetSession.h"
+#include "records/uADOModule.h"
+#include "sampledata/SampleDataset.h"
+#include "support/TestSupport.h"
+#include "uikit/uStatusPanels.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+class UseTheWindow : public ::testing::Test {
+public:
+    static void SetUpTestSuite()
+    {
+        s_dir = new testsupport::TempDir;
+        sample::SampleOptions options;
+        options.outputDir = s_dir->path();
+        options.registryFile = platform::UserRegistryFile();
+        sample::SampleResult dataset;
+        QString error;
+        ASSERT_TRUE(sample::generateSampleDataset(options, &dataset, &error)) << error.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        QFile::remove(platform::UserRegistryFile());
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    void SetUp() override
+    {
+        window = std::make_unique<TfrmMainForm>(session);
+        window->setMessageSink([this](const QString &text, bool) { messages << text; });
+        window->FormCreate({}, false);
+        window->resize(1100, 750);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->aOpenExecute();
+        ASSERT_TRUE(session.isOpen()) << messages.join('\n').toStdString();
+        ASSERT_TRUE(drawn());
+    }
+    void TearDown() override { window.reset(); }
+
+    gis::GisViewerWnd &viewer() { return *window->GIS; }
+    /// Waits until the map has no draw running and none waiting.
+    bool drawn()
+    {
+        QTest::qWait(5);
+        return QTest::qWaitFor([this] { return viewer().drawCount() > 0 && !viewer().isDrawing(); }, 10000);
+    }
+    QAction *action(const QString &name) const
+    {
+        for (QAction *a : window->ActionList1())
+            if (a->objectName() == name)
+                return a;
+        return nullptr;
+    }
+    /// Clicks the main toolbar's button of a command.
+    void clickToolButton(const QString &name)
+    {
+        QWidget *button = window->tbarmain->widgetForAction(action(name));
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    /// The row of a layer in the layer legend, and its tick box's centre.
+    QModelIndex legendRow(const QString &layer)
+    {
+        const gis::GisLegendModel &model = window->GIS_Legend->legendModel();
+        return model.indexOf(session.map().find(layer));
+    }
+    QPoint tickOf(const QModelIndex &row)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(window->GIS_Legend);
+        option.rect = window->GIS_Legend->visualRect(row);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return window->GIS_Legend->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, window->GIS_Legend).center();
+    }
+    QPoint mapCentre() { return viewer().rect().center(); }
+
+    static testsupport::TempDir *s_dir;
+    DatasetSession session;
+    std::unique_ptr<TfrmMainForm> window;
+    QStringList messages;
+};
+
+testsupport::TempDir *UseTheWindow::s_dir = nullptr;
+
+} // namespace
+
+TEST_F(UseTheWindow, ToolbarButtonsNavigateAndChooseWhatTheMouseDoes)
+{
+    using Mode = gis::GisViewerWnd::Mode;
+    struct Case {
+        const char *button;
+        std::function<void(UseTheWindow &, double zoomBefore)> check;
+    };
+    const Case cases[] = {
+        {"aZoomIn", [](UseTheWindow &t, double before) { EXPECT_NEAR(t.viewer().zoom(), before * 2, before * 1e-9); }},
+        {"aZoomOut", [](UseTheWindow &t, double before) { EXPECT_NEAR(t.viewer().zoom(), before / 2, before * 1e-9); }},
+        {"aPan", [](UseTheWindow &t, double) { EXPECT_EQ(t.viewer().mode(), Mode::Drag); }},
+        {"aSelect", [](UseTheWindow &t, double) { EXPECT_EQ(t.viewer().mode(), Mode::Select); }},
+        {"aZoomWindow", [](UseTheWindow &t, double) { EXPECT_EQ(t.viewer().mode(), Mode::Zoom); }},
+        {"aDistance", [](UseTheWindow &t, double) {
+             EXPECT_TRUE(t.action("aDistance")->isChecked());
+             EXPECT_FALSE(qobject_cast<gis::GisZoomTool *>(t.viewer().tool())) << "the measuring tool is on the map";
+         }},
+        {"aDistance", [](UseTheWindow &t, double) { EXPECT_TRUE(qobject_cast<gis::GisZoomTool *>(t.viewer().tool())); }},
+        {"aZoomExtents", [](UseTheWindow &t, double) {
+             const gis::GisExtent shown = t.viewer().visibleExtent();
+             const gis::GisExtent full = t.session.map().extent();
+             EXPECT_TRUE(shown.XMin <= full.XMin && shown.XMax >= full.XMax && shown.YMin <= full.YMin && shown.YMax >= full.YMax);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        const double before = viewer().zoom();
+        clickToolButton(c.button);
+        c.check(*this, before);
+        ASSERT_TRUE(drawn());
+    }
+}
+
+TEST_F(UseTheWindow, TheMouseOnTheMapZoomsAndPans)
+{
+    // A rectangle dragged with the zoom tool shows what it framed.
+    const gis::GisExtent before = viewer().visibleExtent();
+    QTest::mousePress(&viewer(), Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&viewer(), QPoint(200, 180));
+    QTest::mouseRelease(&viewer(), Qt::LeftButton, {}, QPoint(200, 180));
+    EXPECT_LT(viewer().visibleExtent().width(), before.width() / 3);
+    ASSERT_TRUE(drawn());
+
+    // A middle click toggles pan; a drag then moves the map with the pointer.
+    QTest::mouseClick(&viewer(), Qt::MiddleButton, {}, mapCentre());
+    EXPECT_EQ(viewer().mode(), gis::GisViewerWnd::Mode::Drag);
+    const QPointF grabbed = viewer().screenToMap(QPointF(mapCentre()));
+    QTest::mousePress(&viewer(), Qt::LeftButton, {}, mapCentre());
+    QTest::mouseMove(&viewer(), mapCentre() + QPoint(60, 40));
+    QTest::mouseRelease(&viewer(), Qt::LeftButton, {}, mapCentre() + QPoint(60, 40));
+    const QPointF nowThere = viewer().screenToMap(QPointF(mapCentre() + QPoint(60, 40)));
+    EXPECT_NEAR(nowThere.x(), grabbed.x(), 1e-6);
+    EXPECT_NEAR(nowThere.y(), grabbed.y(), 1e-6);
+    QTest::mouseClick(&viewer(), Qt::MiddleButton, {}, mapCentre());
+    EXPECT_EQ(viewer().mode(), gis::GisViewerWnd::Mode::Zoom) << "back to the mode before";
+
+    // The wheel zooms about the pointer: towards the user in, away out.
+    const QPoint at(150, 120);
+    const QPointF under = viewer().screenToMap(QPointF(at));
+    const double zoom = viewer().zoom();
+    QWheelEvent towards(at, viewer().mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&viewer(), &towards);
+    EXPECT_NEAR(viewer().zoom(), zoom * 1.2, zoom * 1e-9);
+    EXPECT_NEAR(viewer().screenToMap(QPointF(at)).x(), under.x(), 1e-6);
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(QFileInfo::exists(session.projectFile()));
+}
+
+TEST_F(UseTheWindow, TheLayerLegendsTicksMenuAndCurrentLayer)
+{
+    // A click on a layer's name makes it current.
+    const QModelIndex features = legendRow("Features");
+    ASSERT_TRUE(features.isValid());
+    QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, window->GIS_Legend->visualRect(features).center());
+    EXPECT_EQ(window->StatusBar1->panelText(0), "Current layer: Features");
+    EXPECT_TRUE(action("aLegendFilter")->isEnabled());
+    EXPECT_TRUE(action("aZoomLayer")->isEnabled());
+
+    // Its tick box hides it and the map is drawn again without it; Space shows it again.
+    const QImage shown = viewer().mapImage();
+    QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, tickOf(legendRow("Features")));
+    EXPECT_FALSE(session.map().find("Features")->active());
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(viewer().mapImage() == shown);
+    window->GIS_Legend->setFocus();
+    QTest::keyClick(window->GIS_Legend, Qt::Key_Space);
+    EXPECT_TRUE(session.map().find("Features")->active());
+    ASSERT_TRUE(drawn());
+
+    // A right click opens the legend's menu, which Esc closes.
+    QTimer::singleShot(50, [this] {
+        QWidget *popup = QApplication::activePopupWidget();
+        EXPECT_EQ(popup, window->pmnuLegend);
+        if (popup)
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    QTest::mouseClick(window->GIS_Legend->viewport(), Qt::RightButton, {}, window->GIS_Legend->visualRect(legendRow("Features")).center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+}
+
+TEST_F(UseTheWindow, TheCategoryTreeOpensAndClosesItsBranches)
+{
+    QTreeView *tree = window->VST1;
+    const QModelIndex heading = window->treeModel().index(0, 0);
+    ASSERT_TRUE(heading.isValid());
+    // The branch sign left of a heading opens and closes it; so do the arrow keys.
+    const bool expanded = tree->isExpanded(heading);
+    const QRect rect = tree->visualRect(heading);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+    EXPECT_NE(tree->isExpanded(heading), expanded);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(heading).center());
+    QTest::keyClick(tree, Qt::Key_Left);
+    EXPECT_FALSE(tree->isExpanded(heading));
+    QTest::keyClick(tree, Qt::Key_Right);
+    EXPECT_TRUE(tree->isExpanded(heading));
+    // Clicks on nodes of every kind leave the program as it was.
+    for (int row = 0; row < window->treeModel().rowCount(); ++row) {
+        const QModelIndex index = window->treeModel().index(row, 0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(index).center());
+    }
+    EXPECT_TRUE(session.isOpen());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
