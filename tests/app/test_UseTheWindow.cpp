@@ -230,3 +230,17 @@ TEST_F(UseTheWindow, TheCategoryTreeOpensAndClosesItsBranches)
     EXPECT_TRUE(session.isOpen());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
+
+TEST_F(UseTheWindow, TheNoLabelsOptionChoosesNoLabelsAtEachOpening)
+{
+    EXPECT_EQ(window->cboCaptions->currentText(), "Label Detailed Entities");
+    window.reset();
+    session.close();
+    window = std::make_unique<TfrmMainForm>(session);
+    window->setMessageSink([this](const QString &text, bool) { messages << text; });
+    window->FormCreate({"/nl"}, false);
+    window->show();
+    window->aOpenExecute();
+    ASSERT_TRUE(session.isOpen());
+    EXPECT_EQ(window->cboCaptions->currentText(), "No Labels");
+}
