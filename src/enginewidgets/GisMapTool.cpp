@@ -25,16 +25,16 @@ void GisMapTool::wheel(QWheelEvent *event)
     event->accept();
 }
 
-void GisPanTool::mousePress(QMouseEvent *event)
+void GisDragTool::mousePress(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
     m_dragging = true;
     m_from = m_to = event->position().toPoint();
-    viewer().setCursor(Qt::ClosedHandCursor);
+    dragStarted(m_from);
 }
 
-void GisPanTool::mouseMove(QMouseEvent *event)
+void GisDragTool::mouseMove(QMouseEvent *event)
 {
     if (!m_dragging)
         return;
@@ -42,13 +42,25 @@ void GisPanTool::mouseMove(QMouseEvent *event)
     viewer().update();
 }
 
-void GisPanTool::mouseRelease(QMouseEvent *event)
+void GisDragTool::mouseRelease(QMouseEvent *event)
 {
     if (!m_dragging || event->button() != Qt::LeftButton)
         return;
     m_dragging = false;
+    m_to = event->position().toPoint();
+    dragFinished(m_from, m_to);
+    viewer().update();
+}
+
+void GisPanTool::dragStarted(QPoint)
+{
+    viewer().setCursor(Qt::ClosedHandCursor);
+}
+
+void GisPanTool::dragFinished(QPoint from, QPoint to)
+{
     viewer().setCursor(cursor());
-    const QPoint moved = event->position().toPoint() - m_from;
+    const QPoint moved = to - from;
     if (moved.isNull())
         return;
     GisViewport &view = viewer().view();
@@ -58,50 +70,29 @@ void GisPanTool::mouseRelease(QMouseEvent *event)
 
 QCursor GisPanTool::cursor() const
 {
-    return m_dragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
+    return dragging() ? Qt::ClosedHandCursor : Qt::OpenHandCursor;
 }
 
-void GisZoomTool::mousePress(QMouseEvent *event)
+void GisZoomTool::dragFinished(QPoint from, QPoint to)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    m_dragging = true;
-    m_from = m_to = event->position().toPoint();
-}
-
-void GisZoomTool::mouseMove(QMouseEvent *event)
-{
-    if (!m_dragging)
-        return;
-    m_to = event->position().toPoint();
-    viewer().update();
-}
-
-void GisZoomTool::mouseRelease(QMouseEvent *event)
-{
-    if (!m_dragging || event->button() != Qt::LeftButton)
-        return;
-    m_dragging = false;
-    const QPoint end = event->position().toPoint();
     GisViewport &view = viewer().view();
-    const QRect box = QRect(m_from, end).normalized();
+    const QRect box = QRect(from, to).normalized();
     if (box.width() > 3 && box.height() > 3) {
         const QPointF a = view.pixelToMap(box.topLeft());
         const QPointF b = view.pixelToMap(box.bottomRight());
         view.setVisibleExtent({std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::max(a.x(), b.x()), std::max(a.y(), b.y())});
     } else {
-        view.zoomBy(2.0, end);
+        view.zoomBy(2.0, to);
     }
-    viewer().update();
 }
 
 void GisZoomTool::paint(QPainter &painter) const
 {
-    if (!m_dragging)
+    if (!dragging())
         return;
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
     painter.setBrush(QColor(0, 0, 255, 30));
-    painter.drawRect(QRect(m_from, m_to).normalized());
+    painter.drawRect(QRect(from(), to()).normalized());
 }
 
 } // namespace gis

@@ -49,18 +49,24 @@ public:
     using GisMapTool::GisMapTool;
 };
 
-/// Drags the map; the drawn picture follows the pointer until the button is released.
-class GisPanTool : public GisMapTool {
+/// A tool of left-button drags: follows the pointer from the press to the release.
+class GisDragTool : public GisMapTool {
     Q_OBJECT
 public:
     using GisMapTool::GisMapTool;
     void mousePress(QMouseEvent *event) override;
     void mouseMove(QMouseEvent *event) override;
     void mouseRelease(QMouseEvent *event) override;
-    QCursor cursor() const override;
     void deactivate() override { m_dragging = false; }
-    /// How far the picture is moved by a drag under way.
-    QPoint dragOffset() const { return m_dragging ? m_to - m_from : QPoint(); }
+
+protected:
+    /// A drag began at `from`.
+    virtual void dragStarted(QPoint from) { Q_UNUSED(from) }
+    /// The drag from `from` ended at `to`.
+    virtual void dragFinished(QPoint from, QPoint to) = 0;
+    bool dragging() const { return m_dragging; }
+    QPoint from() const { return m_from; }
+    QPoint to() const { return m_to; }
 
 private:
     bool m_dragging = false;
@@ -68,22 +74,30 @@ private:
     QPoint m_to;
 };
 
-/// Zooms to a dragged rectangle, or in by two about a click.
-class GisZoomTool : public GisMapTool {
+/// Drags the map; the drawn picture follows the pointer until the button is released.
+class GisPanTool : public GisDragTool {
     Q_OBJECT
 public:
-    using GisMapTool::GisMapTool;
-    void mousePress(QMouseEvent *event) override;
-    void mouseMove(QMouseEvent *event) override;
-    void mouseRelease(QMouseEvent *event) override;
+    using GisDragTool::GisDragTool;
+    QCursor cursor() const override;
+    /// How far the picture is moved by a drag under way.
+    QPoint dragOffset() const { return dragging() ? to() - from() : QPoint(); }
+
+protected:
+    void dragStarted(QPoint from) override;
+    void dragFinished(QPoint from, QPoint to) override;
+};
+
+/// Zooms to a dragged rectangle, or in by two about a click.
+class GisZoomTool : public GisDragTool {
+    Q_OBJECT
+public:
+    using GisDragTool::GisDragTool;
     void paint(QPainter &painter) const override;
     QCursor cursor() const override { return Qt::CrossCursor; }
-    void deactivate() override { m_dragging = false; }
 
-private:
-    bool m_dragging = false;
-    QPoint m_from;
-    QPoint m_to;
+protected:
+    void dragFinished(QPoint from, QPoint to) override;
 };
 
 } // namespace gis

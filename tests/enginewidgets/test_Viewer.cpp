@@ -46,6 +46,28 @@ struct Shown {
         viewer.show();
     }
 
+    /// Installs `hooks` on the squares and asks for a redraw, as the program does.
+    void hook(const GisPaintHooks &hooks)
+    {
+        const GisMapLock locked(map);
+        map.hooks().install(layer, hooks);
+        map.update();
+    }
+
+    /// Makes every shape of the next draws take `ms` (and count the shapes drawn): a draw
+    /// slow enough to be stopped midway.
+    void slowDown(std::atomic<int> &drawnShapes, int ms, GisColor recolour = 0)
+    {
+        GisPaintHooks hooks;
+        hooks.shape = [&drawnShapes, ms, recolour](GisShapePaint &paint) {
+            if (recolour)
+                paint.section.area.color = recolour;
+            ++drawnShapes;
+            QThread::msleep(ms);
+        };
+        hook(hooks);
+    }
+
     /// Waits until `count` draws have finished.
     bool drawn(int count) { return QTest::qWaitFor([&] { return viewer.drawCount() >= count && !viewer.isDrawing(); }, 5000); }
 };
@@ -87,11 +109,7 @@ TEST(Viewer, TheMapIsDrawnOnAnotherThreadWhileTheWindowAnswers)
             offThread = false;
         QThread::msleep(5);
     };
-    {
-        const GisMapLock locked(s.map);
-        s.map.hooks().install(s.layer, hooks);
-        s.map.update();
-    }
+    s.hook(hooks);
     QSignalSpy busy(&s.viewer, &GisViewerWnd::busy);
     // While the slow draw runs, the event loop keeps turning.
     int turns = 0;
@@ -119,17 +137,7 @@ TEST(Viewer, AStoppedDrawLeavesThePictureBeforeIt)
         const QImage before = s.viewer.mapImage();
         // Recolour with a slow hook, and stop the draw a little way in.
         std::atomic<int> drawnShapes{0};
-        GisPaintHooks hooks;
-        hooks.shape = [&](GisShapePaint &paint) {
-            paint.section.area.color = 0x0000FF;
-            ++drawnShapes;
-            QThread::msleep(10);
-        };
-        {
-            const GisMapLock locked(s.map);
-            s.map.hooks().install(s.layer, hooks);
-            s.map.update();
-        }
+        s.slowDown(drawnShapes, 10, 0x0000FF);
         ASSERT_TRUE(QTest::qWaitFor([&] { return drawnShapes > 2; }, 5000));
         if (c.escape)
             QTest::keyClick(&s.viewer, Qt::Key_Escape);
@@ -148,23 +156,15 @@ TEST(Viewer, AChangeOfTheMapStopsTheDrawAndDrawsAgain)
     Shown s;
     ASSERT_TRUE(s.drawn(1));
     std::atomic<int> drawnShapes{0};
-    GisPaintHooks hooks;
-    hooks.shape = [&](GisShapePaint &) {
-        ++drawnShapes;
-        QThread::msleep(10);
-    };
-    {
-        const GisMapLock locked(s.map);
-        s.map.hooks().install(s.layer, hooks);
-        s.map.update();
-    }
+    s.slowDown(drawnShapes, 10);
     ASSERT_TRUE(QTest::qWaitFor([&] { return drawnShapes > 2; }, 5000));
-    QElapsedTimer waited;
-    waited.start();
     {
         // Locking waits until the draw has let go of the map.
         const GisMapLock locked(s.map);
-        EXPECT_LT(drawnShapes.load(), 64);
+        const int atLock = drawnShapes.load();
+        EXPECT_LT(atLock, 64);
+        QThread::msleep(40);
+        EXPECT_EQ(drawnShapes.load(), atLock) << "no draw reads the map while it is locked";
         s.map.hooks().clear();
         s.layer->sections().defaultSection().area.color = 0x0000FF;
         s.map.update();
