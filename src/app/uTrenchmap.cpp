@@ -3,9 +3,11 @@
 #include "uMainActions.h"
 #include "uSplash.h"
 #include "common/uPlatformFolders.h"
+#include "categories/uColorText.h"
 #include "uikit/ToolbarLayout.h"
 #include "uikit/uAppIcons.h"
 #include "uikit/uBaseForm.h"
+#include "uikit/uFontNames.h"
 #include "uikit/uStatusPanels.h"
 #include "uikit/uVistaFuncs.h"
 #include "enginewidgets/GisControlLegend.h"
@@ -22,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -130,6 +131,8 @@ void TfrmMainForm::createToolbars()
         panel->setObjectName(QString::fromLatin1(name));
         panel->setFixedSize(16, 22);
         panel->setFrameShape(QFrame::Box);
+        // The toolbar paints its children with the button colour unless they name their own.
+        panel->setBackgroundRole(QPalette::Window);
         panel->setAutoFillBackground(true);
         QPalette palette = panel->palette();
         palette.setColor(QPalette::Window, colour);
@@ -140,7 +143,7 @@ void TfrmMainForm::createToolbars()
     cboCaptions = combo("cboCaptions", 145, {"Label Detailed Entities", "Label Features", "Label Interventions", "No Labels"}, 0,
                         "Select the labels to display");
     pnlTextColor = swatch("pnlTextColor", Qt::black, "Click to set the label text colour");
-    pnlLblColor = swatch("pnlLblColor", QColor(255, 255, 202), "Click to set the label background color");
+    pnlLblColor = swatch("pnlLblColor", colortext::ToQColor(13303807), "Click to set the label background color");
     tbTransparent = new QToolButton(tbarCaption);
     tbTransparent->setObjectName(QStringLiteral("tbTransparent"));
     tbTransparent->setText(QStringLiteral("T"));
@@ -281,7 +284,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
     FProjectName.clear();
     LegendRestore->hide();
     NormaliseToolbars(this);
-    cboFontList->addItems(QFontDatabase::families());
+    cboFontList->addItems(ScreenFontNames());
     cboFontList->setCurrentIndex(cboFontList->findText(QStringLiteral("Arial")));
     QCoreApplication::processEvents();
     FLabelsOffLayers.clear();
