@@ -115,6 +115,8 @@ int runWindow(int argc, char **argv, const RunOptions &options)
         });
         app.exec();
     }
+    for (const char *scheme : {"file", "http", "https", "mailto"})
+        QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     QFile log(options.log);
     if (log.open(QIODevice::Append))
         log.write(QByteArray(kEndOfRun) + "\n");
