@@ -49,9 +49,6 @@ int main(int argc, char **argv)
 {
     qputenv("GDAL_PAM_ENABLED", "NO");
     TDelvescopeApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Delvescope"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Delvescope"));
-    QApplication::setApplicationVersion(platform::ProgramVersion());
     crashreport::install(platform::UserDataFolder());
 
     QCommandLineParser parser;

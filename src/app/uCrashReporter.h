@@ -10,8 +10,14 @@
 /// program goes on.
 class TDelvescopeApplication : public QApplication {
 public:
+    /// Also gives the program its name and version (setIdentity()).
     TDelvescopeApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
+
+    /// The program's name and version. No display name is set: Qt would add it to every
+    /// window's caption (" — Delvescope" on X11 and Wayland), and captions are the program's
+    /// own texts. The name stands in wherever Qt asks for a display name.
+    static void setIdentity();
 };
 
 namespace crashreport {

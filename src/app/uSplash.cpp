@@ -2,6 +2,7 @@
 
 #include "uikit/uVistaFuncs.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,7 +12,7 @@
 #include <QVBoxLayout>
 
 TfrmSplash::TfrmSplash(QWidget *mainWindow)
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_mainWindow(mainWindow)
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QStringLiteral("Loading Plotwright"));
@@ -40,13 +41,39 @@ TfrmSplash::TfrmSplash(QWidget *mainWindow)
     caption->setMargin(6);
     layout->addWidget(caption);
 
-    const QRect around = mainWindow ? mainWindow->frameGeometry()
-                                    : (screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 600));
-    move(around.center() - rect().center());
+    centreOnMainWindow();
+    // The main window is maximised (by the window manager, later) and may move while the
+    // splash shows.
+    if (mainWindow)
+        mainWindow->installEventFilter(this);
 
     m_timer.setInterval(2000);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TfrmSplash::Timer1Timer);
+}
+
+void TfrmSplash::centreOnMainWindow()
+{
+    const QRect around = m_mainWindow ? m_mainWindow->frameGeometry()
+                                      : (screen() ? screen()->availableGeometry() : QRect(0, 0, 800, 600));
+    move(around.center() - QRect(QPoint(0, 0), frameGeometry().size()).center());
+}
+
+bool TfrmSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_mainWindow) {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::WindowStateChange:
+            centreOnMainWindow();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmSplash::Timer1Timer()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -7,7 +8,8 @@
 
 /// The window shown while the program starts. Two seconds after its timer is enabled it
 /// closes itself and, once gone, runs the action given to it (opening the first dataset).
-/// Closed for any other reason (the program ending) it runs nothing.
+/// Closed for any other reason (the program ending) it runs nothing. It stays centred on the
+/// main window while that is maximised or moved.
 class TfrmSplash : public QWidget {
     Q_OBJECT
 public:
@@ -21,9 +23,14 @@ public:
     static QPixmap landscapePicture(QSize size);
     static QPixmap spearheadPicture(QSize size);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void Timer1Timer();
+    void centreOnMainWindow();
 
+    QPointer<QWidget> m_mainWindow;
     QTimer m_timer;
     std::function<void()> m_onTimedClose;
 };

@@ -2,6 +2,7 @@
 
 #include "uSplash.h"
 #include "common/uPlatformFolders.h"
+#include "categories/uColorText.h"
 #include "legend/uLegendActions.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
@@ -10,6 +11,7 @@
 #include "uikit/ToolbarLayout.h"
 #include "uikit/uAppIcons.h"
 #include "uikit/uBaseForm.h"
+#include "uikit/uFontNames.h"
 #include "uikit/uStatusPanels.h"
 #include "uikit/uVistaFuncs.h"
 #include "enginewidgets/GisControlLegend.h"
@@ -26,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -140,6 +141,8 @@ void TfrmMainForm::createToolbars()
         panel->setObjectName(QString::fromLatin1(name));
         panel->setFixedSize(16, 22);
         panel->setFrameShape(QFrame::Box);
+        // The toolbar paints its children with the button colour unless they name their own.
+        panel->setBackgroundRole(QPalette::Window);
         panel->setAutoFillBackground(true);
         QPalette palette = panel->palette();
         palette.setColor(QPalette::Window, colour);
@@ -150,7 +153,7 @@ void TfrmMainForm::createToolbars()
     cboCaptions = combo("cboCaptions", 145, {"Label Detailed Entities", "Label Features", "Label Interventions", "No Labels"}, 0,
                         "Select the labels to display");
     pnlTextColor = swatch("pnlTextColor", Qt::black, "Click to set the label text colour");
-    pnlLblColor = swatch("pnlLblColor", QColor(255, 255, 202), "Click to set the label background color");
+    pnlLblColor = swatch("pnlLblColor", colortext::ToQColor(13303807), "Click to set the label background color");
     tbTransparent = new QToolButton(tbarCaption);
     tbTransparent->setObjectName(QStringLiteral("tbTransparent"));
     tbTransparent->setText(QStringLiteral("T"));
@@ -284,7 +287,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
     FitToScreen(screenArea.width(), screenArea.height());
     LegendRestore->hide();
     NormaliseToolbars(this);
-    cboFontList->addItems(QFontDatabase::families());
+    cboFontList->addItems(ScreenFontNames());
     cboFontList->setCurrentIndex(cboFontList->findText(QStringLiteral("Arial")));
     QCoreApplication::processEvents();
     if (withSplash) {

@@ -4,15 +4,45 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
+#include <QToolBar>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Delvescope");
+
+/// A size at which the print preview shows its whole toolbar (Print is its last button, the
+/// first to be hidden behind the toolbar's overflow arrow) and the page across the preview's
+/// width, within `available` (the screen's free area).
+QSize printPreviewSize(QPrintPreviewDialog &dialog, const QPrinter &printer, const QRect &available)
+{
+    const QToolBar *toolbar = dialog.findChild<QToolBar *>();
+    const QSize bar = toolbar ? toolbar->sizeHint() : QSize();
+    const QMargins margins = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+    const int sides = margins.left() + margins.right();
+    // Wide enough for the toolbar, and a page of a readable size.
+    int width = std::max(bar.width() + sides, 800);
+    const QSizeF page = printer.pageLayout().fullRectPoints().size();
+    const double aspect = page.height() > 0 ? page.width() / page.height() : std::sqrt(2.0);
+    // The preview leaves a band around the page.
+    constexpr int kBand = 2 * 12;
+    int height = bar.height() + margins.top() + margins.bottom() + int(std::lround((width - sides - kBand) / aspect)) + kBand;
+    if (available.isValid()) {
+        // The window frame takes some of the screen.
+        const QSize room = available.size() - QSize(16, 48);
+        width = std::max(std::min(width, room.width()), bar.width() + sides);
+        height = std::min(height, room.height());
+    }
+    return {width, height};
+}
 
 } // namespace
 
@@ -50,9 +80,11 @@ void TMapViewDialogs::fillDefaults(QWidget *parent)
             const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
             QPrintPreviewDialog dialog(&printer, owner);
             dialog.setWindowTitle(QStringLiteral("Print Preview"));
-            dialog.resize(640, 480);
-            if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
-                dialog.move(screen->availableGeometry().center() - QPoint(320, 240));
+            const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+            const QRect available = screen ? screen->availableGeometry() : QRect();
+            dialog.resize(printPreviewSize(dialog, printer, available));
+            if (available.isValid())
+                dialog.move(available.center() - QRect(QPoint(0, 0), dialog.size()).center());
             QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *target) { paint(target); });
             dialog.exec();
         };

@@ -4,7 +4,9 @@
 #include "support/TestSupport.h"
 #include "uikit/uStatusPanels.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -60,6 +62,33 @@ TEST(MainForm, ActionsCarryTheirCaptionsHintsAndMenus)
             EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
         }
     }
+}
+
+TEST(MainForm, CaptionToolbarShowsItsColoursAndFonts)
+{
+    TfrmMainForm form;
+    form.FormCreate({}, false);
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // What the user sees in the middle of each swatch, before a dataset opens (the tools are
+    // disabled) and after.
+    const struct { QFrame *swatch; QColor colour; } swatches[] = {
+        {form.pnlTextColor, Qt::black},
+        {form.pnlLblColor, QColor(255, 255, 202)}, // 13303807 = 0x00CAFFFF, red in the low byte
+    };
+    for (bool enabled : {false, true}) {
+        if (enabled)
+            form.EnableProjectActions();
+        for (const auto &s : swatches) {
+            const QImage shown = form.grab().toImage();
+            const QPoint middle = s.swatch->mapTo(&form, s.swatch->rect().center());
+            EXPECT_EQ(shown.pixelColor(middle).name(), s.colour.name()) << s.swatch->objectName().toStdString() << " enabled " << enabled;
+        }
+    }
+    // The font names, "Arial" chosen (on Linux the metric-compatible substitute stands in).
+    EXPECT_GT(form.cboFontList->count(), 1);
+    EXPECT_EQ(form.cboFontList->currentText(), "Arial");
 }
 
 TEST(MainForm, LastParameterDecidesNoLabels)
@@ -126,4 +155,30 @@ TEST(Splash, OpensTheFirstDatasetWhenItsTimerEndsOnly)
     delete early;
     QTest::qWait(20);
     EXPECT_EQ(opened, 1);
+}
+
+TEST(Splash, StaysCentredOnTheMainWindowAsItIsMaximisedOrMoved)
+{
+    TfrmMainForm form;
+    form.setGeometry(0, 0, 700, 522); // where the window was before start-up maximises it
+    form.FormCreate({}, true);
+    QPointer<TfrmSplash> splash;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *s = qobject_cast<TfrmSplash *>(w))
+            splash = s;
+    ASSERT_TRUE(splash);
+    ASSERT_TRUE(splash->isVisible());
+    const auto expectCentred = [&](const char *when) {
+        QCoreApplication::processEvents();
+        const QPoint offset = splash->frameGeometry().center() - form.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 2) << when << ": window " << form.frameGeometry().x() << ","
+                                               << form.frameGeometry().y() << " " << form.width() << "x" << form.height();
+    };
+    EXPECT_TRUE(form.isMaximized());
+    expectCentred("maximised");
+    form.showNormal();
+    form.setGeometry(30, 40, 720, 540);
+    expectCentred("moved");
+    form.close();
+    delete splash.data();
 }

@@ -1,0 +1,29 @@
+#include "uFontNames.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontInfo>
+
+#include <algorithm>
+
+QStringList ScreenFontNames()
+{
+    QStringList names = QFontDatabase::families();
+    static const struct {
+        const char *name;
+        QStringList substitutes;
+    } coreFonts[] = {
+        {"Arial", {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo")}},
+        {"Times New Roman", {QStringLiteral("Liberation Serif"), QStringLiteral("Tinos")}},
+        {"Courier New", {QStringLiteral("Liberation Mono"), QStringLiteral("Cousine")}},
+    };
+    for (const auto &core : coreFonts) {
+        const QString name = QString::fromLatin1(core.name);
+        if (names.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (core.substitutes.contains(QFontInfo(QFont(name)).family(), Qt::CaseInsensitive))
+            names << name;
+    }
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
+}
