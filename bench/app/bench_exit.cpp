@@ -15,6 +15,7 @@
 #include "app/uTrenchmap.h"
 #include "common/uPlatformFolders.h"
 #include "enginewidgets/GisViewerWnd.h"
+#include "projects/DatasetSession.h"
 #include "records/uADOModule.h"
 #include "sampledata/SampleDataset.h"
 
@@ -51,15 +52,15 @@ int runViewer(int argc, char **argv)
     qputenv("GDAL_PAM_ENABLED", "NO");
     auto app = std::make_unique<TDelvescopeApplication>(argc, argv);
     crashreport::install(platform::UserDataFolder());
-    auto database = std::make_unique<TADOModule>();
-    auto window = std::make_unique<TfrmMainForm>();
-    window->setDatabaseModule(database.get());
+    auto session = std::make_unique<DatasetSession>();
+    auto database = std::make_unique<TADOModule>(*session);
+    auto window = std::make_unique<TfrmMainForm>(*session);
     window->setUnattended(true);
     window->FormCreate({}, false);
     window->resize(1280, 800);
     window->show();
     window->aOpenExecute();
-    if (window->FProjectName.isEmpty()) {
+    if (!session->isOpen()) {
         std::fprintf(stderr, "bench_exit: the sample dataset did not open\n");
         return 2;
     }

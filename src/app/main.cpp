@@ -4,6 +4,7 @@
 #include "common/uPlatformFolders.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
+#include "projects/ProjectFileRename.h"
 #include "records/uADOModule.h"
 
 #include <QCommandLineParser>
@@ -50,6 +51,8 @@ int main(int argc, char **argv)
     qputenv("GDAL_PAM_ENABLED", "NO");
     TDelvescopeApplication app(argc, argv);
     crashreport::install(platform::UserDataFolder());
+    // A crash still gives the open dataset's project file its installed name back.
+    crashreport::setLastWords(&ProjectFileRename::renameBackAfterCrash);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Viewer of archaeological excavation datasets."));

@@ -21,6 +21,8 @@
 namespace crashreport {
 namespace {
 
+// Done first when the program ends on a fatal signal or an uncaught error.
+void (*volatile g_lastWords)() = nullptr;
 // Kept as bytes so the signal handler needs no allocation.
 char g_reportPath[4096] = "";
 
@@ -173,6 +175,8 @@ void onFatalSignal(int signal)
     if (g_fatalSignal)
         endBy(signal);
     g_fatalSignal = signal;
+    if (g_lastWords)
+        g_lastWords();
     // Calls that are safe in a signal handler first, the naming of the frames last.
     g_frameCount = backtrace(g_frames, kMaxFrames);
     g_reportFd = g_reportPath[0] ? ::open(g_reportPath, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
@@ -207,12 +211,19 @@ void onTerminate()
         } catch (...) {
         }
     }
+    if (g_lastWords)
+        g_lastWords();
     const QString path = writeReport(what);
     fprintf(stderr, "%s\nA report was written to %s\n", qPrintable(what), qPrintable(path));
     std::abort();
 }
 
 } // namespace
+
+void setLastWords(void (*action)())
+{
+    g_lastWords = action;
+}
 
 void install(const QString &folder)
 {

@@ -26,6 +26,11 @@ namespace crashreport {
 /// exceptions that end the program.
 void install(const QString &folder);
 
+/// What to do first when the program ends on a fatal signal or an error nobody caught (give
+/// a dataset's files back their installed names). It runs inside a signal handler: only calls
+/// that are safe there.
+void setLastWords(void (*action)());
+
 /// Writes a report about `what` with the current stack trace; returns the report's path
 /// (empty when it could not be written).
 QString writeReport(const QString &what);

@@ -386,8 +386,10 @@ QImage readRaster(const GisLayerPixel &layer, const View &view, const GisRenderR
     const QPointF topLeft = view.toPixel({gt[0] + c0 * gt[1], gt[3] + r0 * gt[5]});
     const QPointF bottomRight = view.toPixel({gt[0] + c1 * gt[1], gt[3] + r1 * gt[5]});
     target = QRectF(topLeft, bottomRight).normalized();
-    const int width = std::clamp(int(std::ceil(target.width())), 1, c1 - c0);
-    const int height = std::clamp(int(std::ceil(target.height())), 1, r1 - r0);
+    // Never more pixels than the raster has: zoomed in far, the target spans more pixels than
+    // an int holds.
+    const int width = int(std::clamp(std::ceil(target.width()), 1.0, double(c1 - c0)));
+    const int height = int(std::clamp(std::ceil(target.height()), 1.0, double(r1 - r0)));
 
     GDALRasterIOExtraArg extra;
     INIT_RASTERIO_EXTRA_ARG(extra);

@@ -1,7 +1,9 @@
 #include "app/uCrashReporter.h"
+#include "projects/ProjectFileRename.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -67,6 +69,23 @@ TEST(CrashReporter, AFatalSignalLeavesAReportNamingTheFunction)
         EXPECT_TRUE(text.contains(signal == SIGSEGV ? "SIGSEGV" : "SIGABRT")) << text.toStdString();
         EXPECT_TRUE(text.contains("crashtest::crashInKnownFunction(int)")) << text.toStdString();
     }
+}
+
+TEST(CrashReporter, ACrashGivesTheOpenProjectFileItsNameBack)
+{
+    testsupport::TempDir dir;
+    const QString open = dir.filePath("Site.ttkgp");
+    ASSERT_TRUE(testsupport::writeFile(open, "[TatukGIS]\r\n"));
+    EXPECT_EXIT(
+        {
+            crashreport::install(dir.path());
+            crashreport::setLastWords(&ProjectFileRename::renameBackAfterCrash);
+            ProjectFileRename held(open);
+            crashtest::crashInKnownFunction(SIGSEGV);
+        },
+        ::testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Site.ini")));
+    EXPECT_FALSE(QFileInfo::exists(open));
 }
 
 TEST(CrashReporter, TellsTheUserWhereTheReportIs)

@@ -66,7 +66,8 @@ TEST(MainForm, ActionsCarryTheirCaptionsHintsAndMenus)
 
 TEST(MainForm, CaptionToolbarShowsItsColoursAndFonts)
 {
-    TfrmMainForm form;
+    DatasetSession session;
+    TfrmMainForm form(session);
     form.FormCreate({}, false);
     form.resize(1000, 700);
     form.show();
@@ -78,8 +79,11 @@ TEST(MainForm, CaptionToolbarShowsItsColoursAndFonts)
         {form.pnlLblColor, QColor(255, 255, 202)}, // 13303807 = 0x00CAFFFF, red in the low byte
     };
     for (bool enabled : {false, true}) {
-        if (enabled)
-            form.EnableProjectActions();
+        if (enabled) {
+            // As when a dataset has opened.
+            form.pnlTextColor->setEnabled(true);
+            form.pnlLblColor->setEnabled(true);
+        }
         for (const auto &s : swatches) {
             const QImage shown = form.grab().toImage();
             const QPoint middle = s.swatch->mapTo(&form, s.swatch->rect().center());
@@ -159,7 +163,8 @@ TEST(Splash, OpensTheFirstDatasetWhenItsTimerEndsOnly)
 
 TEST(Splash, StaysCentredOnTheMainWindowAsItIsMaximisedOrMoved)
 {
-    TfrmMainForm form;
+    DatasetSession session;
+    TfrmMainForm form(session);
     form.setGeometry(0, 0, 700, 522); // where the window was before start-up maximises it
     form.FormCreate({}, true);
     QPointer<TfrmSplash> splash;

@@ -214,6 +214,10 @@ TEST(Renderer, RastersAreDrawnWhereTheyLie)
     EXPECT_EQ(image.pixelColor(25, 50), Qt::red);
     EXPECT_EQ(image.pixelColor(75, 50), Qt::blue);
     EXPECT_EQ(image.pixelColor(150, 50), kBackground) << "beyond the raster";
+
+    // Zoomed in so far that a pixel of the raster spans billions of screen pixels.
+    const QImage close = drawMap(map, {25, 50, 25 + 1e-7, 50 + 0.5e-7}, QSize(200, 100));
+    EXPECT_EQ(close.pixelColor(100, 50), Qt::red);
 }
 
 TEST(LabelAllocator, RefusesOverlapsOnly)

@@ -11,6 +11,7 @@
 #include "app/uCrashReporter.h"
 #include "app/uTrenchmap.h"
 #include "common/uPlatformFolders.h"
+#include "projects/DatasetSession.h"
 #include "records/uADOModule.h"
 #include "sampledata/SampleDataset.h"
 
@@ -87,15 +88,15 @@ int runWindow(int argc, char **argv, const RunOptions &options)
     for (QDirIterator it(options.dataset, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
         files << it.next();
     {
-        TADOModule database;
-        TfrmMainForm window;
-        window.setDatabaseModule(&database);
+        DatasetSession session;
+        TADOModule database(session);
+        TfrmMainForm window(session);
         window.FormCreate({}, false);
         window.resize(1000, 700);
         window.show();
         window.activateWindow();
         window.aOpenExecute();
-        if (window.FProjectName.isEmpty()) {
+        if (!session.isOpen()) {
             std::fprintf(stderr, "monkey: the sample dataset did not open\n");
             return 3;
         }
