@@ -7,6 +7,8 @@
 
 #include <gdal_priv.h>
 
+#include <mutex>
+
 namespace gis {
 
 class GisLayerPixel : public GisLayer {
@@ -24,8 +26,11 @@ public:
     int bandCount() const { return m_bands; }
     /// The affine transform from pixel to map coordinates (GDAL's six coefficients).
     const double *geoTransform() const { return m_geoTransform; }
-    /// The open dataset (read-only), for drawing; null before open().
+    /// The open dataset (read-only), for drawing; null before open(). A GDAL dataset must not
+    /// be read by two threads at once (the map window's worker and a print, say): hold
+    /// lockForReading() while reading it.
     GDALDataset *dataset() const { return m_dataset.get(); }
+    [[nodiscard]] std::unique_lock<std::mutex> lockForReading() const { return std::unique_lock<std::mutex>(m_readLock); }
     /// The GDAL driver's short name ("GTiff", "AIG", ...).
     QString driverName() const;
 
@@ -40,6 +45,7 @@ private:
     int m_bands = 0;
     double m_geoTransform[6] = {0, 1, 0, 0, 0, -1};
     GisExtent m_extent;
+    mutable std::mutex m_readLock;
 };
 
 } // namespace gis

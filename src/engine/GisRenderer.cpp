@@ -358,6 +358,7 @@ bool drawVectorInParallel(QPainter &painter, const GisLayerVector &layer, const 
 /// where it goes (device pixels); a null image when nothing of it shows.
 QImage readRaster(const GisLayerPixel &layer, const View &view, const GisRenderRequest &request, QRectF &target)
 {
+    const auto reading = layer.lockForReading();
     GDALDataset *ds = layer.dataset();
     if (!ds || layer.bandCount() < 1)
         return {};

@@ -4,11 +4,15 @@
 #include "engine/GisRenderer.h"
 #include "support/TestSupport.h"
 
+#include "common/ThreadPools.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <atomic>
 #include <QImage>
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <atomic>
 
 #include <gdal_priv.h>
 
@@ -229,6 +233,38 @@ TEST(LabelAllocator, RefusesOverlapsOnly)
     EXPECT_TRUE(allocator.isFree(QRectF(-500, -500, 10, 10)));
     allocator.take(QRectF(200, 200, 300, 300));
     EXPECT_FALSE(allocator.isFree(QRectF(490, 490, 5, 5))) << "a large box spans many cells";
+}
+
+TEST(Renderer, TwoThreadsDrawTheSameCompressedRasterAtOnce)
+{
+    // The map window's worker and a print read one raster at the same time.
+    testsupport::TempDir dir;
+    const QString path = dir.filePath("photo.tif");
+    {
+        GDALAllRegister();
+        GDALDriver *driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+        const char *options[] = {"COMPRESS=JPEG", "TILED=YES", "BLOCKXSIZE=64", "BLOCKYSIZE=64", nullptr};
+        GDALDatasetUniquePtr ds(driver->Create(path.toUtf8().constData(), 512, 512, 3, GDT_Byte, const_cast<char **>(options)));
+        double gt[6] = {0, 1, 0, 512, 0, -1};
+        ds->SetGeoTransform(gt);
+        std::vector<std::uint8_t> pixels(512 * 512);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = std::uint8_t(i * 7 % 251);
+        for (int b = 1; b <= 3; ++b)
+            ASSERT_EQ(ds->GetRasterBand(b)->RasterIO(GF_Write, 0, 0, 512, 512, pixels.data(), 512, 512, GDT_Byte, 0, 0), CE_None);
+    }
+    GisMap map;
+    map.open(path);
+    const auto drawMany = [&map](int seed) {
+        for (int i = 0; i < 30; ++i) {
+            const double at = (seed * 37 + i * 13) % 400;
+            drawMap(map, {at, at, at + 100 + i, at + 60 + i}, QSize(97 + i, 61 + seed));
+        }
+    };
+    QFuture<void> other = QtConcurrent::run(concurrency::immediatePool(), drawMany, 1);
+    drawMany(2);
+    other.waitForFinished();
+    SUCCEED() << "no crash";
 }
 
 TEST(Renderer, AHookedLayerDrawsTheSameOnOneAndOnTwoThreads)
