@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages Delvescope needs to build, test and run.
+# Installs the Debian 12 packages Delvescope needs to build, test and run, and any packages
+# named as arguments (clang and its sanitizer runtimes for the fuzzers and the exerciser).
 # Idempotent: does nothing when every package is already present.
 # Works as root (CI) and through sudo for a normal user.
 set -euo pipefail
@@ -14,6 +15,7 @@ packages=(
   libjpeg-dev
   fonts-liberation
   xvfb xauth
+  "$@"
 )
 
 missing=()

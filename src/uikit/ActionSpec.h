@@ -18,5 +18,5 @@ struct ActionSpec {
     bool checkable = false;
 };
 
-/// A disabled action made from `spec`, owned by `parent`; its object name is the spec's name.
+/// A disabled action made from `spec`, owned by `parent`; its object name is `spec.name`.
 QAction *createAction(const ActionSpec &spec, QObject *parent);

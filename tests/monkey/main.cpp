@@ -12,6 +12,7 @@
 #include "app/uTrenchmap.h"
 #include "common/uPlatformFolders.h"
 #include "projects/DatasetSession.h"
+#include "support/PrivateFolders.h"
 #include "records/uADOModule.h"
 #include "sampledata/SampleDataset.h"
 
@@ -290,25 +291,11 @@ int main(int argc, char **argv)
 
     if (!seeded)
         options.seed = QRandomGenerator::system()->generate();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
-    if (qEnvironmentVariableIsEmpty("DELVESCOPE_MDB_IMPORT") && !qEnvironmentVariableIsEmpty("DELVESCOPE_BIN_DIR"))
-        qputenv("DELVESCOPE_MDB_IMPORT", qgetenv("DELVESCOPE_BIN_DIR") + "/delvescope-mdb-import");
-
     // A private root for the registry, settings, cache and the dataset, as the tests have.
     QTemporaryDir root;
     if (!root.isValid())
         return 2;
-    for (const auto &[variable, folder] : {std::pair{"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
-                                           {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "runtime"},
-                                           {"DELVESCOPE_SYSTEM_DIR", "etc"}, {"DELVESCOPE_COMMON_DATA_DIR", "common"}}) {
-        const QString path = QDir(root.path()).filePath(QString::fromLatin1(folder));
-        QDir().mkpath(path);
-        qputenv(variable, QFile::encodeName(path));
-    }
-    QFile::setPermissions(QDir(root.path()).filePath("runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    testsupport::usePrivateFolders(root);
     // The sample generator draws its pictures with Qt Gui.
     QApplication app(argc, argv);
 
