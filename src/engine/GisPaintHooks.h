@@ -29,6 +29,8 @@ struct GisShapePaint {
     std::uint32_t shape;
     GisSection section;
     bool draw = true;
+    /// Width of the part of the map being drawn, in map units.
+    double viewWidth = 0;
 };
 
 /// One label about to be placed. The hook may change the text or the look, or skip it.

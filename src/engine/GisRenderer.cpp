@@ -133,6 +133,7 @@ public:
                     custom.area.pattern = over.pattern;
                 if (hooked) {
                     GisShapePaint paint{layer, shape, std::move(custom)};
+                    paint.viewWidth = m_request.extent.width();
                     hooks->shape(paint);
                     if (!paint.draw)
                         continue;

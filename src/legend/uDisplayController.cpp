@@ -1,0 +1,490 @@
+#include "legend/uDisplayController.h"
+
+#include "common/ErrorMessage.h"
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
+#include "projects/DatasetSession.h"
+
+#include <algorithm>
+
+namespace {
+const QString kFeatures = QStringLiteral("Features");
+const QString kDetailedEntities = QStringLiteral("Detailed Entities");
+const QString kBaseMapping = QStringLiteral("Archaeological base mapping");
+const QString kAllFinds = QStringLiteral("allfinds.shp");
+const QString kAllSamples = QStringLiteral("allsamples.shp");
+const QString kLandscapeField = QStringLiteral("LANDSCAPE");
+const QString kLegendOnlyQuery = QStringLiteral("Landscape = Anything");
+
+constexpr gis::GisColor kRed = 0x0000FF;
+constexpr gis::GisColor kMidGrey = 0x808080;
+constexpr gis::GisColor kLightGrey = 0xD4D4D4;
+constexpr double kOutlineSwitchWidth = 100.0;
+
+bool lessNoCase(const QString &a, const QString &b)
+{
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
+/// The look a shape has now: its own colours over those of the section it is drawn with.
+gis::GisShapeOverride currentLook(const gis::GisLayerVector &layer, std::uint32_t shape)
+{
+    const gis::GisShapeOverride own = layer.shapeOverride(shape);
+    const gis::GisSection &section = layer.sections()[layer.chooseSection(shape)];
+    gis::GisShapeOverride look = own;
+    if (!(own.flags & gis::GisShapeOverride::AreaColor))
+        look.areaColor = section.area.color;
+    if (!(own.flags & gis::GisShapeOverride::OutlineColor))
+        look.outlineColor = section.area.outlineColor;
+    if (!(own.flags & gis::GisShapeOverride::Pattern))
+        look.pattern = section.area.pattern;
+    return look;
+}
+
+/// Label settings of the layer, over those a shape would otherwise use.
+void copyLayerLabel(const gis::GisLayerVector &layer, gis::GisLabelPaint &paint)
+{
+    paint.label = layer.sections().current().label;
+}
+
+} // namespace
+
+TDisplayController::TDisplayController(DatasetSession &session, TDisplayLinks links)
+    : FSession(session), FLinks(std::move(links)), FRandom(QRandomGenerator::securelySeeded())
+{
+}
+
+gis::GisMap &TDisplayController::map() const
+{
+    return FSession.map();
+}
+
+gis::GisLayerVector *TDisplayController::vectorLayer(const QString &name) const
+{
+    return dynamic_cast<gis::GisLayerVector *>(map().find(name));
+}
+
+QString TDisplayController::Quoted(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// -- the selection ------------------------------------------------------------------------------
+
+bool TDisplayController::AddCategory(const QString &value, const QString &colorText)
+{
+    const auto at = std::lower_bound(FSelectedCategories.begin(), FSelectedCategories.end(), value,
+                                     [](const auto &entry, const QString &v) { return lessNoCase(entry.first, v); });
+    if (at != FSelectedCategories.end() && QString::compare(at->first, value, Qt::CaseInsensitive) == 0)
+        return false;
+    gis::GisMapLock lock(map());
+    FSelectedCategories.insert(at, {value, TColorString(colorText)});
+    const QString quoted = Quoted(value);
+    const auto v = std::lower_bound(FSelectedValues.begin(), FSelectedValues.end(), quoted, lessNoCase);
+    if (v == FSelectedValues.end() || QString::compare(*v, quoted, Qt::CaseInsensitive) != 0)
+        FSelectedValues.insert(v, quoted);
+    return true;
+}
+
+bool TDisplayController::HasCategorySections() const
+{
+    for (const QString &name : {kFeatures, kDetailedEntities}) {
+        if (const gis::GisLayer *layer = map().find(name); layer && layer->sections().count() > 1)
+            return true;
+    }
+    return false;
+}
+
+bool TDisplayController::IsSelectedValue(const QString &text) const
+{
+    const QString quoted = Quoted(text);
+    return std::binary_search(FSelectedValues.begin(), FSelectedValues.end(), quoted, lessNoCase);
+}
+
+quint32 TDisplayController::CategoryColor(const QString &value) const
+{
+    const auto at = std::lower_bound(FSelectedCategories.begin(), FSelectedCategories.end(), value,
+                                     [](const auto &entry, const QString &v) { return lessNoCase(entry.first, v); });
+    if (at == FSelectedCategories.end() || QString::compare(at->first, value, Qt::CaseInsensitive) != 0)
+        return colortext::kNoColor;
+    if (const std::optional<quint32> color = at->second.Color())
+        return *color;
+    throw ProgramError(QStringLiteral("'%1' is not a valid colour (category \"%2\")").arg(at->second.Text(), value));
+}
+
+QString TDisplayController::SelectionQuery() const
+{
+    if (FSelectedValues.isEmpty())
+        return {};
+    return kLandscapeField + QStringLiteral(" In (") + FSelectedValues.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+void TDisplayController::ClearSelection()
+{
+    gis::GisMapLock lock(map());
+    FSelectedCategories.clear();
+    FSelectedValues.clear();
+    FCategoryField.clear();
+}
+
+QString TDisplayController::CurrentLayerName() const
+{
+    return FSession.currentLayer();
+}
+
+void TDisplayController::SetCurrentLayer(const QString &name)
+{
+    FSession.setCurrentLayer(name);
+}
+
+// -- the map ------------------------------------------------------------------------------------
+
+std::optional<QString> TDisplayController::FindLayer(const QString &reference) const
+{
+    const gis::GisMap &m = map();
+    if (m.layerCount() == 0)
+        return std::nullopt;
+    const qsizetype slash = std::max(reference.lastIndexOf(QLatin1Char('\\')), reference.lastIndexOf(QLatin1Char('/')));
+    const QString fileName = reference.mid(slash + 1);
+    for (const auto &layer : m.layers()) {
+        if (layer->name() == fileName)
+            return layer->name();
+    }
+    if (const gis::GisLayer *layer = m.findByFileName(fileName))
+        return layer->name();
+    return std::nullopt;
+}
+
+void TDisplayController::ApplyCategories(bool skipFindsAndSamples)
+{
+    if (map().layerCount() == 0)
+        return;
+    gis::GisMapLock lock(map());
+    if (!skipFindsAndSamples)
+        RefreshFindsAndSamples();
+    bool matched = false;
+    for (const QString &name : {kDetailedEntities, kFeatures}) {
+        gis::GisLayerVector *layer = vectorLayer(name);
+        if (!layer)
+            continue;
+        layer->setActive(true);
+        const bool any = HasCategories();
+        for (std::uint32_t shape = 0; shape < layer->shapeCount(); ++shape) {
+            if (layer->isDeleted(shape))
+                continue;
+            if (!any) {
+                layer->clearShapeOverrides(shape);
+                continue;
+            }
+            const QString value = layer->attributeText(shape, FCategoryField);
+            if (IsSelectedValue(value)) {
+                layer->setShapeHidden(shape, false);
+                matched = true;
+                const quint32 c = CategoryColor(value);
+                if (c == colortext::kNoColor) {
+                    layer->setShapeAreaColor(shape, kRed);
+                    layer->setShapePattern(shape, gis::GisPattern::Cross);
+                    layer->setShapeOutlineColor(shape, 0);
+                } else {
+                    layer->setShapeAreaColor(shape, c);
+                    layer->setShapePattern(shape, gis::GisPattern::Solid);
+                    layer->setShapeOutlineColor(shape, c);
+                }
+            } else if (!(layer->shapeOverride(shape).flags & gis::GisShapeOverride::Hidden)) {
+                const gis::GisShapeOverride look = currentLook(*layer, shape);
+                layer->setShapeAreaColor(shape, look.areaColor);
+                layer->setShapeOutlineColor(shape, look.outlineColor);
+                layer->setShapePattern(shape, look.pattern);
+            }
+        }
+        if (matched)
+            BuildCategoryLegend(*layer);
+        map().notifyLayerChanged(layer);
+    }
+}
+
+void TDisplayController::BuildCategoryLegend(gis::GisLayerVector &layer)
+{
+    gis::GisMapLock lock(map());
+    gis::GisSectionList &sections = layer.sections();
+    sections.clear();
+    for (const auto &[value, colour] : FSelectedCategories) {
+        gis::GisSection &section = sections.add();
+        section.query = kLegendOnlyQuery;
+        section.legend = value;
+        section.area.color = CategoryColor(value);
+        if (section.area.color == 0xFFFFFF) {
+            section.area.outlineColor = 0;
+            section.area.color = kRed;
+            section.area.pattern = gis::GisPattern::Cross;
+        }
+        section.area.showLegend = true;
+    }
+    map().notifyLayerChanged(&layer);
+}
+
+gis::GisMarkerStyle TDisplayController::NextMarkerStyle()
+{
+    static constexpr gis::GisMarkerStyle kCycle[] = {
+        gis::GisMarkerStyle::Cross,        gis::GisMarkerStyle::DiagCross,    gis::GisMarkerStyle::TriangleUp,
+        gis::GisMarkerStyle::Circle,       gis::GisMarkerStyle::Box,          gis::GisMarkerStyle::TriangleDown,
+        gis::GisMarkerStyle::TriangleLeft, gis::GisMarkerStyle::TriangleRight,
+    };
+    const gis::GisMarkerStyle style = kCycle[FMarkerStyle];
+    FMarkerStyle = (FMarkerStyle + 1) % 8;
+    return style;
+}
+
+quint32 TDisplayController::RandomColor()
+{
+    const quint32 blue = FRandom.bounded(256u);
+    const quint32 green = FRandom.bounded(256u);
+    const quint32 red = FRandom.bounded(256u);
+    return blue * 65536 + green * 256 + red;
+}
+
+void TDisplayController::ClassifyLayer(gis::GisLayerVector &layer, const QString &field, bool limitToSelection)
+{
+    gis::GisMapLock lock(map());
+    const QString name = layer.name();
+    if (FLinks.previousField && field == FLinks.previousField(name)) {
+        ChangeColours(layer);
+    } else {
+        const QString prefix = limitToSelection ? SelectionQuery() : QString();
+
+        QStringList values;
+        gis::GisColor lastOutline = 0;
+        for (const std::uint32_t shape : layer.findShapes(layer.extent(), prefix)) {
+            values << layer.attributeText(shape, field);
+            lastOutline = currentLook(layer, shape).outlineColor;
+        }
+        std::stable_sort(values.begin(), values.end(), lessNoCase);
+        values.erase(std::unique(values.begin(), values.end(),
+                                 [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }),
+                     values.end());
+
+        gis::GisSectionList &sections = layer.sections();
+        int markerSize = 120;
+        if (sections.count() >= 2) {
+            markerSize = 0;
+            for (const gis::GisSection &section : sections)
+                markerSize = std::max(markerSize, section.marker.size);
+        }
+        sections.clear();
+        FMarkerStyle = 0;
+        FRandom.seed(QRandomGenerator::system()->generate());
+
+        const bool points = layer.isPointLayer();
+        for (const QString &value : values) {
+            gis::GisSection &section = sections.add();
+            section.query = field + QStringLiteral(" = ") + Quoted(value);
+            if (!prefix.isEmpty())
+                section.query = prefix + QStringLiteral(" AND ") + section.query;
+            section.legend = value;
+            if (!value.isEmpty() && points) {
+                section.marker.pattern = gis::GisPattern::Solid;
+                section.marker.size = markerSize;
+                section.marker.color = RandomColor();
+            } else if (!value.isEmpty()) {
+                section.marker.color = lastOutline;
+                section.area.color = RandomColor();
+                section.area.outlineColor = 0;
+                section.area.pattern = gis::GisPattern::Solid;
+            } else if (points) {
+                if (name == kAllFinds)
+                    section.legend = QStringLiteral("Other Finds");
+                section.marker.size = 20;
+                section.marker.color = kMidGrey;
+            } else {
+                if (name == kBaseMapping) {
+                    section.legend = QStringLiteral("Unexcavated");
+                    map().setZOrder(&layer, EntityZOrder(true));
+                }
+                section.marker.color = lastOutline;
+            }
+            if (points) {
+                section.marker.showLegend = true;
+                section.marker.style = NextMarkerStyle();
+                section.marker.symbolRotate = 0;
+                section.marker.outlineStyle = gis::GisPenStyle::Solid;
+                section.marker.outlineWidth = 1;
+                section.marker.outlineColor = 0x010101;
+                section.marker.outlinePattern = gis::GisPattern::Solid;
+                section.marker.smartSize = 0;
+                section.marker.smartSizeField.clear();
+            } else {
+                section.area.showLegend = true;
+            }
+        }
+        if (points && !prefix.isEmpty()) {
+            gis::GisSection &others = sections.add();
+            others.query = QStringLiteral("Not ") + prefix;
+            others.marker.pattern = gis::GisPattern::Transparent;
+            others.marker.size = 0;
+            others.marker.outlineStyle = gis::GisPenStyle::Clear;
+        }
+        map().notifyLayerChanged(&layer);
+    }
+    if (FLinks.refreshCurrentLayer)
+        FLinks.refreshCurrentLayer(name);
+    else
+        SetCurrentLayer(name);
+}
+
+void TDisplayController::RefreshFindsAndSamples()
+{
+    for (const QString &reference : {kAllFinds, kAllSamples}) {
+        const std::optional<QString> found = FindLayer(reference);
+        if (!found)
+            continue;
+        gis::GisLayerVector *layer = vectorLayer(*found);
+        const QString field = FLinks.currentField ? FLinks.currentField(*found) : QString();
+        // A layer not classified yet has nothing to re-classify.
+        if (layer && !field.isEmpty())
+            ClassifyLayer(*layer, field, true);
+    }
+}
+
+void TDisplayController::ResetCategories(bool skipFindsAndSamples)
+{
+    gis::GisMapLock lock(map());
+    FSelectedCategories.clear();
+    FSelectedValues.clear();
+    for (const QString &name : {kDetailedEntities, kFeatures}) {
+        gis::GisLayer *layer = map().find(name);
+        if (!layer)
+            continue;
+        layer->setActive(true);
+        layer->sections().clear();
+        layer->sections().defaultSection().legend = layer->name();
+        layer->sections().defaultSection().area.showLegend = true;
+        map().notifyLayerChanged(layer);
+    }
+    ApplyCategories(skipFindsAndSamples);
+}
+
+void TDisplayController::ChangeColours(gis::GisLayer &layer)
+{
+    if (layer.sections().count() < 2)
+        return;
+    gis::GisMapLock lock(map());
+    if (FLinks.changeColours) {
+        FLinks.changeColours(layer);
+    } else {
+        const auto *vector = dynamic_cast<const gis::GisLayerVector *>(&layer);
+        const bool points = vector && vector->isPointLayer();
+        gis::GisSectionList &sections = layer.sections();
+        for (int i = 1; i < sections.count(); ++i) {
+            gis::GisSection &section = sections[i];
+            if (section.query.startsWith(QStringLiteral("Not "), Qt::CaseInsensitive))
+                continue;
+            (points ? section.marker.color : section.area.color) = RandomColor();
+        }
+    }
+    map().notifyLayerChanged(&layer);
+}
+
+void TDisplayController::VisibleSectionCaptions(QStringList &all, QStringList &visible) const
+{
+    const gis::GisLayer *layer = map().find(CurrentLayerName());
+    if (!layer)
+        return;
+    const bool fill = all.isEmpty();
+    for (const gis::GisSection &section : layer->sections()) {
+        if (fill)
+            all << section.legend;
+        if (section.visible)
+            visible << section.legend;
+    }
+}
+
+int TDisplayController::EntityZOrder(bool above) const
+{
+    const gis::GisMap &m = map();
+    if (m.layerCount() == 0)
+        return 0;
+    const int a = m.zOrder(m.find(kFeatures));
+    const int b = m.zOrder(m.find(kDetailedEntities));
+    return above ? std::min(a, b) - 1 : std::max(a, b) + 1;
+}
+
+void TDisplayController::ClearLegend(const QString &layerName)
+{
+    gis::GisLayer *layer = map().find(layerName);
+    if (!layer)
+        return;
+    gis::GisMapLock lock(map());
+    layer->sections().clear();
+    if (layer->name() == kBaseMapping)
+        map().setZOrder(layer, EntityZOrder(false));
+    map().notifyLayerChanged(layer);
+}
+
+// -- drawing ------------------------------------------------------------------------------------
+
+void TDisplayController::InstallHooks()
+{
+    gis::GisMapLock lock(map());
+    for (const QString &name : {kFeatures, kDetailedEntities}) {
+        if (const gis::GisLayer *layer = map().find(name)) {
+            gis::GisPaintHooks hooks;
+            hooks.shape = [this](gis::GisShapePaint &paint) { EntityShapePaint(paint); };
+            hooks.label = [this](gis::GisLabelPaint &paint) { EntityLabelPaint(paint); };
+            map().hooks().install(layer, std::move(hooks));
+        }
+    }
+    if (const gis::GisLayer *layer = map().find(kBaseMapping); layer && layer->name() == kBaseMapping) {
+        gis::GisPaintHooks hooks;
+        hooks.shape = [](gis::GisShapePaint &paint) { BaseMappingLayerPaint(paint.section, paint.viewWidth); };
+        hooks.label = [this](gis::GisLabelPaint &paint) { BaseMappingLabelPaint(paint); };
+        map().hooks().install(layer, std::move(hooks));
+    }
+}
+
+void TDisplayController::EntityShapePaint(gis::GisShapePaint &paint) const
+{
+    const gis::GisColor layerColor = paint.layer.sections().defaultSection().area.color;
+    if (HasCategories()) {
+        if (paint.section.area.color == layerColor)
+            paint.draw = false;
+    } else {
+        paint.section.area.color = layerColor;
+    }
+}
+
+void TDisplayController::EntityLabelPaint(gis::GisLabelPaint &paint) const
+{
+    if (HasCategories()) {
+        const gis::GisColor layerColor = paint.layer.sections().defaultSection().area.color;
+        if (currentLook(paint.layer, paint.shape).areaColor == layerColor) {
+            paint.draw = false;
+            return;
+        }
+    }
+    copyLayerLabel(paint.layer, paint);
+}
+
+void TDisplayController::BaseMappingLabelPaint(gis::GisLabelPaint &paint) const
+{
+    bool number = false;
+    const double context = paint.layer.attributeText(paint.shape, QStringLiteral("Context_ID")).toDouble(&number);
+    if (number && context == 0) {
+        paint.draw = false;
+        return;
+    }
+    if (HasCategories() && !IsSelectedValue(paint.layer.attributeText(paint.shape, QStringLiteral("START_DATE")))) {
+        paint.draw = false;
+        return;
+    }
+    copyLayerLabel(paint.layer, paint);
+}
+
+void TDisplayController::BaseMappingLayerPaint(gis::GisSection &section, double visibleWidth)
+{
+    if (visibleWidth > kOutlineSwitchWidth && section.area.outlineColor == kMidGrey)
+        section.area.outlineColor = kLightGrey;
+    else if (visibleWidth <= kOutlineSwitchWidth && section.area.outlineColor == kLightGrey)
+        section.area.outlineColor = kMidGrey;
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+// The thematic display of the open dataset: the landscape categories chosen in the category
+// tree (shown in their colours on "Features" and "Detailed Entities", the other shapes of those
+// layers left out) and the classification of a layer by one attribute field (one display
+// section per value, in random colours).
+//
+// The controller changes layers only while the map's drawing is locked. Its drawing hooks run
+// on the drawing threads and read only the shape, the layer and the controller's selection,
+// which changes only under that lock as well.
+
+#include "categories/uColorText.h"
+#include "engine/GisPaintHooks.h"
+
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class DatasetSession;
+
+namespace gis {
+class GisLayer;
+class GisLayerVector;
+class GisMap;
+} // namespace gis
+
+/// What the controller asks of the map view's layer logic: the per-layer field memory and the
+/// current-layer update. Each has a plain default working on the session alone.
+struct TDisplayLinks {
+    /// The field `layer` is classified by now, and the one before.
+    std::function<QString(const QString &layer)> currentField;
+    std::function<QString(const QString &layer)> previousField;
+    /// previous := current, current := `field`.
+    std::function<void(const QString &layer, const QString &field)> setCurrentField;
+    /// Makes `layer` current: selects it in the layer legend and sets the commands' states.
+    std::function<void(const QString &layer)> refreshCurrentLayer;
+    /// Recolours an existing classification of `layer`.
+    std::function<void(gis::GisLayer &layer)> changeColours;
+};
+
+class TDisplayController {
+public:
+    /// The display of `session`'s map (the session must outlive the controller).
+    explicit TDisplayController(DatasetSession &session, TDisplayLinks links = {});
+
+    // -- the selection -------------------------------------------------------------------------
+    /// Adds `value` with its colour text (empty: no colour). False, and nothing changes, when
+    /// the value is already selected (in any letter case).
+    bool AddCategory(const QString &value, const QString &colorText);
+    const QString &CategoryField() const { return FCategoryField; }
+    void SetCategoryField(const QString &field) { FCategoryField = field; }
+    const QString &ExtraText() const { return FExtraText; }
+    void SetExtraText(const QString &text) { FExtraText = text; }
+    bool HasCategories() const { return !FSelectedCategories.empty(); }
+    /// "Features" or "Detailed Entities" has more than its default section.
+    bool HasCategorySections() const;
+    /// True when `text` is a selected value (any letter case).
+    bool IsSelectedValue(const QString &text) const;
+    /// The colour of a selected value; the no-colour value for one not selected. Throws
+    /// ProgramError naming the text when the value's colour text is no colour.
+    quint32 CategoryColor(const QString &value) const;
+    /// Selected values in list order, quoted as a query writes them.
+    const QStringList &SelectedValues() const { return FSelectedValues; }
+    /// The query of the selected landscapes ("LANDSCAPE In ('a','b')"); empty without any.
+    QString SelectionQuery() const;
+    /// Empties the selection and the category field.
+    void ClearSelection();
+
+    // -- the current layer (the session's) -------------------------------------------------------
+    QString CurrentLayerName() const;
+    void SetCurrentLayer(const QString &name);
+
+    // -- the map -------------------------------------------------------------------------------
+    /// The name of the map's layer a category-tree reference names (by layer name exactly,
+    /// else by file name in any case); nothing when none.
+    std::optional<QString> FindLayer(const QString &reference) const;
+    /// Recolours the entity layers from the selection (re-classifying the finds and samples
+    /// first unless `skipFindsAndSamples`).
+    void ApplyCategories(bool skipFindsAndSamples);
+    /// Replaces the sections of `layer` by legend-only sections naming the selected categories.
+    void BuildCategoryLegend(gis::GisLayerVector &layer);
+    /// Classifies `layer` by `field`; `limitToSelection` keeps to the selected landscapes.
+    void ClassifyLayer(gis::GisLayerVector &layer, const QString &field, bool limitToSelection);
+    /// Re-classifies "allfinds.shp" and "allsamples.shp" by their current fields.
+    void RefreshFindsAndSamples();
+    /// Empties the selection and gives both entity layers their one default section back.
+    void ResetCategories(bool skipFindsAndSamples);
+    /// Recolours an existing classification (through the links; a new random colour for each
+    /// class when none is given). Nothing for a layer of fewer than two sections.
+    void ChangeColours(gis::GisLayer &layer);
+    /// For the current layer: fills `all` with every section's caption when it is empty, and
+    /// adds the captions of the visible sections to `visible`.
+    void VisibleSectionCaptions(QStringList &all, QStringList &visible) const;
+    /// The drawing position (from the top) just above or just below the entity layers.
+    int EntityZOrder(bool above) const;
+    /// Moves the base mapping back below the entity layers and clears `layerName`'s sections.
+    void ClearLegend(const QString &layerName);
+
+    // -- drawing ---------------------------------------------------------------------------------
+    /// Puts the drawing hooks on "Features", "Detailed Entities" and "Archaeological base
+    /// mapping" (those of them the map holds), under the drawing lock.
+    void InstallHooks();
+    void EntityShapePaint(gis::GisShapePaint &paint) const;
+    void EntityLabelPaint(gis::GisLabelPaint &paint) const;
+    void BaseMappingLabelPaint(gis::GisLabelPaint &paint) const;
+    /// The base mapping's outlines for a view `visibleWidth` map units wide: mid grey up
+    /// close, light grey from further away.
+    static void BaseMappingLayerPaint(gis::GisSection &section, double visibleWidth);
+
+    static QString Quoted(const QString &value);
+
+private:
+    gis::GisMap &map() const;
+    gis::GisLayerVector *vectorLayer(const QString &name) const;
+    /// The marker style for the next class (2, 3, 4, 1, 0, 5, 6, 7, then again).
+    gis::GisMarkerStyle NextMarkerStyle();
+    quint32 RandomColor();
+
+    DatasetSession &FSession;
+    TDisplayLinks FLinks;
+    QStringList FSelectedValues;                                  ///< quoted, sorted, no duplicates
+    std::vector<std::pair<QString, TColorString>> FSelectedCategories; ///< sorted by value
+    QString FCategoryField;
+    QString FExtraText;
+    int FMarkerStyle = 0;
+    QRandomGenerator FRandom;
+};
