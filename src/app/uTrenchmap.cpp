@@ -4,6 +4,7 @@
 #include "common/uPlatformFolders.h"
 #include "categories/uColorText.h"
 #include "legend/uLegendActions.h"
+#include "legend/uThematicDisplay.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
 #include "uikit/ActionSpec.h"
@@ -19,6 +20,7 @@
 #include "enginewidgets/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
 #include "mapview/uMapViewSubsystem.h"
+#include "mapview/uZOrderHandler.h"
 #include "projects/uOpenDataset.h"
 #include "projects/ufrmOpenProject.h"
 #include "projects/DatasetSession.h"
@@ -94,6 +96,20 @@ void TfrmMainForm::createSubsystems()
     dialogs.reportError = [this](const QString &text) { showMessage(text, true); };
     m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts), std::move(dialogs));
     m_legendActions = new TLegendActions(m_session, this);
+    TDisplayLinks links;
+    TCurrentFields &fields = m_mapView->CurrentFields();
+    links.currentField = [&fields](const QString &layer) { return fields.CurrentField(layer); };
+    links.previousField = [&fields](const QString &layer) { return fields.PreviousField(layer); };
+    links.setCurrentField = [&fields](const QString &layer, const QString &field) { fields.SetCurrentField(layer, field); };
+    links.addLayerField = [&fields](const QString &layer) { fields.Add(layer, QString()); };
+    links.refreshCurrentLayer = [this](const QString &layer) { m_mapView->Layers().RefreshCurrentLayer(layer); };
+    links.placeRaster = [this](gis::GisLayer &layer) { PlaceRasterLayer(m_session.map(), layer); };
+    links.labelsOff = [this]() {
+        const int noLabels = cboCaptions->findText(QStringLiteral("No Labels"));
+        if (cboCaptions->currentIndex() != noLabels)
+            cboCaptions->setCurrentIndex(noLabels);
+    };
+    m_thematicDisplay = new TThematicDisplay(m_session, *VST1, *m_treeModel, *m_legendActions, std::move(links), this);
     m_recordActions = new TRecordActions(m_session, this);
     m_toolActions = new TToolActions(m_session, *GIS, this);
 

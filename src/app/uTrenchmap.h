@@ -31,6 +31,7 @@ class TDatasetOpener;
 class DatasetSession;
 class TMapViewSubsystem;
 class TLegendActions;
+class TThematicDisplay;
 class TRecordActions;
 class TToolActions;
 
@@ -91,6 +92,8 @@ public:
     TLegendTreeModel &treeModel() { return *m_treeModel; }
     /// The open dataset.
     DatasetSession &session() { return m_session; }
+    /// The display controller and the category tree's clicks.
+    TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
 
     // Controls, named as the window designs them.
     QToolBar *tbarmain = nullptr;
@@ -147,6 +150,7 @@ private:
     std::unique_ptr<TDatasetOpener> m_opener;
     std::unique_ptr<TMapViewSubsystem> m_mapView;
     TLegendActions *m_legendActions = nullptr;
+    TThematicDisplay *m_thematicDisplay = nullptr;
     TRecordActions *m_recordActions = nullptr;
     TToolActions *m_toolActions = nullptr;
 };

@@ -1,9 +1,13 @@
 #include "legend/uDisplayController.h"
 
 #include "common/ErrorMessage.h"
+#include "engine/GisLayerFactory.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "projects/DatasetSession.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -137,6 +141,127 @@ QString TDisplayController::CurrentLayerName() const
 void TDisplayController::SetCurrentLayer(const QString &name)
 {
     FSession.setCurrentLayer(name);
+}
+
+// -- the category tree ----------------------------------------------------------------------------
+
+bool TDisplayController::NodeClicked(const TMyRec &rec)
+{
+    if (!rec.LayerRef.isEmpty()) {
+        gis::GisMapLock lock(map());
+        gis::GisLayer *layer = nullptr;
+        try {
+            layer = NodeLayer(rec.LayerRef);
+        } catch (const std::exception &) {
+            // A layer that cannot be opened is left out without a word, as one that is missing.
+            layer = nullptr;
+        }
+        if (!layer)
+            return false;
+        const QString name = layer->name();
+        if (!rec.FieldName.isEmpty()) {
+            auto *vector = dynamic_cast<gis::GisLayerVector *>(layer);
+            const QString file = vector ? (vector->path().isEmpty() ? vector->name() : vector->path()) : QString();
+            if (!rec.CategoryValue.isEmpty()) {
+                if (FLinks.setCurrentField)
+                    FLinks.setCurrentField(name, QString());
+            } else if (vector && QFileInfo(file).suffix().compare(QStringLiteral("shp"), Qt::CaseInsensitive) == 0) {
+                const bool points = vector->isPointLayer();
+                if (points && FLinks.setCurrentField)
+                    FLinks.setCurrentField(name, rec.FieldName);
+                ClassifyLayer(*vector, rec.FieldName, points && (name == kAllFinds || name == kAllSamples));
+            }
+        }
+        if (FLinks.refreshCurrentLayer)
+            FLinks.refreshCurrentLayer(name);
+        else
+            SetCurrentLayer(name);
+        return true;
+    }
+
+    bool changed = false;
+    if (!rec.FieldName.isEmpty()) {
+        SetCategoryField(rec.FieldName);
+        changed = true;
+    }
+    if (!rec.CategoryValue.isEmpty()) {
+        AddCategory(rec.CategoryValue, rec.ColorText);
+        ApplyCategories(false);
+        changed = true;
+    }
+    if (!rec.ExtraText.isEmpty()) {
+        SetExtraText(rec.ExtraText);
+        changed = true;
+    }
+    if (changed)
+        map().update();
+    return true;
+}
+
+gis::GisLayer *TDisplayController::NodeLayer(const QString &reference)
+{
+    if (const std::optional<QString> found = FindLayer(reference)) {
+        for (const auto &layer : map().layers()) {
+            if (layer->name() == *found)
+                return layer.get();
+        }
+    }
+    const QString path = SpatialDataFile(reference);
+    if (path.isEmpty())
+        return nullptr;
+    QString relative = reference;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString name = QFileInfo(relative).fileName();
+    std::unique_ptr<gis::GisLayer> created;
+    if (relative.endsWith(QStringLiteral(".shp"))) {
+        auto vector = std::make_unique<gis::GisLayerVector>(path, name);
+        if (FLinks.labelsOff)
+            FLinks.labelsOff();
+        if (map().layerCount() == 0)
+            return nullptr;
+        const bool ownLook = name != kAllFinds && name != kBaseMapping && name != kAllSamples;
+        if (ownLook) {
+            for (const QString &entities : {kDetailedEntities, kFeatures}) {
+                if (gis::GisLayer *layer = map().find(entities))
+                    layer->setActive(false);
+            }
+        }
+        vector->setUseConfig(ownLook);
+        vector->sections().current().marker.smartSize = 0;
+        created = std::move(vector);
+    } else {
+        created = gis::GisLayerFactory::create(path, name);
+        if (!created)
+            return nullptr;
+    }
+    gis::GisLayer *layer = map().add(std::move(created));
+    if (FLinks.addLayerField)
+        FLinks.addLayerField(layer->name());
+    if (layer->isRaster() && FLinks.placeRaster)
+        FLinks.placeRaster(*layer);
+    map().recalcExtent();
+    return layer;
+}
+
+QString TDisplayController::SpatialDataFile(const QString &reference) const
+{
+    if (FSession.root().isEmpty())
+        return {};
+    const QString folder = QDir::cleanPath(FSession.datasetFile(QStringLiteral("spatialdata")));
+    QString relative = reference;
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString path = QDir::cleanPath(folder + QLatin1Char('/') + relative);
+    if (!path.startsWith(folder + QLatin1Char('/')))
+        return {}; // the dataset's layers are inside its folder
+    if (QFileInfo(path).isFile())
+        return path;
+    const QFileInfo info(path);
+    const QDir dir = info.dir();
+    for (const QString &entry : dir.entryList(QDir::Files)) {
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return dir.filePath(entry);
+    }
+    return {};
 }
 
 // -- the map ------------------------------------------------------------------------------------

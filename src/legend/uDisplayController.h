@@ -10,6 +10,7 @@
 // which changes only under that lock as well.
 
 #include "categories/uColorText.h"
+#include "categories/uMyRec.h"
 #include "engine/GisPaintHooks.h"
 
 #include <QRandomGenerator>
@@ -41,6 +42,12 @@ struct TDisplayLinks {
     std::function<void(const QString &layer)> refreshCurrentLayer;
     /// Recolours an existing classification of `layer`.
     std::function<void(gis::GisLayer &layer)> changeColours;
+    /// Registers a layer just added with no field.
+    std::function<void(const QString &layer)> addLayerField;
+    /// Switches the map's labels to "No Labels" unless they are so already.
+    std::function<void()> labelsOff;
+    /// Puts a raster layer just added at its place in the drawing order.
+    std::function<void(gis::GisLayer &layer)> placeRaster;
 };
 
 class TDisplayController {
@@ -74,6 +81,14 @@ public:
     // -- the current layer (the session's) -------------------------------------------------------
     QString CurrentLayerName() const;
     void SetCurrentLayer(const QString &name);
+
+    // -- the category tree -------------------------------------------------------------------------
+    /// What a click on an entry of the category tree does, by its record: a node naming a layer
+    /// finds it (or adds it from the dataset's "spatialdata" folder) and classifies it by the
+    /// node's field; any other node sets the category field, adds its category (and shows the
+    /// selection) and keeps its extra text. False when the node's layer could neither be found
+    /// nor added; that ends the click silently.
+    bool NodeClicked(const TMyRec &rec);
 
     // -- the map -------------------------------------------------------------------------------
     /// The name of the map's layer a category-tree reference names (by layer name exactly,
@@ -116,6 +131,11 @@ public:
 
 private:
     gis::GisMap &map() const;
+    /// The layer a node names: found in the map, else opened from the "spatialdata" folder.
+    gis::GisLayer *NodeLayer(const QString &reference);
+    /// The file `reference` names inside the dataset's "spatialdata" folder (any letter case);
+    /// empty when it names none there.
+    QString SpatialDataFile(const QString &reference) const;
     gis::GisLayerVector *vectorLayer(const QString &name) const;
     /// The marker style for the next class (2, 3, 4, 1, 0, 5, 6, 7, then again).
     gis::GisMarkerStyle NextMarkerStyle();
