@@ -6,6 +6,7 @@
 #include "enginewidgets/GisControlLegend.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
+#include "legend/uThematicDisplay.h"
 #include "projects/DatasetSession.h"
 #include "records/uADOModule.h"
 #include "sampledata/SampleDataset.h"
@@ -96,6 +97,17 @@ public:
         return window->GIS_Legend->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, window->GIS_Legend).center();
     }
     QPoint mapCentre() { return viewer().rect().center(); }
+    /// Clicks the category tree's node captioned `caption`, at its own rectangle.
+    void clickTreeNode(const QString &caption)
+    {
+        QTreeView *tree = window->VST1;
+        const QModelIndexList found = window->treeModel().match(window->treeModel().index(0, 0), Qt::DisplayRole, caption, 1,
+                                                                Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << caption.toStdString();
+        tree->scrollTo(found.first());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(found.first()).center());
+    }
+    int sectionCount(const QString &layer) { return session.map().find(layer)->sections().count(); }
 
     static testsupport::TempDir *s_dir;
     DatasetSession session;
@@ -243,4 +255,62 @@ TEST_F(UseTheWindow, TheNoLabelsOptionChoosesNoLabelsAtEachOpening)
     window->aOpenExecute();
     ASSERT_TRUE(session.isOpen());
     EXPECT_EQ(window->cboCaptions->currentText(), "No Labels");
+}
+
+TEST_F(UseTheWindow, CategoryTreeClicksShowLandscapesAndClassifyLayers)
+{
+    TDisplayController &display = window->thematicDisplay().controller();
+    const QImage before = viewer().mapImage();
+    const int sectionsAtOpening = sectionCount("Features");
+
+    // Headings and groups do nothing.
+    for (const char *caption : {"Landscape", "Landscapes", "Classify all finds by"})
+        clickTreeNode(caption);
+    EXPECT_FALSE(display.HasCategories());
+    EXPECT_EQ(sectionCount("Features"), sectionsAtOpening);
+
+    // A landscape: shown in its colour, named in the layer legend, and Reset is offered.
+    const TLegendNode *landscapes = session.categoryTree().FindCaption("Landscapes");
+    ASSERT_TRUE(landscapes && landscapes->ChildCount() > 1);
+    const TMyRec first = *landscapes->Child(0)->Record;
+    clickTreeNode(first.Caption);
+    EXPECT_TRUE(display.IsSelectedValue(first.CategoryValue));
+    EXPECT_EQ(display.CategoryField(), first.FieldName);
+    EXPECT_EQ(sectionCount("Features"), 2);
+    EXPECT_EQ(session.map().find("Features")->sections()[1].legend, first.CategoryValue);
+    EXPECT_TRUE(action("aReset")->isEnabled());
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(viewer().mapImage() == before);
+
+    // The finds by material: loaded from "spatialdata", limited to the landscape, current.
+    clickTreeNode("Material");
+    gis::GisLayer *finds = session.map().find("allfinds.shp");
+    ASSERT_NE(finds, nullptr);
+    EXPECT_GT(finds->sections().count(), 2);
+    EXPECT_TRUE(finds->sections()[1].query.startsWith(display.SelectionQuery() + " AND Material = "));
+    EXPECT_EQ(finds->sections()[finds->sections().count() - 1].query, "Not " + display.SelectionQuery());
+    EXPECT_EQ(session.currentLayer(), "allfinds.shp");
+    EXPECT_EQ(window->StatusBar1->panelText(0), "Current layer: allfinds.shp");
+    EXPECT_EQ(window->cboCaptions->currentText(), "No Labels");
+    EXPECT_TRUE(session.map().find("Features")->active()) << "the finds keep the entity layers shown";
+
+    // A second landscape re-classifies the finds with both.
+    const TMyRec second = *landscapes->Child(1)->Record;
+    clickTreeNode(second.Caption);
+    EXPECT_TRUE(finds->sections()[1].query.contains(TDisplayController::Quoted(second.CategoryValue)));
+
+    // Another shapefile hides the entity layers.
+    clickTreeNode("Palaeochannels");
+    ASSERT_NE(session.map().find("Palaeochannels.shp"), nullptr);
+    EXPECT_FALSE(session.map().find("Features")->active());
+    EXPECT_FALSE(session.map().find("Detailed Entities")->active());
+
+    // Reset gives the entity layers back their one section and shows them.
+    clickToolButton("aReset");
+    EXPECT_FALSE(display.HasCategories());
+    EXPECT_EQ(sectionCount("Features"), 1);
+    EXPECT_TRUE(session.map().find("Features")->active());
+    EXPECT_FALSE(action("aReset")->isEnabled());
+    ASSERT_TRUE(drawn());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
