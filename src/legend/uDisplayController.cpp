@@ -582,8 +582,12 @@ void TDisplayController::EntityShapePaint(gis::GisShapePaint &paint) const
 void TDisplayController::EntityLabelPaint(gis::GisLabelPaint &paint) const
 {
     if (HasCategories()) {
+        // The entity layers' other sections select no shape: a shape without a colour of its
+        // own has the default section's.
         const gis::GisColor layerColor = paint.layer.sections().defaultSection().area.color;
-        if (currentLook(paint.layer, paint.shape).areaColor == layerColor) {
+        const gis::GisShapeOverride own = paint.layer.shapeOverride(paint.shape);
+        const gis::GisColor color = (own.flags & gis::GisShapeOverride::AreaColor) ? own.areaColor : layerColor;
+        if (color == layerColor) {
             paint.draw = false;
             return;
         }

@@ -299,6 +299,23 @@ TEST_F(UseTheWindow, CategoryTreeClicksShowLandscapesAndClassifyLayers)
     clickTreeNode(second.Caption);
     EXPECT_TRUE(finds->sections()[1].query.contains(TDisplayController::Quoted(second.CategoryValue)));
 
+    // The same field again recolours the classes instead of building them anew.
+    QStringList queries;
+    QList<quint32> colours;
+    for (const gis::GisSection &section : finds->sections()) {
+        queries << section.query;
+        colours << section.marker.color;
+    }
+    clickTreeNode("Material");
+    QStringList queriesAfter;
+    QList<quint32> coloursAfter;
+    for (const gis::GisSection &section : finds->sections()) {
+        queriesAfter << section.query;
+        coloursAfter << section.marker.color;
+    }
+    EXPECT_EQ(queriesAfter, queries);
+    EXPECT_NE(coloursAfter, colours);
+
     // Another shapefile hides the entity layers.
     clickTreeNode("Palaeochannels");
     ASSERT_NE(session.map().find("Palaeochannels.shp"), nullptr);
