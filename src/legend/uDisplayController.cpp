@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -30,11 +32,12 @@ bool lessNoCase(const QString &a, const QString &b)
     return QString::compare(a, b, Qt::CaseInsensitive) < 0;
 }
 
-/// The look a shape has now: its own colours over those of the section it is drawn with.
-gis::GisShapeOverride currentLook(const gis::GisLayerVector &layer, std::uint32_t shape)
+/// The look a shape has now: its own colours over those of the section it is drawn with
+/// (`sectionIndex`, or found from the queries when -1).
+gis::GisShapeOverride currentLook(const gis::GisLayerVector &layer, std::uint32_t shape, int sectionIndex = -1)
 {
     const gis::GisShapeOverride own = layer.shapeOverride(shape);
-    const gis::GisSection &section = layer.sections()[layer.chooseSection(shape)];
+    const gis::GisSection &section = layer.sections()[sectionIndex >= 0 ? sectionIndex : layer.chooseSection(shape)];
     gis::GisShapeOverride look = own;
     if (!(own.flags & gis::GisShapeOverride::AreaColor))
         look.areaColor = section.area.color;
@@ -296,6 +299,11 @@ void TDisplayController::ApplyCategories(bool skipFindsAndSamples)
             continue;
         layer->setActive(true);
         const bool any = HasCategories();
+        // The section each shape is drawn with now (-1: not drawn), taken before any shape
+        // changes; and each value's colour, worked out once.
+        const std::vector<std::int16_t> drawnWith = layer->drawSections();
+        const int field = layer->attributes().fieldIndex(FCategoryField);
+        QHash<QString, std::optional<quint32>> colours;
         for (std::uint32_t shape = 0; shape < layer->shapeCount(); ++shape) {
             if (layer->isDeleted(shape))
                 continue;
@@ -303,22 +311,29 @@ void TDisplayController::ApplyCategories(bool skipFindsAndSamples)
                 layer->clearShapeOverrides(shape);
                 continue;
             }
-            const QString value = layer->attributeText(shape, FCategoryField);
-            if (IsSelectedValue(value)) {
+            const QString value = field < 0 ? QString() : layer->attributes().text(shape, field);
+            auto known = colours.find(value);
+            if (known == colours.end()) {
+                std::optional<quint32> colour;
+                if (IsSelectedValue(value))
+                    colour = CategoryColor(value);
+                known = colours.insert(value, colour);
+            }
+            if (const std::optional<quint32> c = *known) {
                 layer->setShapeHidden(shape, false);
                 matched = true;
-                const quint32 c = CategoryColor(value);
-                if (c == colortext::kNoColor) {
+                if (*c == colortext::kNoColor) {
                     layer->setShapeAreaColor(shape, kRed);
                     layer->setShapePattern(shape, gis::GisPattern::Cross);
                     layer->setShapeOutlineColor(shape, 0);
                 } else {
-                    layer->setShapeAreaColor(shape, c);
+                    layer->setShapeAreaColor(shape, *c);
                     layer->setShapePattern(shape, gis::GisPattern::Solid);
-                    layer->setShapeOutlineColor(shape, c);
+                    layer->setShapeOutlineColor(shape, *c);
                 }
             } else if (!(layer->shapeOverride(shape).flags & gis::GisShapeOverride::Hidden)) {
-                const gis::GisShapeOverride look = currentLook(*layer, shape);
+                const int section = shape < drawnWith.size() && drawnWith[shape] >= 0 ? drawnWith[shape] : -1;
+                const gis::GisShapeOverride look = currentLook(*layer, shape, section);
                 layer->setShapeAreaColor(shape, look.areaColor);
                 layer->setShapeOutlineColor(shape, look.outlineColor);
                 layer->setShapePattern(shape, look.pattern);
@@ -379,16 +394,24 @@ void TDisplayController::ClassifyLayer(gis::GisLayerVector &layer, const QString
     } else {
         const QString prefix = limitToSelection ? SelectionQuery() : QString();
 
+        // The distinct values in any letter case (the first spelling met stays), sorted.
         QStringList values;
-        gis::GisColor lastOutline = 0;
-        for (const std::uint32_t shape : layer.findShapes(layer.extent(), prefix)) {
-            values << layer.attributeText(shape, field);
-            lastOutline = currentLook(layer, shape).outlineColor;
+        QSet<QString> seen;
+        const int column = layer.attributes().fieldIndex(field);
+        const std::vector<std::uint32_t> shapes = layer.findShapes(layer.extent(), prefix);
+        for (const std::uint32_t shape : shapes) {
+            const QString value = column < 0 ? QString() : layer.attributes().text(shape, column);
+            if (!seen.contains(value)) {
+                const QString folded = value.toCaseFolded();
+                if (!seen.contains(folded)) {
+                    seen.insert(folded);
+                    values << value;
+                }
+                seen.insert(value);
+            }
         }
+        const gis::GisColor lastOutline = shapes.empty() ? 0 : currentLook(layer, shapes.back()).outlineColor;
         std::stable_sort(values.begin(), values.end(), lessNoCase);
-        values.erase(std::unique(values.begin(), values.end(),
-                                 [](const QString &a, const QString &b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }),
-                     values.end());
 
         gis::GisSectionList &sections = layer.sections();
         int markerSize = 120;
