@@ -1,16 +1,25 @@
 // delvescope-cli render PROJECT --out FILE.png [--size WxH] [--extent XMIN,YMIN,XMAX,YMAX]
+//                       [--category FIELD=VALUE[:COLOUR]]... [--classify LAYER:FIELD]...
+// The categories and classifications are the clicks a user makes in the category tree, made
+// in the order given through the same display controller.
 #include "cli/CliCommands.h"
 
 #include "engine/GisError.h"
 #include "engine/GisMap.h"
 #include "engine/GisViewport.h"
 #include "engine/GisRenderer.h"
+#include "legend/uDisplayController.h"
+#include "projects/DatasetSession.h"
 
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace cli {
 namespace {
@@ -41,6 +50,32 @@ bool parseExtent(const QString &text, gis::GisExtent &extent)
     return !extent.isEmpty() && extent.width() > 0 && extent.height() > 0;
 }
 
+/// "FIELD=VALUE[:COLOUR]" as the record of a category node; false when it has no field or value.
+bool parseCategory(const QString &text, TMyRec &rec)
+{
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals <= 0 || equals + 1 >= text.size())
+        return false;
+    rec.FieldName = text.left(equals);
+    rec.CategoryValue = text.mid(equals + 1);
+    if (const qsizetype colon = rec.CategoryValue.lastIndexOf(QLatin1Char(':')); colon >= 0) {
+        rec.ColorText = rec.CategoryValue.mid(colon + 1);
+        rec.CategoryValue.truncate(colon);
+    }
+    return !rec.CategoryValue.isEmpty();
+}
+
+/// "LAYER:FIELD" as the record of a classification node.
+bool parseClassify(const QString &text, TMyRec &rec)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0 || colon + 1 >= text.size())
+        return false;
+    rec.LayerRef = text.left(colon);
+    rec.FieldName = text.mid(colon + 1);
+    return true;
+}
+
 } // namespace
 
 int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -49,6 +84,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     QString output;
     QSize size(1600, 1000);
     gis::GisExtent extent;
+    std::vector<TMyRec> clicks;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -64,6 +100,20 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
                 err << "delvescope-cli render: the extent must be XMIN,YMIN,XMAX,YMAX with XMIN < XMAX and YMIN < YMAX\n";
                 return 2;
             }
+        } else if (a == QLatin1String("--category") && hasValue) {
+            TMyRec rec;
+            if (!parseCategory(args[++i], rec)) {
+                err << "delvescope-cli render: a category must be FIELD=VALUE or FIELD=VALUE:COLOUR, for example LANDSCAPE=FEN:clRed\n";
+                return 2;
+            }
+            clicks.push_back(rec);
+        } else if (a == QLatin1String("--classify") && hasValue) {
+            TMyRec rec;
+            if (!parseClassify(args[++i], rec)) {
+                err << "delvescope-cli render: a classification must be LAYER:FIELD, for example allfinds.shp:Material\n";
+                return 2;
+            }
+            clicks.push_back(rec);
         } else if (project.isEmpty() && !a.startsWith(QLatin1String("--"))) {
             project = a;
         } else {
@@ -72,11 +122,13 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         }
     }
     if (project.isEmpty() || output.isEmpty()) {
-        err << "Usage: delvescope-cli render PROJECT --out FILE.png [--size WxH] [--extent XMIN,YMIN,XMAX,YMAX]\n";
+        err << "Usage: delvescope-cli render PROJECT --out FILE.png [--size WxH] [--extent XMIN,YMIN,XMAX,YMAX]"
+               " [--category FIELD=VALUE[:COLOUR]]... [--classify LAYER:FIELD]...\n";
         return 2;
     }
 
-    gis::GisMap map;
+    DatasetSession session;
+    gis::GisMap &map = session.map();
     try {
         map.open(project);
     } catch (const gis::GisError &error) {
@@ -94,6 +146,29 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!extent.isEmpty())
         view.setVisibleExtent(extent);
 
+    // The display: each click as the category tree makes it; each layer's field remembered.
+    std::map<QString, std::pair<QString, QString>> fields; // layer -> (previous, current)
+    TDisplayLinks links;
+    links.currentField = [&fields](const QString &layer) { return fields[layer].second; };
+    links.previousField = [&fields](const QString &layer) { return fields[layer].first; };
+    links.setCurrentField = [&fields](const QString &layer, const QString &field) {
+        fields[layer] = {fields[layer].second, field};
+    };
+    TDisplayController display(session, std::move(links));
+    try {
+        display.InstallHooks();
+        for (const TMyRec &click : clicks) {
+            if (!display.NodeClicked(click)) {
+                err << "delvescope-cli render: the layer '" << click.LayerRef
+                    << "' is neither in the map nor in the project's spatialdata folder\n";
+                return 1;
+            }
+        }
+    } catch (const std::exception &error) {
+        err << "delvescope-cli render: " << errorMessage(error) << "\n";
+        return 1;
+    }
+
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(gis::forms::toQColor(map.backgroundColor()));
     QPainter painter(&image);
@@ -101,6 +176,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     request.extent = view.visibleExtent();
     request.size = size;
     request.pixelsPerInch = view.pixelsPerInch();
+    request.hooks = &map.hooks();
     const gis::GisRenderResult result = gis::GisRenderer::draw(painter, map, request);
     painter.end();
     for (const QString &message : result.errors)

@@ -15,6 +15,7 @@ const char *const kUsage =
     "Usage:\n"
     "  delvescope-cli info PROJECT\n"
     "  delvescope-cli render PROJECT --out FILE.png [--size WxH] [--extent XMIN,YMIN,XMAX,YMAX]\n"
+    "                 [--category FIELD=VALUE[:COLOUR]]... [--classify LAYER:FIELD]...\n"
     "  delvescope-cli export PROJECT LAYER FILE\n"
     "  delvescope-cli sql DATABASE.mdb \"SELECT ...\"\n"
     "  delvescope-cli tree FILE.dat\n"

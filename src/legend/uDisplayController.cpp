@@ -248,9 +248,21 @@ gis::GisLayer *TDisplayController::NodeLayer(const QString &reference)
 
 QString TDisplayController::SpatialDataFile(const QString &reference) const
 {
-    if (FSession.root().isEmpty())
+    // The dataset's folder; for a map opened from a project file alone, the file's folder.
+    QString folder;
+    if (!FSession.root().isEmpty()) {
+        folder = FSession.datasetFile(QStringLiteral("spatialdata"));
+    } else if (!map().projectPath().isEmpty()) {
+        const QDir projectFolder = QFileInfo(map().projectPath()).absoluteDir();
+        folder = projectFolder.filePath(QStringLiteral("spatialdata"));
+        for (const QString &entry : projectFolder.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (entry.compare(QStringLiteral("spatialdata"), Qt::CaseInsensitive) == 0)
+                folder = projectFolder.filePath(entry);
+        }
+    } else {
         return {};
-    const QString folder = QDir::cleanPath(FSession.datasetFile(QStringLiteral("spatialdata")));
+    }
+    folder = QDir::cleanPath(folder);
     QString relative = reference;
     relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const QString path = QDir::cleanPath(folder + QLatin1Char('/') + relative);
@@ -593,13 +605,10 @@ void TDisplayController::InstallHooks()
 
 void TDisplayController::EntityShapePaint(gis::GisShapePaint &paint) const
 {
-    const gis::GisColor layerColor = paint.layer.sections().defaultSection().area.color;
-    if (HasCategories()) {
-        if (paint.section.area.color == layerColor)
-            paint.draw = false;
-    } else {
-        paint.section.area.color = layerColor;
-    }
+    // Without categories a shape is drawn as its section says (a classification of the layer
+    // shows); with them, a shape still in the layer's own colour is none of the categories.
+    if (HasCategories() && paint.section.area.color == paint.layer.sections().defaultSection().area.color)
+        paint.draw = false;
 }
 
 void TDisplayController::EntityLabelPaint(gis::GisLabelPaint &paint) const

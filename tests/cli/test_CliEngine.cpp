@@ -7,12 +7,15 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using testsupport::TempDir;
 
@@ -166,4 +169,47 @@ TEST(CliEngine, TheSampleDatasetLoadsWithEveryLayerSectionAndQuery)
         map.add(std::move(layer));
     }
     EXPECT_TRUE(map.warnings().isEmpty()) << map.warnings().join('\n').toStdString();
+}
+
+TEST(CliEngine, RenderDrawsTheCategoriesAndClassificationsAUserClicks)
+{
+    TempDir dir;
+    const QString project = writeProject(dir);
+    const QString png = dir.filePath("map.png");
+    const QStringList common{project, "--out", png, "--size", "300x100", "--extent", "0,0,30,10"};
+    // Squares: Fen at x 0..10 (pixels 0..100), Island at x 20..30 (pixels 200..300).
+    const auto centres = [&] {
+        const QImage image(png);
+        return std::pair{image.pixelColor(50, 50), image.pixelColor(250, 50)};
+    };
+
+    CliResult r = run(cli::runRender, common + QStringList{"--category", "LANDSCAPE=Fen:clLime"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    auto [fen, island] = centres();
+    EXPECT_EQ(fen, QColor(0, 255, 0)) << "the category in its colour";
+    EXPECT_EQ(island, QColor(Qt::white)) << "the other landscapes left out";
+
+    r = run(cli::runRender, common + QStringList{"--classify", "spatialdata\\features.shp:LANDSCAPE"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    std::tie(fen, island) = centres();
+    EXPECT_NE(fen, island) << "each class in a colour of its own";
+
+    const struct {
+        QStringList args;
+        int code;
+        const char *message;
+    } failures[] = {
+        {{"--category", "LANDSCAPE=Fen:notacolour"}, 1, "notacolour"},
+        {{"--classify", "nowhere.shp:Feature"}, 1, "nowhere.shp"},
+        {{"--classify", "../Site.ini:Feature"}, 1, "Site.ini"},
+        {{"--category", "LANDSCAPE"}, 2, "FIELD=VALUE"},
+        {{"--classify", "features.shp"}, 2, "LAYER:FIELD"},
+    };
+    for (const auto &f : failures) {
+        QFile::remove(png);
+        r = run(cli::runRender, common + f.args);
+        EXPECT_EQ(r.code, f.code) << f.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains(f.message)) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(png));
+    }
 }
