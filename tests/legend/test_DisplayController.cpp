@@ -292,6 +292,20 @@ TEST_F(DisplayScene, ClassificationOfPointsFollowsTheLayerAndTheSelection)
     }
 }
 
+TEST_F(DisplayScene, VisibleSectionCaptionsOfTheCurrentLayer)
+{
+    controller->ClassifyLayer(*finds, "Material", false); // makes it current
+    finds->sections()[2].visible = false;                  // "Bone" filtered out
+    QStringList all, visible;
+    controller->VisibleSectionCaptions(all, visible);
+    EXPECT_EQ(all, (QStringList{"", "Other Finds", "Bone", "Flint", "Iron"}));
+    EXPECT_EQ(visible, (QStringList{"", "Other Finds", "Flint", "Iron"}));
+    QStringList kept{"given"}, more{"x"};
+    controller->VisibleSectionCaptions(kept, more);
+    EXPECT_EQ(kept, QStringList{"given"}) << "a list already filled is kept";
+    EXPECT_EQ(more.size(), 5);
+}
+
 TEST_F(DisplayScene, FindsLimitedToTheSelectedLandscapesHideTheOthers)
 {
     controller->AddCategory("Field", "clLime");
