@@ -19,6 +19,8 @@
 #include "records/uADOModule.h"
 #include "sampledata/SampleDataset.h"
 
+#include "../SampleBenchArgs.h"
+
 #include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -103,22 +105,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // The sample generator draws its pictures with Qt Gui.
     QGuiApplication app(argc, argv);
-    int runs = 7;
-    bool large = false;
-    QString keep;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--runs" && i + 1 < args.size())
-            runs = std::max(1, args[++i].toInt());
-        else if (args[i] == "--large")
-            large = true;
-        else if (args[i] == "--keep" && i + 1 < args.size())
-            keep = args[++i];
-        else {
-            std::fprintf(stderr, "usage: bench_exit [--runs N] [--large] [--keep DIR]\n");
-            return 1;
-        }
-    }
+    const auto args = readSampleBenchArgs(app.arguments(), "bench_exit", 7);
+    if (!args)
+        return 1;
+    const int runs = args->runs;
+    const bool large = args->large;
+    const QString keep = args->keep;
 
     // A private root: the registry, settings and cache of the runs, and the sample dataset.
     QTemporaryDir temporary;

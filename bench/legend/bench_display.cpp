@@ -15,6 +15,8 @@
 #include "projects/DatasetSession.h"
 #include "sampledata/SampleDataset.h"
 
+#include "../SampleBenchArgs.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,22 +67,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("GDAL_PAM_ENABLED", "NO");
     QApplication app(argc, argv);
-    int runs = 5;
-    bool large = false;
-    QString keep;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--runs" && i + 1 < args.size())
-            runs = std::max(1, args[++i].toInt());
-        else if (args[i] == "--large")
-            large = true;
-        else if (args[i] == "--keep" && i + 1 < args.size())
-            keep = args[++i];
-        else {
-            std::fprintf(stderr, "usage: bench_display [--large] [--runs N] [--keep DIR]\n");
-            return 1;
-        }
-    }
+    const auto args = readSampleBenchArgs(app.arguments(), "bench_display", 5);
+    if (!args)
+        return 1;
+    const int runs = args->runs;
+    const bool large = args->large;
+    const QString keep = args->keep;
 
     QTemporaryDir temporary;
     const QString folder = keep.isEmpty() ? temporary.path() : QDir(keep).absolutePath();

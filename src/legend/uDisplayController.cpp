@@ -5,6 +5,7 @@
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "projects/DatasetSession.h"
+#include "projects/FixedLayerNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,11 +15,6 @@
 #include <algorithm>
 
 namespace {
-const QString kFeatures = QStringLiteral("Features");
-const QString kDetailedEntities = QStringLiteral("Detailed Entities");
-const QString kBaseMapping = QStringLiteral("Archaeological base mapping");
-const QString kAllFinds = QStringLiteral("allfinds.shp");
-const QString kAllSamples = QStringLiteral("allsamples.shp");
 const QString kLandscapeField = QStringLiteral("LANDSCAPE");
 const QString kLegendOnlyQuery = QStringLiteral("Landscape = Anything");
 
@@ -97,7 +93,7 @@ bool TDisplayController::AddCategory(const QString &value, const QString &colorT
 
 bool TDisplayController::HasCategorySections() const
 {
-    for (const QString &name : {kFeatures, kDetailedEntities}) {
+    for (const QString &name : {layernames::Features, layernames::DetailedEntities}) {
         if (const gis::GisLayer *layer = map().find(name); layer && layer->sections().count() > 1)
             return true;
     }
@@ -172,7 +168,7 @@ bool TDisplayController::NodeClicked(const TMyRec &rec)
                 const bool points = vector->isPointLayer();
                 if (points && FLinks.setCurrentField)
                     FLinks.setCurrentField(name, rec.FieldName);
-                ClassifyLayer(*vector, rec.FieldName, points && (name == kAllFinds || name == kAllSamples));
+                ClassifyLayer(*vector, rec.FieldName, points && (name == layernames::AllFinds || name == layernames::AllSamples));
             }
         }
         if (FLinks.refreshCurrentLayer)
@@ -222,9 +218,9 @@ gis::GisLayer *TDisplayController::NodeLayer(const QString &reference)
             FLinks.labelsOff();
         if (map().layerCount() == 0)
             return nullptr;
-        const bool ownLook = name != kAllFinds && name != kBaseMapping && name != kAllSamples;
+        const bool ownLook = name != layernames::AllFinds && name != layernames::BaseMapping && name != layernames::AllSamples;
         if (ownLook) {
-            for (const QString &entities : {kDetailedEntities, kFeatures}) {
+            for (const QString &entities : {layernames::DetailedEntities, layernames::Features}) {
                 if (gis::GisLayer *layer = map().find(entities))
                     layer->setActive(false);
             }
@@ -305,7 +301,7 @@ void TDisplayController::ApplyCategories(bool skipFindsAndSamples)
     if (!skipFindsAndSamples)
         RefreshFindsAndSamples();
     bool matched = false;
-    for (const QString &name : {kDetailedEntities, kFeatures}) {
+    for (const QString &name : {layernames::DetailedEntities, layernames::Features}) {
         gis::GisLayerVector *layer = vectorLayer(name);
         if (!layer)
             continue;
@@ -453,12 +449,12 @@ void TDisplayController::ClassifyLayer(gis::GisLayerVector &layer, const QString
                 section.area.outlineColor = 0;
                 section.area.pattern = gis::GisPattern::Solid;
             } else if (points) {
-                if (name == kAllFinds)
+                if (name == layernames::AllFinds)
                     section.legend = QStringLiteral("Other Finds");
                 section.marker.size = 20;
                 section.marker.color = kMidGrey;
             } else {
-                if (name == kBaseMapping) {
+                if (name == layernames::BaseMapping) {
                     section.legend = QStringLiteral("Unexcavated");
                     map().setZOrder(&layer, EntityZOrder(true));
                 }
@@ -495,7 +491,7 @@ void TDisplayController::ClassifyLayer(gis::GisLayerVector &layer, const QString
 
 void TDisplayController::RefreshFindsAndSamples()
 {
-    for (const QString &reference : {kAllFinds, kAllSamples}) {
+    for (const QString &reference : {layernames::AllFinds, layernames::AllSamples}) {
         const std::optional<QString> found = FindLayer(reference);
         if (!found)
             continue;
@@ -512,7 +508,7 @@ void TDisplayController::ResetCategories(bool skipFindsAndSamples)
     gis::GisMapLock lock(map());
     FSelectedCategories.clear();
     FSelectedValues.clear();
-    for (const QString &name : {kDetailedEntities, kFeatures}) {
+    for (const QString &name : {layernames::DetailedEntities, layernames::Features}) {
         gis::GisLayer *layer = map().find(name);
         if (!layer)
             continue;
@@ -565,8 +561,8 @@ int TDisplayController::EntityZOrder(bool above) const
     const gis::GisMap &m = map();
     if (m.layerCount() == 0)
         return 0;
-    const int a = m.zOrder(m.find(kFeatures));
-    const int b = m.zOrder(m.find(kDetailedEntities));
+    const int a = m.zOrder(m.find(layernames::Features));
+    const int b = m.zOrder(m.find(layernames::DetailedEntities));
     return above ? std::min(a, b) - 1 : std::max(a, b) + 1;
 }
 
@@ -577,7 +573,7 @@ void TDisplayController::ClearLegend(const QString &layerName)
         return;
     gis::GisMapLock lock(map());
     layer->sections().clear();
-    if (layer->name() == kBaseMapping)
+    if (layer->name() == layernames::BaseMapping)
         map().setZOrder(layer, EntityZOrder(false));
     map().notifyLayerChanged(layer);
 }
@@ -587,7 +583,7 @@ void TDisplayController::ClearLegend(const QString &layerName)
 void TDisplayController::InstallHooks()
 {
     gis::GisMapLock lock(map());
-    for (const QString &name : {kFeatures, kDetailedEntities}) {
+    for (const QString &name : {layernames::Features, layernames::DetailedEntities}) {
         if (const gis::GisLayer *layer = map().find(name)) {
             gis::GisPaintHooks hooks;
             hooks.shape = [this](gis::GisShapePaint &paint) { EntityShapePaint(paint); };
@@ -595,7 +591,7 @@ void TDisplayController::InstallHooks()
             map().hooks().install(layer, std::move(hooks));
         }
     }
-    if (const gis::GisLayer *layer = map().find(kBaseMapping); layer && layer->name() == kBaseMapping) {
+    if (const gis::GisLayer *layer = map().find(layernames::BaseMapping); layer && layer->name() == layernames::BaseMapping) {
         gis::GisPaintHooks hooks;
         hooks.shape = [](gis::GisShapePaint &paint) { BaseMappingLayerPaint(paint.section, paint.viewWidth); };
         hooks.label = [this](gis::GisLabelPaint &paint) { BaseMappingLabelPaint(paint); };

@@ -3,13 +3,11 @@
 #include "engine/GisLayer.h"
 #include "projects/DatasetSession.h"
 #include "uikit/ActionSpec.h"
+#include "projects/FixedLayerNames.h"
 
 #include <QAction>
 
 namespace {
-const QString kFeatures = QStringLiteral("Features");
-const QString kDetailedEntities = QStringLiteral("Detailed Entities");
-const QString kBaseMapping = QStringLiteral("Archaeological base mapping");
 const QString kLegendFilter = QStringLiteral("Legend Filter...");
 const QString kDisplayProperties = QStringLiteral("Display Properties...");
 } // namespace
@@ -36,7 +34,7 @@ void TLegendActions::updateActions()
     };
     const gis::GisMap &map = m_session.map();
     bool categories = false;
-    for (const QString &entities : {kFeatures, kDetailedEntities}) {
+    for (const QString &entities : {layernames::Features, layernames::DetailedEntities}) {
         if (const gis::GisLayer *layer = map.find(entities); layer && layer->sections().count() > 1)
             categories = true;
     }
@@ -49,12 +47,12 @@ void TLegendActions::updateActions()
     }
     const gis::GisLayer *layer = map.find(name);
     const int sections = layer ? layer->sections().count() : 0;
-    if (name == kFeatures || name == kDetailedEntities) {
+    if (name == layernames::Features || name == layernames::DetailedEntities) {
         aLegendFilter->setText(kLegendFilter);
         setAll(true, false, false);
         return;
     }
-    if (name == kBaseMapping) {
+    if (name == layernames::BaseMapping) {
         // Without such a layer in the map there are no sections: taken as one.
         const bool categorised = sections >= 2;
         aLegendFilter->setText(categorised ? kLegendFilter : kDisplayProperties);

@@ -12,6 +12,7 @@
 #include "engine/GisLayerFactory.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "uikit/uStatusPanels.h"
+#include "projects/FixedLayerNames.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -20,9 +21,6 @@
 
 namespace {
 
-const QString kFeatures = QStringLiteral("Features");
-const QString kDetailedEntities = QStringLiteral("Detailed Entities");
-const QString kBaseMapping = QStringLiteral("Archaeological base mapping");
 const QString kNoLabels = QStringLiteral("No labels to toggle");
 constexpr int kBritishNationalGrid = 27700;
 
@@ -74,7 +72,7 @@ void TLayerCommands::updateActions()
     FActions.aZoomLayer->setText(QStringLiteral("Zoom to active layer ") + name);
 
     gis::GisLayer *layer = FViewer.map().find(name);
-    if (name == kFeatures || name == kDetailedEntities || name == kBaseMapping || !layer) {
+    if (name == layernames::Features || name == layernames::DetailedEntities || name == layernames::BaseMapping || !layer) {
         // Layers of fixed role stay; a name the map does not hold has nothing to remove.
         FActions.aDeleteLayer->setEnabled(false);
         return;
@@ -195,7 +193,7 @@ void TLayerCommands::aDeleteLayerExecute()
         return;
     // The command is offered only for layers the user added; the current layer can have
     // changed since the command's state was set (a removal leaves the base mapping current).
-    if (FSession.projectLayers().contains(name) || name == kFeatures || name == kDetailedEntities || name == kBaseMapping)
+    if (FSession.projectLayers().contains(name) || name == layernames::Features || name == layernames::DetailedEntities || name == layernames::BaseMapping)
         return;
     if (!FDialogs.confirm || !FDialogs.confirm(QStringLiteral("Do you want to remove ") + name + QStringLiteral(" from the project?")))
         return;
@@ -207,7 +205,7 @@ void TLayerCommands::aDeleteLayerExecute()
     map.recalcExtent();
     FViewer.setVisibleExtent(view);
     map.update();
-    FSession.setCurrentLayer(kBaseMapping);
+    FSession.setCurrentLayer(layernames::BaseMapping);
 }
 
 void TLayerCommands::aZoomLayerExecute()

@@ -5,11 +5,11 @@
 #include "engine/GisLayerVector.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "uikit/uStatusPanels.h"
+#include "projects/FixedLayerNames.h"
 
 
 namespace {
 
-const QString kFeaturesLayer = QStringLiteral("Features");
 const QString kFeatureField = QStringLiteral("Feature");
 constexpr double kSelectTolerancePixels = 5;
 
@@ -81,7 +81,7 @@ void TMapNavigation::selectDispatch(Qt::MouseButton button, QPoint pos)
     const auto &layers = FViewer.map().layers();
     for (std::size_t i = 0; i < layers.size(); ++i) {
         // Only the layer named exactly so; "features" in another case is someone else's.
-        if (layers[i]->name() != kFeaturesLayer)
+        if (layers[i]->name() != layernames::Features)
             continue;
         const auto *features = dynamic_cast<const gis::GisLayerVector *>(layers[i].get());
         if (!features)

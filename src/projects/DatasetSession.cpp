@@ -1,6 +1,7 @@
 #include "projects/DatasetSession.h"
 
 #include "projects/DKFilePathHack.h"
+#include "projects/FixedLayerNames.h"
 #include "projects/uProjectMessages.h"
 
 #include "categories/uTreeFileReader.h"
@@ -150,12 +151,12 @@ bool DatasetSession::openMapProject(const QString &projectFile)
 
 bool DatasetSession::loadDataset()
 {
-    if (!m_map.find(QStringLiteral("Features")))
+    if (!m_map.find(layernames::Features))
         return false;
     {
         const gis::GisMapLock locked(m_map);
-        for (const char *entityLayer : {"Features", "Detailed Entities"}) {
-            if (gis::GisLayer *layer = m_map.find(QString::fromLatin1(entityLayer))) {
+        for (const QString &entityLayer : {layernames::Features, layernames::DetailedEntities}) {
+            if (gis::GisLayer *layer = m_map.find(entityLayer)) {
                 layer->sections().current().legend = layer->name();
                 layer->sections().current().area.showLegend = true;
                 m_map.notifyLayerChanged(layer);

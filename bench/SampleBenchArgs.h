@@ -1,0 +1,37 @@
+#pragma once
+
+// The options of the benchmarks that make a sample dataset of their own:
+//   [--runs N] [--large] [--keep DIR]
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+struct SampleBenchArgs {
+    int runs;
+    bool large = false; ///< the large sample instead of the small one
+    QString keep;       ///< a folder to keep the sample in (a temporary one otherwise)
+};
+
+/// Reads `arguments` (the program's, its name first); prints the usage of `program` and gives
+/// nothing for an argument it does not know.
+inline std::optional<SampleBenchArgs> readSampleBenchArgs(const QStringList &arguments, const char *program, int defaultRuns)
+{
+    SampleBenchArgs args{defaultRuns, false, QString()};
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size()) {
+            args.runs = std::max(1, arguments[++i].toInt());
+        } else if (arguments[i] == QLatin1String("--large")) {
+            args.large = true;
+        } else if (arguments[i] == QLatin1String("--keep") && i + 1 < arguments.size()) {
+            args.keep = arguments[++i];
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--large] [--keep DIR]\n", program);
+            return std::nullopt;
+        }
+    }
+    return args;
+}
