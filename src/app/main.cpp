@@ -70,6 +70,8 @@ int main(int argc, char **argv)
     DatasetSession session;
     TADOModule database(session);
     TfrmMainForm window(session);
+    // Locating a record zooms the main window's map.
+    database.setViewport(&window.GIS->view());
     if (parser.isSet(dataset))
         window.setPreferredDataset(parser.value(dataset));
     if (parser.isSet(screenshot)) {

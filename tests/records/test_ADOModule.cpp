@@ -70,3 +70,14 @@ TEST(ADOModule, AMissingDatabaseIsAClearError)
         EXPECT_FALSE(error.message().isEmpty());
     }
 }
+
+TEST(ADOModule, AnyOtherFailureOfTheVersionReadIsMinusOne)
+{
+    DatasetSession session;
+    TADOModule module(session);
+    // No database open: the read fails with a code of its own.
+    const int code = module.ReadDatabaseVersion();
+    EXPECT_EQ(module.version(), -1);
+    EXPECT_EQ(code, data::oleErrorCode(data::DataErrorKind::NotOpen));
+    EXPECT_LT(code, 0);
+}
