@@ -70,8 +70,7 @@ int main(int argc, char **argv)
     DatasetSession session;
     TADOModule database(session);
     TfrmMainForm window(session);
-    // Locating a record zooms the main window's map.
-    database.setViewport(&window.GIS->view());
+    window.setDatabaseModule(database);
     if (parser.isSet(dataset))
         window.setPreferredDataset(parser.value(dataset));
     if (parser.isSet(screenshot)) {

@@ -5,6 +5,7 @@
 #include "categories/uColorText.h"
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
+#include "records/uADOModule.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
 #include "uikit/ActionSpec.h"
@@ -68,6 +69,12 @@ TfrmMainForm::~TfrmMainForm()
     TBaseForm::setCloseHook({});
     // The project file gets its installed name back however the window ends.
     m_session.close();
+}
+
+void TfrmMainForm::setDatabaseModule(TADOModule &module)
+{
+    module.setViewport(&GIS->view());
+    m_recordActions->setDatabaseModule(&module, this);
 }
 
 void TfrmMainForm::createSubsystems()

@@ -32,6 +32,7 @@ class DatasetSession;
 class TMapViewSubsystem;
 class TLegendActions;
 class TThematicDisplay;
+class TADOModule;
 class TRecordActions;
 class TToolActions;
 
@@ -92,6 +93,11 @@ public:
     TLegendTreeModel &treeModel() { return *m_treeModel; }
     /// The open dataset.
     DatasetSession &session() { return m_session; }
+    /// The attribute-database module the record windows use (it must outlive the window);
+    /// locating a record zooms this window's map.
+    void setDatabaseModule(TADOModule &module);
+    /// The excavation records' commands.
+    TRecordActions &recordActions() { return *m_recordActions; }
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
 
