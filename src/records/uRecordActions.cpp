@@ -38,3 +38,8 @@ void TRecordActions::aMapLocateExecute()
     m_locate = new TfrmLocate(*m_module, m_owner);
     m_locate->show();
 }
+
+TfrmLocate *TRecordActions::locateWindow() const
+{
+    return m_locate;
+}

@@ -30,7 +30,7 @@ public:
     /// Opens the locate window, unless one is open already.
     void aMapLocateExecute();
     /// The open locate window; null when none.
-    TfrmLocate *locateWindow() const { return m_locate; }
+    TfrmLocate *locateWindow() const;
 
 private:
     DatasetSession &m_session;
