@@ -12,6 +12,7 @@ int runInfo(const QStringList &args, QTextStream &out, QTextStream &err);
 int runRender(const QStringList &args, QTextStream &out, QTextStream &err);
 int runExport(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSql(const QStringList &args, QTextStream &out, QTextStream &err);
+int runLocate(const QStringList &args, QTextStream &out, QTextStream &err);
 int runTree(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace cli

@@ -19,6 +19,7 @@ const char *const kUsage =
     "  delvescope-cli export PROJECT LAYER FILE\n"
     "  delvescope-cli sql DATABASE.mdb \"SELECT ...\"\n"
     "  delvescope-cli tree FILE.dat\n"
+    "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 } // namespace
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
     const std::map<QString, Command> commands = {
         {QStringLiteral("info"), cli::runInfo},     {QStringLiteral("render"), cli::runRender},
         {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
-        {QStringLiteral("tree"), cli::runTree},
+        {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);
