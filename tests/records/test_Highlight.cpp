@@ -2,6 +2,7 @@
 // clearing.
 #include "RecordsFixture.h"
 
+#include "engine/GisLegendModel.h"
 #include "engine/GisMap.h"
 
 #include <set>
@@ -53,13 +54,17 @@ TEST_F(SampleSession, LocatingAFeatureHighlightsItOnTopAndZoomsToTwiceItsExtent)
 {
     const int feature = 7;
     const gis::GisExtent shape = layer("Features").shapeExtent(shapeOf(layer("Features"), "Feature", feature));
+    gis::GisLegendModel legend;
+    legend.setMap(&session.map());
     ASSERT_TRUE(module.LocateFeature(feature));
 
     gis::GisLayerVector *h = highlight();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(session.map().position(h), session.map().layerCount() - 1) << "above every layer";
     EXPECT_EQ(h->epsg(), 27700);
-    EXPECT_FALSE(h->hideFromLegend());
+    const QModelIndex row = legend.indexOf(h);
+    ASSERT_TRUE(row.isValid()) << "the layer legend lists it";
+    EXPECT_EQ(legend.data(row).toString(), "Highlighted");
     const gis::GisParamsArea &area = h->sections().defaultSection().area;
     EXPECT_EQ(area.color, gis::GisColor(255));
     EXPECT_EQ(area.outlineColor, gis::GisColor(0x6B3CC4));
