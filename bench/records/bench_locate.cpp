@@ -1,7 +1,8 @@
 // bench_locate [--large] [--runs N] [--keep DIR]
 // What locating a number costs: makes the small (or large) sample dataset (in DIR when given,
 // kept for later runs), opens it, and prints the median of N runs of each step (ms):
-//   search <kind>   the number search for a number of that kind (the locate window's list)
+//   search <number> the number search (the locate window's list) for 1 (a feature, a sample
+//                   and a find), the first intervention, the last find and a number no record has
 //   locate feature  highlighting a feature and zooming to it (the highlight cleared after each)
 //   mark            replacing the highlight by an intervention, without zooming
 #include "engine/GisViewport.h"
@@ -86,10 +87,10 @@ int main(int argc, char **argv)
         const char *kind;
         int number;
     } searches[] = {
-        {"feature+sample+object", 1},
-        {"intervention+object", site.contexts.front().number},
-        {"object only", site.finds.back().objectNumber},
-        {"nothing", 999999999},
+        {"number 1", 1},
+        {"first intervention", site.contexts.front().number},
+        {"last find", site.finds.back().objectNumber},
+        {"no record", 999999999},
     };
     for (const auto &s : searches) {
         std::size_t lines = 0;

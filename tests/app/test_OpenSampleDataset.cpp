@@ -5,11 +5,18 @@
 #include "enginewidgets/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
 #include "records/uADOModule.h"
+#include "records/uRecordActions.h"
+#include "records/ufrmLocate.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -78,4 +85,50 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
     }
     EXPECT_TRUE(QFileInfo::exists(dataset.root + "WendlowFen.ini")) << "closing gives the project file its name back";
     EXPECT_FALSE(QFileInfo::exists(dataset.root + "WendlowFen.ttkgp"));
+}
+
+// The locate button of the main toolbar opens one locate window, whose Locate zooms the
+// window's map to the record.
+TEST(OpenSampleDataset, LocatingANumberZoomsTheWindowsMap)
+{
+    testsupport::TempDir dir;
+    sample::SampleOptions options;
+    options.outputDir = dir.path();
+    options.registryFile = platform::UserRegistryFile();
+    sample::SampleResult dataset;
+    QString error;
+    ASSERT_TRUE(sample::generateSampleDataset(options, &dataset, &error)) << error.toStdString();
+
+    DatasetSession session;
+    TADOModule database(session);
+    TfrmMainForm window(session);
+    window.setDatabaseModule(database);
+    window.setMessageSink([](const QString &, bool) {});
+    window.FormCreate({}, false);
+    window.resize(1000, 700);
+    window.show();
+    window.aOpenExecute();
+    ASSERT_TRUE(session.isOpen());
+
+    QWidget *button = window.tbarmain->widgetForAction(window.recordActions().aMapLocate);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    TfrmLocate *locate = window.recordActions().locateWindow();
+    ASSERT_NE(locate, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(window.findChildren<TfrmLocate *>().size(), 1);
+
+    // 7 is a feature (and maybe more): choose its Feature line.
+    QTest::keyClicks(locate->findChild<QLineEdit *>("txtSearchTerm"), "7");
+    QTest::mouseClick(locate->findChild<QPushButton *>("cmdSearch"), Qt::LeftButton);
+    auto *results = locate->findChild<QListWidget *>("lstResults");
+    const QList<QListWidgetItem *> feature = results->findItems("Feature", Qt::MatchExactly);
+    ASSERT_EQ(feature.size(), 1);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(feature.front()).center());
+    const gis::GisExtent before = window.GIS->visibleExtent();
+    QTest::mouseClick(locate->findChild<QPushButton *>("cmdOk"), Qt::LeftButton);
+    EXPECT_LT(window.GIS->visibleExtent().width(), before.width() / 4) << "zoomed in to the feature";
+    ASSERT_NE(window.GIS->map().find("Highlighted"), nullptr);
+    EXPECT_EQ(window.GIS->map().position(window.GIS->map().find("Highlighted")), window.GIS->map().layerCount() - 1);
+    window.close();
 }
