@@ -330,7 +330,8 @@ bool TADOModule::HighlightShapes(const QString &where, const QString &layerName,
         }
         if (found)
             map().notifyLayerChanged(target);
-        map().update();
+        else if (!zoom)
+            map().update();
     }
     if (zoom && found && m_viewport) {
         const double dx = joint.width() / 2;

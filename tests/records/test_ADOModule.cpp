@@ -81,3 +81,37 @@ TEST(ADOModule, AnyOtherFailureOfTheVersionReadIsMinusOne)
     EXPECT_EQ(code, data::oleErrorCode(data::DataErrorKind::NotOpen));
     EXPECT_LT(code, 0);
 }
+
+TEST(ADOModule, ASearchLineWhoseContextFillsNoInterventionHasNoNumberToLocate)
+{
+    testsupport::TempDir dir;
+    const auto longs = [](std::initializer_list<const char *> names) {
+        std::vector<Column> columns;
+        for (const char *n : names)
+            columns.push_back({n, ColumnType::Long, 0});
+        return columns;
+    };
+    const Value null;
+    Database db;
+    db.tables.push_back(Table::fromRows("Features", longs({"Feature"}), {{std::int64_t(1)}}));
+    db.tables.push_back(Table::fromRows("ContextData", longs({"Context Number", "SG Number", "Fill of"}),
+                                        {{std::int64_t(5000), std::int64_t(1), null}, {std::int64_t(101), std::int64_t(1), std::int64_t(101)}}));
+    db.tables.push_back(Table::fromRows("StratigraphicGroups", longs({"SG Number", "Feature"}), {{std::int64_t(1), std::int64_t(1)}}));
+    db.tables.push_back(Table::fromRows("FindsSummaries", longs({"Object Number", "Deposit"}),
+                                        {{std::int64_t(9007), std::int64_t(5000)}, {std::int64_t(9008), std::int64_t(101)}}));
+    db.tables.push_back(Table::fromRows("RegisteredSamples", longs({"Sample Number", "Context Number"}), {{std::int64_t(1), std::int64_t(5000)}}));
+    const QString root = dir.filePath("Null") + "/";
+    QDir().mkpath(root + "AttributeData");
+    QString error;
+    ASSERT_TRUE(writeDatabase(db, root + "AttributeData/Null.mdb", &error)) << error.toStdString();
+
+    DatasetSession session;
+    TADOModule module(session);
+    module.ConnectDatabase(root, "Null");
+    EXPECT_EQ(module.SearchNumber(9007), (std::vector<TSearchResult>{{"Object", std::nullopt}}));
+    EXPECT_EQ(module.SearchNumber(9008), (std::vector<TSearchResult>{{"Object", 101}}));
+    const std::vector<TSearchResult> one = module.SearchNumber(1);
+    EXPECT_EQ(one.size(), 2u); // the feature, and the sample whose context fills nothing
+    EXPECT_NE(std::find(one.begin(), one.end(), TSearchResult{"Sample", std::nullopt}), one.end());
+    EXPECT_EQ(module.SearchNumber(77), (std::vector<TSearchResult>{{"No match found", 0}}));
+}
