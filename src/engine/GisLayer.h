@@ -43,6 +43,11 @@ public:
 
     bool active() const { return m_active; }
     void setActive(bool active) { change(m_active, active); }
+    /// An overlay (a highlight, say) changes often and alone: while it lies at the top of the
+    /// drawing order, a map window draws it in a picture of its own over the other layers, and
+    /// a change of it draws no other layer again.
+    bool isOverlay() const { return m_overlay; }
+    void setOverlay(bool overlay) { m_overlay = overlay; }
     bool hideFromLegend() const { return m_hideFromLegend; }
     void setHideFromLegend(bool hide) { change(m_hideFromLegend, hide); }
     bool collapsed() const { return m_collapsed; }
@@ -121,6 +126,7 @@ private:
     QString m_configPath;
     bool m_active = true;
     bool m_hideFromLegend = false;
+    bool m_overlay = false;
     bool m_collapsed = false;
     bool m_labelsOnTop = false;
     bool m_useConfig = true;

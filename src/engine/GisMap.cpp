@@ -69,7 +69,11 @@ GisLayer *GisMap::add(std::unique_ptr<GisLayer> layer)
     added->setChangeHandler([this](GisLayer &changed) { notifyLayerChanged(&changed); });
     if (announcing())
         Q_EMIT layerAdded(added, layerCount() - 1);
-    update();
+    // An overlay put on top changes the overlays' picture alone.
+    if (added->isOverlay())
+        updateOverlays();
+    else
+        update();
     return added;
 }
 
@@ -79,7 +83,10 @@ void GisMap::notifyLayerChanged(GisLayer *layer)
         return;
     if (announcing())
         Q_EMIT layerChanged(layer);
-    update();
+    if (position(layer) >= overlayStart())
+        updateOverlays();
+    else
+        update();
 }
 
 void GisMap::setHierarchy(std::vector<std::pair<QString, QString>> lines)
@@ -110,13 +117,17 @@ std::unique_ptr<GisLayer> GisMap::take(const QString &name)
     const int pos = position(layer);
     if (pos < 0)
         return nullptr;
+    const bool overlay = pos >= overlayStart();
     std::unique_ptr<GisLayer> taken = std::move(m_layers[std::size_t(pos)]);
     m_layers.erase(m_layers.begin() + pos);
     m_hooks.remove(taken.get());
     taken->setChangeHandler({});
     if (announcing())
         Q_EMIT layerRemoved(taken.get(), pos);
-    update();
+    if (overlay)
+        updateOverlays();
+    else
+        update();
     return taken;
 }
 
@@ -212,10 +223,30 @@ void GisMap::unlock()
     if (--m_lockCount > 0)
         return;
     m_access.unlock();
+    const bool overlays = std::exchange(m_pendingOverlays, false);
     if (m_pendingUpdate) {
         m_pendingUpdate = false;
         Q_EMIT changed();
+    } else if (overlays) {
+        Q_EMIT overlaysChanged();
     }
+}
+
+int GisMap::overlayStart() const
+{
+    int start = layerCount();
+    while (start > 0 && m_layers[std::size_t(start - 1)]->isOverlay())
+        --start;
+    return start;
+}
+
+void GisMap::updateOverlays()
+{
+    if (isLocked()) {
+        m_pendingOverlays = true;
+        return;
+    }
+    Q_EMIT overlaysChanged();
 }
 
 void GisMap::update()

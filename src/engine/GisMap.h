@@ -92,6 +92,12 @@ public:
     bool isLocked() const { return m_lockCount > 0; }
     /// Asks for a redraw (deferred while locked).
     void update();
+    /// Asks for a redraw of the overlays at the top of the drawing order alone (deferred while
+    /// locked; a redraw of everything asked for meanwhile wins).
+    void updateOverlays();
+    /// Drawing position of the first of the overlay layers that lie at the top of the drawing
+    /// order, one after the other (layerCount() when the top layer is no overlay).
+    int overlayStart() const;
     /// Held by a drawing thread for the whole of a draw.
     QReadWriteLock &readLock() const { return m_access; }
 
@@ -128,8 +134,10 @@ Q_SIGNALS:
     /// The map is about to change: draws running on other threads must stop now (emitted on
     /// the program's thread, before lock() waits for them).
     void drawingInterrupted();
-    /// Something drawn changed: layers, their order or settings, or the view.
+    /// Something drawn changed: layers, their order or settings.
     void changed();
+    /// Only the overlays at the top of the drawing order changed.
+    void overlaysChanged();
 
     // Changes of the layer list, one by one, for views that follow it (the legend). Each is
     // sent as the change happens, before changed(); none is sent while open() reads a project,
@@ -163,6 +171,7 @@ private:
     int m_lockCount = 0;
     int m_opening = 0;
     bool m_pendingUpdate = false;
+    bool m_pendingOverlays = false;
     GisExtent m_initialExtent;
     int m_epsg = 0;
     QString m_wkt;

@@ -591,9 +591,12 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
     std::vector<PendingLabel> labels;
     std::vector<PendingLabel> labelsOnTop;
     const int total = map.layerCount();
-    const auto drawable = [&map](int i) {
+    const int overlayStart = request.layers == GisRenderRequest::Layers::All ? total : map.overlayStart();
+    const int first = request.layers == GisRenderRequest::Layers::Overlays ? overlayStart : 0;
+    const int last = request.layers == GisRenderRequest::Layers::BelowOverlays ? overlayStart : total;
+    const auto drawable = [&map, first, last](int i) {
         const GisLayer *layer = map.layer(i);
-        return layer && layer->active() && layer->isOpen() && layer->transparency() > 0;
+        return i >= first && i < last && layer && layer->active() && layer->isOpen() && layer->transparency() > 0;
     };
 
     // The shapes each vector layer has in view, found for all layers at once before drawing;

@@ -30,6 +30,9 @@ struct GisRenderRequest {
     bool labels = true;
     /// Large layers may be drawn in two halves on two threads (into an image only).
     bool parallel = true;
+    /// Which layers: all, those below the overlays at the top of the drawing order, or only
+    /// those overlays (see GisMap::overlayStart()).
+    enum class Layers { All, BelowOverlays, Overlays } layers = Layers::All;
     /// Asked now and then; true stops the draw.
     std::function<bool()> cancelled;
     /// Told how far the draw has come: `done` of `total` layers.

@@ -40,7 +40,9 @@ QThreadPool &drawingThread()
 } // namespace
 
 struct GisViewerWnd::DrawResult {
-    QImage image;
+    bool overlaysOnly = false; ///< the overlays alone, over the picture already drawn
+    QImage image;              ///< the layers below the overlays (unless overlaysOnly)
+    QImage overlays;           ///< the overlays at the top of the drawing order
     GisExtent extent;
     double zoom = 0;
     bool cancelled = false;
@@ -62,6 +64,10 @@ GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_ma
         m_dirty = true;
         if (m_showProjectExtent)
             showProjectExtent();
+        scheduleDraw();
+    });
+    connect(&m_map, &GisMap::overlaysChanged, this, [this]() {
+        m_overlaysDirty = true;
         scheduleDraw();
     });
     // A new project (or none) shows its first extent once it has layers with an extent.
@@ -147,7 +153,7 @@ void GisViewerWnd::scheduleDraw()
         update();
         return;
     }
-    if (!m_dirty && cachedImageCovers()) {
+    if (!m_dirty && !m_overlaysDirty && cachedImageCovers()) {
         update();
         return;
     }
@@ -176,29 +182,40 @@ void GisViewerWnd::startDraw()
     if (m_jobActive || m_map.isLocked())
         return;
     m_drawTimer.stop();
-    if (!m_dirty && cachedImageCovers()) {
+    const bool covers = cachedImageCovers();
+    if (!m_dirty && covers && !m_overlaysDirty) {
         update();
         return;
     }
-    m_dirty = false;
-    m_again = false;
-    const QSize view = size().isEmpty() ? QSize(1, 1) : size();
-    if (m_view.size() != view)
-        m_view.setSize(view);
-    const int mx = int(std::ceil(view.width() * kMargin));
-    const int my = int(std::ceil(view.height() * kMargin));
-    const QSize full(view.width() + 2 * mx, view.height() + 2 * my);
-    const GisExtent v = m_view.visibleExtent();
-    const double zoom = m_view.zoom();
-
     auto result = std::make_shared<DrawResult>();
-    result->extent = {v.XMin - mx / zoom, v.YMin - my / zoom, v.XMax + mx / zoom, v.YMax + my / zoom};
-    result->zoom = zoom;
+    QSize full;
+    if (!m_dirty && covers) {
+        // Only the overlays changed: they are drawn for the picture already there.
+        result->overlaysOnly = true;
+        result->extent = m_imageExtent;
+        result->zoom = m_imageZoom;
+        full = m_image.size();
+    } else {
+        const QSize view = size().isEmpty() ? QSize(1, 1) : size();
+        if (m_view.size() != view)
+            m_view.setSize(view);
+        const int mx = int(std::ceil(view.width() * kMargin));
+        const int my = int(std::ceil(view.height() * kMargin));
+        full = QSize(view.width() + 2 * mx, view.height() + 2 * my);
+        const GisExtent v = m_view.visibleExtent();
+        const double zoom = m_view.zoom();
+        result->extent = {v.XMin - mx / zoom, v.YMin - my / zoom, v.XMax + mx / zoom, v.YMax + my / zoom};
+        result->zoom = zoom;
+    }
+    m_dirty = false;
+    m_overlaysDirty = false;
+    m_again = false;
+
     GisRenderRequest request;
     request.extent = result->extent;
     request.size = full;
     request.pixelsPerInch = m_view.pixelsPerInch();
-    request.scale = m_view.scale();
+    request.scale = result->zoom * 0.0254 / m_view.pixelsPerInch();
     request.hooks = &m_map.hooks();
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     request.cancelled = [cancel]() { return cancel->load(std::memory_order_relaxed); };
@@ -224,10 +241,18 @@ void GisViewerWnd::startDraw()
         {
             const concurrency::BackgroundPriority lowered;
             const QReadLocker reading(&map->readLock());
-            if (!cancel->load()) {
+            GisRenderRequest pass = request;
+            if (!cancel->load() && !result->overlaysOnly) {
+                pass.layers = GisRenderRequest::Layers::BelowOverlays;
                 result->image = GisImagePool::take(full, background);
                 QPainter painter(&result->image);
-                result->cancelled = GisRenderer::draw(painter, *map, request).cancelled;
+                result->cancelled = GisRenderer::draw(painter, *map, pass).cancelled;
+            }
+            if (!cancel->load() && !result->cancelled && map->overlayStart() < map->layerCount()) {
+                pass.layers = GisRenderRequest::Layers::Overlays;
+                result->overlays = GisImagePool::take(full, Qt::transparent);
+                QPainter painter(&result->overlays);
+                result->cancelled = GisRenderer::draw(painter, *map, pass).cancelled;
             }
             if (cancel->load())
                 result->cancelled = true;
@@ -258,15 +283,27 @@ void GisViewerWnd::finishDraw(std::shared_ptr<DrawResult> result)
     if (m_escape)
         m_escape->setEnabled(false);
     ++m_drawCount;
-    if (!result->cancelled && !result->image.isNull()) {
-        GisImagePool::give(std::exchange(m_image, std::move(result->image)));
-        m_imageExtent = result->extent;
-        m_imageZoom = result->zoom;
+    const bool overlaysStillFit = result->overlaysOnly && result->extent == m_imageExtent && result->zoom == m_imageZoom;
+    if (!result->cancelled && (!result->image.isNull() || overlaysStillFit)) {
+        if (!result->overlaysOnly) {
+            GisImagePool::give(std::exchange(m_image, std::move(result->image)));
+            m_imageExtent = result->extent;
+            m_imageZoom = result->zoom;
+        }
+        // No overlays at the top any more gives an empty picture of them.
+        if (!m_overlayImage.isNull())
+            GisImagePool::give(std::move(m_overlayImage));
+        m_overlayImage = std::move(result->overlays);
     } else {
         // A stopped draw shows nothing of itself: the picture drawn before stays.
-        if (!result->image.isNull())
-            GisImagePool::give(std::move(result->image));
-        m_dirty = true;
+        for (QImage *image : {&result->image, &result->overlays}) {
+            if (!image->isNull())
+                GisImagePool::give(std::move(*image));
+        }
+        if (result->overlaysOnly)
+            m_overlaysDirty = true;
+        else
+            m_dirty = true;
     }
     Q_EMIT busy(-1, -1);
     update();
@@ -283,7 +320,12 @@ QImage GisViewerWnd::mapImage() const
         return {};
     const QPointF origin = QPointF((m_view.visibleExtent().XMin - m_imageExtent.XMin) * m_imageZoom,
                                    (m_imageExtent.YMax - m_view.visibleExtent().YMax) * m_imageZoom);
-    return m_image.copy(QRect(origin.toPoint(), size()));
+    QImage shown = m_image.copy(QRect(origin.toPoint(), size()));
+    if (!m_overlayImage.isNull()) {
+        QPainter painter(&shown);
+        painter.drawImage(QPointF(0, 0), m_overlayImage, QRectF(origin, QSizeF(size())));
+    }
+    return shown;
 }
 
 void GisViewerWnd::paintEvent(QPaintEvent *)
@@ -298,6 +340,8 @@ void GisViewerWnd::paintEvent(QPaintEvent *)
         if (m_tool == &m_panTool)
             target.translate(m_panTool.dragOffset());
         painter.drawImage(target, m_image);
+        if (!m_overlayImage.isNull())
+            painter.drawImage(target, m_overlayImage);
     }
     if (m_tool)
         m_tool->paint(painter);

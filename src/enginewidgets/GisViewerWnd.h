@@ -133,10 +133,12 @@ private:
     GisZoomTool m_zoomTool{*this};
     QPointer<GisMapTool> m_tool;
     QTimer m_drawTimer;
-    QImage m_image;           ///< the map drawn around the view, with a margin
+    QImage m_image;           ///< the map drawn around the view, with a margin, but its overlays
+    QImage m_overlayImage;    ///< the overlays at the top of the drawing order, over m_image
     GisExtent m_imageExtent;  ///< what m_image shows
     double m_imageZoom = 0;
     bool m_dirty = true;       ///< the map changed beyond the view since the last draw
+    bool m_overlaysDirty = false; ///< the overlays changed since the last draw
     bool m_again = false;      ///< draw again once the running draw has stopped
     int m_drawCount = 0;
     std::function<void(QPainter &)> m_overlay;

@@ -299,6 +299,8 @@ gis::GisLayerVector *TADOModule::highlightLayer()
     area.color = kHighlightFill;
     area.outlineColor = kHighlightOutline;
     area.showLegend = true;
+    // Drawn apart over the map while it stays on top: a highlight draws no other layer again.
+    layer->setOverlay(true);
     // On top of every layer the map holds now.
     return static_cast<gis::GisLayerVector *>(map().add(std::move(layer)));
 }
@@ -331,7 +333,7 @@ bool TADOModule::HighlightShapes(const QString &where, const QString &layerName,
         if (found)
             map().notifyLayerChanged(target);
         else if (!zoom)
-            map().update();
+            map().updateOverlays();
     }
     if (zoom && found && m_viewport) {
         const double dx = joint.width() / 2;
@@ -409,7 +411,7 @@ void TADOModule::MarkSectionInterventions(int section)
 
 void TADOModule::ClearHighlight()
 {
+    // Taking the highlight layer away asks for the redraw it needs.
     if (gis::GisLayer *layer = findLayer(map(), highlightLayerName()))
         map().remove(layer->name());
-    map().update();
 }

@@ -221,6 +221,51 @@ TEST(Viewer, AnOpenedProjectIsShownWhole)
     EXPECT_EQ(viewer.visibleExtent(), zoomed) << "later layers leave the view as it is";
 }
 
+TEST(Viewer, AnOverlayOnTopIsDrawnWithoutDrawingTheOtherLayersAgain)
+{
+    Shown s;
+    ASSERT_TRUE(s.drawn(1));
+    std::atomic<int> drawnShapes{0};
+    s.slowDown(drawnShapes, 0);
+    ASSERT_TRUE(s.drawn(2));
+    const int baseShapes = drawnShapes.load();
+    ASSERT_EQ(baseShapes, 64);
+    const QPointF middle = s.viewer.mapToScreen({50, 50});
+    const QPointF other = s.viewer.mapToScreen({170, 50});
+
+    // A highlight of one square, put on top and then changed: the squares are not drawn again.
+    auto owned = std::make_unique<GisLayerVector>(QString(), "Highlighted");
+    owned->setOverlay(true);
+    owned->sections().defaultSection().area.color = 0x0000FF;
+    GisLayerVector *highlight = static_cast<GisLayerVector *>(s.map.add(std::move(owned)));
+    ASSERT_TRUE(s.drawn(3));
+    {
+        const GisMapLock locked(s.map);
+        addSquare(*highlight, 0, 0);
+        s.map.notifyLayerChanged(highlight);
+    }
+    ASSERT_TRUE(s.drawn(4));
+    EXPECT_EQ(drawnShapes.load(), baseShapes) << "no square of the layer below was drawn again";
+    EXPECT_EQ(s.viewer.mapImage().pixelColor(middle.toPoint()), QColor(Qt::red));
+    EXPECT_EQ(s.viewer.mapImage().pixelColor(other.toPoint()), QColor(Qt::green));
+
+    // Taken away, the highlight leaves the map as it was, again without drawing the squares.
+    s.map.remove("Highlighted");
+    ASSERT_TRUE(s.drawn(5));
+    EXPECT_EQ(drawnShapes.load(), baseShapes);
+    EXPECT_EQ(s.viewer.mapImage().pixelColor(middle.toPoint()), QColor(Qt::green));
+
+    // An overlay with a layer above it is an ordinary layer.
+    owned = std::make_unique<GisLayerVector>(QString(), "Highlighted");
+    owned->setOverlay(true);
+    s.map.add(std::move(owned));
+    ASSERT_TRUE(s.drawn(6));
+    s.map.add(std::make_unique<GisLayerVector>(QString(), "Above"));
+    ASSERT_TRUE(s.drawn(7));
+    EXPECT_EQ(s.map.overlayStart(), s.map.layerCount());
+    EXPECT_GT(drawnShapes.load(), baseShapes) << "a layer added on top draws the map again";
+}
+
 TEST(ScaleBar, RoundLengths)
 {
     const struct { double max; double round; } cases[] = {{1, 1}, {7.5, 5}, {19, 10}, {250, 200}, {0.03, 0.02}, {0, 0}};
