@@ -146,7 +146,7 @@ public:
             m_currentSection = &sections[section];
             m_currentSectionIndex = section;
             drawShape(layer, shape, *look, *style);
-            if (m_request.labels && look->label.visible)
+            if (m_request.labels && (look->label.visible || (hooks && hooks->label)))
                 queueLabel(layer, shape, *look, hooks, labels);
         }
         return true;
@@ -217,21 +217,24 @@ private:
     void queueLabel(const GisLayerVector &layer, std::uint32_t shape, const GisSection &look, const GisPaintHooks *hooks,
                     std::vector<PendingLabel> &labels)
     {
-        QString text = look.label.value;
-        if (text.isEmpty()) {
-            if (look.label.field.isEmpty())
-                return;
-            text = layer.attributeText(shape, look.label.field);
-        }
+        const auto textOf = [&layer, shape](const GisParamsLabel &label) {
+            return label.value.isEmpty() && !label.field.isEmpty() ? layer.attributeText(shape, label.field) : label.value;
+        };
+        QString text = textOf(look.label);
         GisParamsLabel label = look.label;
         if (hooks && hooks->label) {
+            // The hook sees every shape, also of a section whose labels are hidden: it may give
+            // the shape the label settings of another section, and with them its text.
             GisLabelPaint paint{layer, shape, text, label};
             hooks->label(paint);
             if (!paint.draw)
                 return;
-            text = paint.text;
             label = paint.label;
+            const bool ownText = paint.text != text;
+            text = ownText || (label.field == look.label.field && label.value == look.label.value) ? paint.text : textOf(label);
         }
+        if (!label.visible)
+            return;
         if (text.isEmpty())
             return;
         PendingLabel pending;
