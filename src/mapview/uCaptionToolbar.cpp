@@ -1,5 +1,7 @@
 #include "mapview/uCaptionToolbar.h"
 
+#include "uikit/uAppIcons.h"
+
 #include <QColorDialog>
 #include <QComboBox>
 #include <QMouseEvent>
@@ -86,6 +88,7 @@ TCaptionToolbar::TCaptionToolbar(ColourDialog chooseColour, QWidget *parent)
     FTransparent = new QToolButton(this);
     FTransparent->setObjectName(QStringLiteral("tbTransparent"));
     FTransparent->setText(QStringLiteral("T"));
+    FTransparent->setIcon(appIcon(QStringLiteral("labels-panels")));
     FTransparent->setToolTip(kWithoutPanels);
     // Pressed while labels are drawn without panels.
     FTransparent->setCheckable(true);
@@ -155,5 +158,6 @@ void TCaptionToolbar::tbTransparentClick()
 {
     FPanels = !FTransparent->isChecked();
     FTransparent->setToolTip(FPanels ? kWithoutPanels : kWithPanels);
+    FTransparent->setIcon(appIcon(FPanels ? QStringLiteral("labels-panels") : QStringLiteral("labels-no-panels")));
     emit lookChanged();
 }

@@ -244,9 +244,11 @@ TEST_F(CaptionToolbar, SwatchesAskTheColourDialogAndRelabel)
 
     // The panel switch: labels without panels, then with them again.
     QToolButton *panels = bar->tbTransparent();
+    const QImage withPanels = panels->grab().toImage();
     answer = QColor(0, 0, 0);
     click(bar->pnlTextColor());
     QTest::mouseClick(panels, Qt::LeftButton);
+    EXPECT_NE(panels->grab().toImage(), withPanels) << "the button shows the other picture";
     EXPECT_EQ(labelOf(host, kFeatures).pattern, gis::GisPattern::Transparent);
     EXPECT_EQ(labelOf(host, kFeatures).fontColor, TMapLabels::kNearBlack);
     EXPECT_EQ(bar->pnlTextColor()->colour(), QColor(6, 6, 6)) << "the box shows the near-black written";
