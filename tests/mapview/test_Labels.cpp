@@ -154,9 +154,12 @@ TEST(Relabel, AMissingLayerIsToldAndNothingChanges)
 {
     mvtest::Host host;
     host.add(mvtest::squareLayer(kFeatures, {0, 0, 100, 100}))->sections().defaultSection().label.field = "Configured";
+    // The window is hidden while a dataset opens; labelling shows it, also after the message.
+    host.window.hide();
     host.mapView->SelectLabels(TLabelLook::LabelInterventions);
     EXPECT_EQ(host.log.messages, QStringList{"There is no layer to label"});
     EXPECT_EQ(labelOf(host, kFeatures).field, "Configured");
+    EXPECT_TRUE(host.window.isVisible());
 }
 
 namespace {
