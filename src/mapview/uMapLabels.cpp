@@ -1,10 +1,14 @@
 #include "mapview/uMapLabels.h"
 
+#include "common/ErrorMessage.h"
+
 #include "engine/GisError.h"
 #include "engine/GisLayerFactory.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "projects/FixedLayerNames.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -168,7 +172,7 @@ void TMapLabels::ToggleLabels(gis::GisLayer &layer)
     try {
         std::unique_ptr<gis::GisLayer> created = gis::GisLayerFactory::create(layer.path(), kTempLayer);
         if (!created)
-            throw gis::GisError(QStringLiteral("The labels of %1 cannot be read again from its file.").arg(name));
+            throw gis::GisError(QStringLiteral("Files of type \"%1\" are not map layers this program can read.").arg(QFileInfo(layer.path()).suffix()));
         created->setHideFromLegend(true);
         created->setUseConfig(true);
         gis::GisMapLock lock(FMap);
@@ -177,6 +181,9 @@ void TMapLabels::ToggleLabels(gis::GisLayer &layer)
         for (int i = 0; i < count; ++i)
             layer.sections()[i].copyLabelFrom(configured->sections()[i]);
         FMap.notifyLayerChanged(&layer);
+    } catch (const std::exception &error) {
+        cleanUp();
+        throw gis::GisError(QStringLiteral("The labels of %1 cannot be read again from its file.\n%2").arg(name, errorMessage(error)));
     } catch (...) {
         cleanUp();
         throw;

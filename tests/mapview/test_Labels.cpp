@@ -381,7 +381,9 @@ TEST_F(LabelToggle, AFileThatCannotBeReadAgainIsToldAndCleanedUp)
     for (const char *ext : {".shp", ".shx", ".dbf"})
         QFile::remove(dir.filePath(QStringLiteral("trenches") + ext));
     menuOn("trenches.shp", true);
-    EXPECT_EQ(host.log.errors.size(), 1);
+    ASSERT_EQ(host.log.errors.size(), 1);
+    EXPECT_TRUE(host.log.errors[0].startsWith("The labels of trenches.shp cannot be read again from its file.\n"))
+        << host.log.errors[0].toStdString();
     EXPECT_EQ(host.map().find("temp1"), nullptr);
     EXPECT_FALSE(host.mapView->Labels().LabelsOffLayers().contains("trenches.shp"));
 }
