@@ -32,10 +32,11 @@ QString landscapeQuery(const QString &code, std::size_t index)
     }
 }
 
-void labelKeys(IniText &ini, const QString &field, bool visible, int size)
+/// The look of a layer's labels, shown; which layer is labelled, and by which field, the
+/// viewer chooses.
+void labelKeys(IniText &ini, int size)
 {
-    ini.set("Label.Visible", visible ? "YES" : "NO");
-    ini.set("Label.Field", field);
+    ini.set("Label.Visible", "YES");
     ini.set("Label.Font.Name", "Arial");
     ini.set("Label.Font.Size", size);
     ini.set("Label.Font.Style", "BOLD");
@@ -68,7 +69,7 @@ QByteArray featuresConfig(const SiteModel &site)
     ini.set("Area.OutlineStyle", "SOLID");
     ini.set("Area.OutlineWidth", -1);
     ini.set("Area.ShowLegend", "YES");
-    labelKeys(ini, "Feature", false, 8);
+    labelKeys(ini, 8);
     for (std::size_t i = 0; i < site.landscapes.size(); ++i) {
         const Landscape &l = site.landscapes[i];
         ini.section(QStringLiteral("TatukGIS Layer %1").arg(i + 1));
@@ -100,7 +101,7 @@ QByteArray entitiesConfig()
     // Entities are only worth drawing once the map shows a few features.
     ini.set("MinZoom", 0.02);
     ini.set("MaxScale", "1E31");
-    labelKeys(ini, "Entity", false, 7);
+    labelKeys(ini, 7);
     ini.section("TatukGIS Layer 1");
     ini.set("Legend", "Channel entities");
     ini.set("Query", "LANDSCAPE = 'CHANNEL' AND Entity > 0");
@@ -125,7 +126,7 @@ QByteArray baseMappingConfig()
     ini.set("Area.OutlineWidth", -2);
     ini.set("Area.ShowLegend", "YES");
     ini.set("Scope", "Context_ID > 0");
-    labelKeys(ini, "Context_ID", false, 7);
+    labelKeys(ini, 7);
     // Close up, recent interventions are drawn dashed.
     ini.section("TatukGIS Layer 1");
     ini.set("Legend", "Evaluation trenches");

@@ -2,7 +2,6 @@
 
 #include "uSplash.h"
 #include "common/uPlatformFolders.h"
-#include "categories/uColorText.h"
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
 #include "records/uADOModule.h"
@@ -111,11 +110,7 @@ void TfrmMainForm::createSubsystems()
     links.addLayerField = [&fields](const QString &layer) { fields.Add(layer, QString()); };
     links.refreshCurrentLayer = [this](const QString &layer) { m_mapView->Layers().RefreshCurrentLayer(layer); };
     links.placeRaster = [this](gis::GisLayer &layer) { PlaceRasterLayer(m_session.map(), layer); };
-    links.labelsOff = [this]() {
-        const int noLabels = cboCaptions->findText(QStringLiteral("No Labels"));
-        if (cboCaptions->currentIndex() != noLabels)
-            cboCaptions->setCurrentIndex(noLabels);
-    };
+    links.labelsOff = [this]() { m_mapView->LabelsOff(); };
     m_thematicDisplay = new TThematicDisplay(m_session, *VST1, *m_treeModel, *m_legendActions, std::move(links), this);
     m_recordActions = new TRecordActions(m_session, this);
     m_toolActions = new TToolActions(m_session, *GIS, this);
@@ -146,55 +141,16 @@ void TfrmMainForm::createToolbars()
     tbarmain->addSeparator();
     tbarmain->addAction(m_legendActions->aReset);
 
-    tbarCaption = addToolBar(QStringLiteral("tbarCaption"));
-    tbarCaption->setObjectName(QStringLiteral("tbarCaption"));
-    QFont comboFont(QStringLiteral("Arial"), 8);
-    const auto combo = [&](const char *name, int width, const QStringList &items, int selected, const char *hint) {
-        auto *box = new QComboBox(tbarCaption);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setFont(comboFont);
-        box->setFixedWidth(width);
-        box->addItems(items);
-        box->setCurrentIndex(selected);
-        box->setToolTip(QString::fromUtf8(hint));
-        return box;
-    };
-    const auto swatch = [&](const char *name, const QColor &colour, const char *hint) {
-        auto *panel = new QFrame(tbarCaption);
-        panel->setObjectName(QString::fromLatin1(name));
-        panel->setFixedSize(16, 22);
-        panel->setFrameShape(QFrame::Box);
-        // The toolbar paints its children with the button colour unless they name their own.
-        panel->setBackgroundRole(QPalette::Window);
-        panel->setAutoFillBackground(true);
-        QPalette palette = panel->palette();
-        palette.setColor(QPalette::Window, colour);
-        panel->setPalette(palette);
-        panel->setToolTip(QString::fromUtf8(hint));
-        return panel;
-    };
-    cboCaptions = combo("cboCaptions", 145, {"Label Detailed Entities", "Label Features", "Label Interventions", "No Labels"}, 0,
-                        "Select the labels to display");
-    pnlTextColor = swatch("pnlTextColor", Qt::black, "Click to set the label text colour");
-    pnlLblColor = swatch("pnlLblColor", colortext::ToQColor(13303807), "Click to set the label background color");
-    tbTransparent = new QToolButton(tbarCaption);
-    tbTransparent->setObjectName(QStringLiteral("tbTransparent"));
-    tbTransparent->setText(QStringLiteral("T"));
-    tbTransparent->setToolTip(QStringLiteral("Click to display labels without panels"));
-    cboFontSize = combo("cboFontSize", 41, {"16", "14", "12", "11", "10", "9", "8", "7", "6", "5"}, 7,
-                        "Select the font size for the label");
-    cboFontList = combo("cboFontList", 132, {}, -1, "Select the label font");
-    tbarCaption->addWidget(cboCaptions);
-    tbarCaption->addSeparator();
-    tbarCaption->addWidget(pnlTextColor);
-    tbarCaption->addSeparator();
-    tbarCaption->addWidget(pnlLblColor);
-    tbarCaption->addSeparator();
-    tbarCaption->addWidget(tbTransparent);
-    tbarCaption->addSeparator();
-    tbarCaption->addWidget(cboFontSize);
-    tbarCaption->addSeparator();
-    tbarCaption->addWidget(cboFontList);
+    // The caption toolbar and its tools belong to the map view; the window places them.
+    TCaptionToolbar &captions = m_mapView->CaptionToolbar();
+    addToolBar(&captions);
+    tbarCaption = &captions;
+    cboCaptions = captions.cboCaptions();
+    pnlTextColor = captions.pnlTextColor();
+    pnlLblColor = captions.pnlLblColor();
+    tbTransparent = captions.tbTransparent();
+    cboFontSize = captions.cboFontSize();
+    cboFontList = captions.cboFontList();
 }
 
 void TfrmMainForm::createPanels()
@@ -310,8 +266,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
     FitToScreen(screenArea.width(), screenArea.height());
     LegendRestore->hide();
     NormaliseToolbars(this);
-    cboFontList->addItems(ScreenFontNames());
-    cboFontList->setCurrentIndex(cboFontList->findText(QStringLiteral("Arial")));
+    m_mapView->CaptionToolbar().setFontNames(ScreenFontNames(), QStringLiteral("Arial"));
     QCoreApplication::processEvents();
     if (withSplash) {
         setGeometry(screenArea);
@@ -382,9 +337,8 @@ void TfrmMainForm::connectSession()
     connect(&m_session, &DatasetSession::categoryTreeChanged, m_treeModel, &TLegendTreeModel::EndChange);
     connect(&m_session, &DatasetSession::opened, this, [this]() {
         setWindowTitle(m_session.description());
-        if (FNoLabels)
-            cboCaptions->setCurrentIndex(cboCaptions->findText(QStringLiteral("No Labels")));
         updateActions();
+        m_mapView->SelectLabels(FNoLabels ? TLabelLook::NoLabels : TLabelLook::LabelDetailedEntities);
     });
     connect(&m_session, &DatasetSession::closed, this, [this]() {
         setWindowTitle(QStringLiteral("Delvescope"));
@@ -483,8 +437,6 @@ void TfrmMainForm::updateActions()
     aSaveProject->setEnabled(false);
     aAbout->setEnabled(true);
     aOpen->setEnabled(m_opener && m_opener->offersChoice());
-    for (QWidget *tool : std::initializer_list<QWidget *>{cboCaptions, cboFontSize, cboFontList, pnlLblColor, pnlTextColor, tbTransparent})
-        tool->setEnabled(m_session.isOpen());
 }
 
 void TfrmMainForm::resizeEvent(QResizeEvent *event)

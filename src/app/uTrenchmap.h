@@ -68,8 +68,8 @@ public:
     void RestoreLeftPanel();
     /// Makes the per-user data folder; returns it.
     QString PrepareUserDataFolder();
-    /// Sets the state of the window's own commands and the caption toolbar from the session;
-    /// each subsystem sets its own.
+    /// Sets the state of the window's own commands from the session; each subsystem sets its
+    /// own (the map view also the caption toolbar's tools).
     void updateActions();
     void SetNoLabels(bool value) { FNoLabels = value; }
     /// Open every dataset without labels ("/nl").
@@ -101,7 +101,8 @@ public:
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
 
-    // Controls, named as the window designs them.
+    // Controls, named as the window designs them (the caption toolbar and its tools are the
+    // map view's).
     QToolBar *tbarmain = nullptr;
     QToolBar *tbarCaption = nullptr;
     QComboBox *cboCaptions = nullptr;

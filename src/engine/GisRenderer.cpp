@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include <cmath>
+#include <optional>
 
 namespace gis {
 namespace {
@@ -146,7 +147,7 @@ public:
             m_currentSection = &sections[section];
             m_currentSectionIndex = section;
             drawShape(layer, shape, *look, *style);
-            if (m_request.labels && look->label.visible)
+            if (m_request.labels && (look->label.visible || (hooks && hooks->label)))
                 queueLabel(layer, shape, *look, hooks, labels);
         }
         return true;
@@ -217,21 +218,24 @@ private:
     void queueLabel(const GisLayerVector &layer, std::uint32_t shape, const GisSection &look, const GisPaintHooks *hooks,
                     std::vector<PendingLabel> &labels)
     {
-        QString text = look.label.value;
-        if (text.isEmpty()) {
-            if (look.label.field.isEmpty())
-                return;
-            text = layer.attributeText(shape, look.label.field);
-        }
+        const auto textOf = [&layer, shape](const GisParamsLabel &label) {
+            return label.value.isEmpty() && !label.field.isEmpty() ? layer.attributeText(shape, label.field) : label.value;
+        };
+        QString text = textOf(look.label);
         GisParamsLabel label = look.label;
         if (hooks && hooks->label) {
+            // The hook sees every shape, also of a section whose labels are hidden: it may give
+            // the shape the label settings of another section, and with them its text.
             GisLabelPaint paint{layer, shape, text, label};
             hooks->label(paint);
             if (!paint.draw)
                 return;
-            text = paint.text;
             label = paint.label;
+            const bool ownText = paint.text != text;
+            text = ownText || (label.field == look.label.field && label.value == look.label.value) ? paint.text : textOf(label);
         }
+        if (!label.visible)
+            return;
         if (text.isEmpty())
             return;
         PendingLabel pending;
@@ -475,9 +479,16 @@ bool drawRaster(QPainter &painter, const GisLayerPixel &layer, const View &view,
 }
 
 /// Places and draws the labels, dropping those that would overlap one already placed.
-void drawLabels(QPainter &painter, std::vector<PendingLabel> &labels, const GisRenderRequest &request)
+void drawLabels(QPainter &painter, std::vector<PendingLabel> &labels, const GisRenderRequest &request,
+                std::vector<QRectF> &boxes)
 {
     GisLabelAllocator allocator;
+    // The font of the labels drawn last, kept while the next ones share it.
+    std::optional<QFont> font;
+    std::optional<QFontMetricsF> metrics;
+    QString fontName;
+    int fontSize = 0;
+    std::uint32_t fontStyle = 0;
     QSet<QString> seen;
     const GisLayerVector *seenLayer = nullptr;
     static const std::uint32_t order[] = {MiddleCenter, UpRight, UpCenter, UpLeft, MiddleRight, MiddleLeft,
@@ -492,48 +503,65 @@ void drawLabels(QPainter &painter, std::vector<PendingLabel> &labels, const GisR
         }
         if (!l.label.duplicates && seen.contains(l.text))
             continue;
-        const QFont font = symbols::labelFont(l.label, request.pixelsPerInch);
-        const QFontMetricsF metrics(font);
+        if (!font || l.label.fontName != fontName || l.label.fontSize != fontSize || l.label.fontStyle != fontStyle) {
+            font = symbols::labelFont(l.label, request.pixelsPerInch);
+            metrics.emplace(*font);
+            fontName = l.label.fontName;
+            fontSize = l.label.fontSize;
+            fontStyle = l.label.fontStyle;
+        }
         const int flags = l.label.alignment == GisLabelAlignment::LeftJustify    ? Qt::AlignLeft
                           : l.label.alignment == GisLabelAlignment::RightJustify ? Qt::AlignRight
                                                                                   : Qt::AlignHCenter;
-        const QSizeF textSize = metrics.size(0, l.text);
+        const bool flows = (l.label.position & Flow) && !l.along.isNull();
+        // The first free place of a box of `size` around the anchor, among the label's positions.
+        const auto freePlace = [&l, &allocator](QSizeF size) -> std::optional<QRectF> {
+            for (const std::uint32_t position : order) {
+                if (!(l.label.position & position))
+                    continue;
+                const double gap = l.gap;
+                double x = l.anchor.x() - size.width() / 2;
+                double y = l.anchor.y() - size.height() / 2;
+                if (position & (UpLeft | MiddleLeft | DownLeft))
+                    x = l.anchor.x() - gap - size.width();
+                if (position & (UpRight | MiddleRight | DownRight))
+                    x = l.anchor.x() + gap;
+                if (position & (UpLeft | UpCenter | UpRight))
+                    y = l.anchor.y() - gap - size.height();
+                if (position & (DownLeft | DownCenter | DownRight))
+                    y = l.anchor.y() + gap;
+                const QRectF where(QPointF(x, y), size);
+                if (!l.label.allocator || allocator.isFree(where))
+                    return where;
+            }
+            return std::nullopt;
+        };
+        // Most labels of a crowded map find no place: a box smaller than any text's, which
+        // each position's box would contain, tells so before the text is measured.
+        if (!flows && l.label.allocator && !freePlace(QSizeF(4, metrics->ascent())))
+            continue;
+        const QSizeF textSize = metrics->size(0, l.text);
         const QSizeF box(textSize.width() + 4, textSize.height() + 2);
 
         bool placed = false;
         QRectF where;
         double angle = 0;
-        if ((l.label.position & Flow) && !l.along.isNull()) {
+        if (flows) {
             angle = -l.along.angle();
             if (angle < -90 || angle > 90)
                 angle += 180;
             where = QRectF(l.anchor.x() - box.width() / 2, l.anchor.y() - box.height() / 2, box.width(), box.height());
             const QRectF taken = QTransform().translate(l.anchor.x(), l.anchor.y()).rotate(angle).translate(-l.anchor.x(), -l.anchor.y()).mapRect(where);
             placed = !l.label.allocator || allocator.isFree(taken);
-            if (placed)
+            if (placed) {
                 allocator.take(taken);
-        } else {
-            for (const std::uint32_t position : order) {
-                if (!(l.label.position & position))
-                    continue;
-                const double gap = l.gap;
-                double x = l.anchor.x() - box.width() / 2;
-                double y = l.anchor.y() - box.height() / 2;
-                if (position & (UpLeft | MiddleLeft | DownLeft))
-                    x = l.anchor.x() - gap - box.width();
-                if (position & (UpRight | MiddleRight | DownRight))
-                    x = l.anchor.x() + gap;
-                if (position & (UpLeft | UpCenter | UpRight))
-                    y = l.anchor.y() - gap - box.height();
-                if (position & (DownLeft | DownCenter | DownRight))
-                    y = l.anchor.y() + gap;
-                where = QRectF(QPointF(x, y), box);
-                if (!l.label.allocator || allocator.isFree(where)) {
-                    placed = true;
-                    allocator.take(where);
-                    break;
-                }
+                boxes.push_back(taken);
             }
+        } else if (const std::optional<QRectF> free = freePlace(box)) {
+            placed = true;
+            where = *free;
+            allocator.take(where);
+            boxes.push_back(where);
         }
         if (!placed)
             continue;
@@ -550,7 +578,7 @@ void drawLabels(QPainter &painter, std::vector<PendingLabel> &labels, const GisR
                                         l.label.outlineStyle));
             painter.drawRect(where);
         }
-        painter.setFont(font);
+        painter.setFont(*font);
         painter.setPen(forms::toQColor(l.label.fontColor));
         painter.drawText(where, int(flags | Qt::AlignVCenter), l.text);
         painter.restore();
@@ -691,7 +719,7 @@ GisRenderResult GisRenderer::draw(QPainter &painter, const GisMap &map, const Gi
     }
     if (!result.cancelled && request.labels) {
         labels.insert(labels.end(), std::make_move_iterator(labelsOnTop.begin()), std::make_move_iterator(labelsOnTop.end()));
-        drawLabels(painter, labels, request);
+        drawLabels(painter, labels, request, result.labelBoxes);
     }
     if (request.progress)
         request.progress(total, total);

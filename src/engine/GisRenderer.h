@@ -8,11 +8,13 @@
 #include "engine/GisPaintHooks.h"
 #include "engine/GisTypes.h"
 
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -42,6 +44,8 @@ struct GisRenderRequest {
 struct GisRenderResult {
     bool cancelled = false;
     QStringList errors;       ///< one message per layer that could not be drawn
+    /// The places the drawn labels took from the label allocator (device pixels).
+    std::vector<QRectF> labelBoxes;
 };
 
 class GisRenderer {

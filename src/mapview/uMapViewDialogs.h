@@ -3,6 +3,7 @@
 // The dialogs the map view asks the user through. Each is a function so that tests (and other
 // callers) can answer them; the defaults show Qt's dialogs over `parent`.
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -23,6 +24,9 @@ struct TMapViewDialogs {
     /// Shows the print preview for `printer`; `paint` draws the page onto a printer when the
     /// preview or the printing asks for it.
     std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> printPreview;
+    /// Asks for a colour starting at `initial`; an invalid colour when the user cancels (Qt's
+    /// colour dialog over the caption toolbar's window when not set).
+    std::function<QColor(const QColor &initial)> chooseColour;
 
     /// Qt's dialogs over `parent` for every function not set.
     void fillDefaults(QWidget *parent);

@@ -7,6 +7,7 @@
 #include "engine/GisError.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
+#include "uikit/OverrideCursor.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -33,8 +34,20 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
     const QPointer<QWidget> window(FParts.window);
     FPrinter = std::make_unique<TMapPrinter>(viewer, FParts.GIS_Legend, FParts.GIS_ControlScale1, FDialogs.printPreview,
                                              [window]() { return window ? double(window->logicalDpiX()) : 96.0; });
+    FLabels = std::make_unique<TMapLabels>(FParts.session->map());
+    if (!FParts.layerHooks.labelStateCheck) {
+        FParts.layerHooks.labelStateCheck = [this](gis::GisLayer &layer, QString *caption) {
+            return FLabels->LabelStateCheck(layer, caption);
+        };
+    }
     FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FActions, *FParts.session,
                                                FCurrentFields, FDialogs, FParts.layerHooks);
+    FCaptionBar = new TCaptionToolbar(FDialogs.chooseColour);
+    connect(FCaptionBar, &TCaptionToolbar::captionChosen, this, [this]() {
+        Guarded([this]() { Relabel(); });
+        FParts.GIS->setFocus();
+    });
+    connect(FCaptionBar, &TCaptionToolbar::lookChanged, this, [this]() { Guarded([this]() { Relabel(); }); });
 
     connectAction(FActions.aZoomExtents, [this]() { FNavigation->aZoomExtentsExecute(); });
     connectAction(FActions.aZoomWindow, [this]() { FNavigation->aZoomWindowExecute(); });
@@ -47,6 +60,8 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
     connectAction(FActions.aZoomLayer, [this]() { FLayers->aZoomLayerExecute(); });
     connectAction(FActions.aAddLayer, [this]() { FLayers->aAddLayerExecute(); });
     connectAction(FActions.aDeleteLayer, [this]() { FLayers->aDeleteLayerExecute(); });
+    connectAction(FActions.aFont, [this]() { Relabel(); });
+    connectAction(FActions.aCaptions, [this]() { aCaptionsExecute(); });
     connectMap();
     connectLegend();
 
@@ -71,11 +86,49 @@ void TMapViewSubsystem::updateActions()
     for (QAction *a : {FActions.aZoomExtents, FActions.aZoomWindow, FActions.aZoomOut, FActions.aZoomIn, FActions.aPan,
                        FActions.aAddLayer, FActions.aSelect, FActions.aFont, FActions.aPrint, FActions.aShowScaleBar})
         a->setEnabled(open);
+    for (QWidget *tool : FCaptionBar->tools())
+        tool->setEnabled(open);
     FLayers->updateActions();
+}
+
+void TMapViewSubsystem::Relabel()
+{
+    {
+        const OverrideCursor wait;
+        TLabelLook look = FCaptionBar->look();
+        const quint32 textColour = look.textColor;
+        const TMapLabels::Result result = FLabels->Relabel(look);
+        if (look.textColor != textColour)
+            FCaptionBar->setTextColour(look.textColor);
+        if (result == TMapLabels::Result::NoLayer && FDialogs.showMessage)
+            FDialogs.showMessage(QStringLiteral("There is no layer to label"));
+    }
+    // The window stays hidden while a dataset opens; labelling is the last step that shows it.
+    if (FParts.window && !FParts.window->isVisible())
+        FParts.window->show();
+}
+
+void TMapViewSubsystem::SelectLabels(int choice)
+{
+    FCaptionBar->setChoice(choice);
+    Relabel();
+}
+
+void TMapViewSubsystem::LabelsOff()
+{
+    if (FCaptionBar->look().choice != TLabelLook::NoLabels)
+        SelectLabels(TLabelLook::NoLabels);
+}
+
+void TMapViewSubsystem::aCaptionsExecute()
+{
+    if (gis::GisLayer *layer = FParts.GIS_Legend->selectedLayer())
+        FLabels->ToggleLabels(*layer);
 }
 
 TMapViewSubsystem::~TMapViewSubsystem()
 {
+    delete FCaptionBar.data();
     if (FViewerAlive)
         FViewerAlive->removeEventFilter(this);
     if (FLegendAlive)

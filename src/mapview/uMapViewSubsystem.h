@@ -3,10 +3,12 @@
 // The map view of the main window: navigation, status texts, the scale bar, printing, the
 // current layer and the layer commands, wired to the window's controls and actions.
 
+#include "mapview/uCaptionToolbar.h"
 #include "mapview/uCurrentField.h"
 #include "mapview/uLayerCommands.h"
 #include "mapview/uMapViewActions.h"
 #include "mapview/uMapClickSinks.h"
+#include "mapview/uMapLabels.h"
 #include "mapview/uMapNavigation.h"
 #include "mapview/uMapPrint.h"
 #include "mapview/uMapStatus.h"
@@ -44,7 +46,7 @@ struct TMapViewParts {
     QWidget *window = nullptr;
     /// The open dataset.
     DatasetSession *session = nullptr;
-    /// The label-state check (see TLayerCommandHooks).
+    /// The label-state check (see TLayerCommandHooks); the map view's own when not set.
     TLayerCommandHooks layerHooks;
 };
 
@@ -67,8 +69,22 @@ public:
     TMapViewDialogs &Dialogs() { return FDialogs; }
     /// The map view's commands, for the window to place.
     const TMapViewActions &Actions() const { return FActions; }
-    /// Sets the enabled state and captions of the map view's commands from the session.
+    /// Sets the enabled state and captions of the map view's commands and the caption
+    /// toolbar's tools from the session.
     void updateActions();
+
+    /// The caption toolbar, for the window to place.
+    TCaptionToolbar &CaptionToolbar() { return *FCaptionBar; }
+    TMapLabels &Labels() { return *FLabels; }
+    /// Applies the caption toolbar's choices to the map; tells the user when the chosen layer
+    /// is missing, and shows the window if it is hidden.
+    void Relabel();
+    /// Selects a labelling choice (TLabelLook::Choice) and applies it.
+    void SelectLabels(int choice);
+    /// Selects "No Labels" and applies it, unless it is chosen already.
+    void LabelsOff();
+    /// Switches the configured labels of the legend's selected layer off or on.
+    void aCaptionsExecute();
 
     /// Where select clicks go (not owned; null: nowhere).
     void SetFeatureSink(IFeatureRecordSink *sink) { FNavigation->SetFeatureSink(sink); }
@@ -95,4 +111,6 @@ private:
     std::unique_ptr<TMapStatus> FStatus;
     std::unique_ptr<TMapPrinter> FPrinter;
     std::unique_ptr<TLayerCommands> FLayers;
+    std::unique_ptr<TMapLabels> FLabels;
+    QPointer<TCaptionToolbar> FCaptionBar;
 };

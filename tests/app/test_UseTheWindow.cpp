@@ -245,7 +245,12 @@ TEST_F(UseTheWindow, TheCategoryTreeOpensAndClosesItsBranches)
 
 TEST_F(UseTheWindow, TheNoLabelsOptionChoosesNoLabelsAtEachOpening)
 {
+    const auto labelField = [this](const char *layer) {
+        return session.map().find(layer)->sections().defaultSection().label.field;
+    };
     EXPECT_EQ(window->cboCaptions->currentText(), "Label Detailed Entities");
+    EXPECT_EQ(labelField("Detailed Entities"), "Entity");
+    EXPECT_TRUE(labelField("Features").isEmpty());
     window.reset();
     session.close();
     window = std::make_unique<TfrmMainForm>(session);
@@ -255,6 +260,25 @@ TEST_F(UseTheWindow, TheNoLabelsOptionChoosesNoLabelsAtEachOpening)
     window->aOpenExecute();
     ASSERT_TRUE(session.isOpen());
     EXPECT_EQ(window->cboCaptions->currentText(), "No Labels");
+    for (const char *layer : {"Detailed Entities", "Features", "Archaeological base mapping"})
+        EXPECT_TRUE(labelField(layer).isEmpty()) << layer;
+}
+
+TEST_F(UseTheWindow, TheCaptionToolbarRelabelsTheMap)
+{
+    ASSERT_TRUE(drawn());
+    const QImage before = viewer().mapImage();
+    // "Label Features" chosen with the keyboard: the map is drawn again with the features'
+    // numbers instead of the entities'.
+    window->cboCaptions->setFocus();
+    QTest::keyClick(window->cboCaptions, Qt::Key_Down);
+    EXPECT_EQ(window->cboCaptions->currentText(), "Label Features");
+    EXPECT_EQ(session.map().find("Features")->sections().defaultSection().label.field, "Feature");
+    EXPECT_TRUE(session.map().find("Detailed Entities")->sections().defaultSection().label.field.isEmpty());
+    EXPECT_TRUE(window->GIS->hasFocus());
+    ASSERT_TRUE(drawn());
+    EXPECT_FALSE(viewer().mapImage() == before);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 TEST_F(UseTheWindow, CategoryTreeClicksShowLandscapesAndClassifyLayers)

@@ -197,6 +197,46 @@ TEST(Renderer, MarkersAndLabelsOfPoints)
     EXPECT_EQ(image.pixelColor(53, 70), kBackground) << "no label below the point";
 }
 
+TEST(Renderer, ALabelHookGivesShapesOfEverySectionTheLayersLabels)
+{
+    // Square A is drawn by a section whose labels are hidden and name no field, square B by
+    // the default section. The hook hands both the default section's labels, as the program's
+    // entity layers do; without the hook only B is labelled.
+    for (const bool hooked : {false, true}) {
+        Scene scene;
+        GisSection &base = scene.layer->sections().defaultSection();
+        base.label.field = "Kind";
+        base.label.position = GisLabelPosition::MiddleCenter;
+        base.label.pattern = GisPattern::Solid;
+        base.label.color = kBlue;
+        base.label.outlineWidth = 0;
+        GisSection &hidden = scene.layer->sections().add();
+        hidden.query = "Kind = 'A'";
+        hidden.label.visible = false;
+        hidden.label.field.clear();
+        if (hooked) {
+            GisPaintHooks hooks;
+            hooks.label = [](GisLabelPaint &paint) { paint.label = paint.layer.sections().defaultSection().label; };
+            scene.hooks.install(scene.layer, std::move(hooks));
+        }
+        // Whether a label panel is drawn over the square from x to x + 100.
+        const auto labelled = [](const QImage &image, int x) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int dx = 0; dx < 100; ++dx)
+                    if (image.pixelColor(x + dx, y) == QColor(Qt::blue))
+                        return true;
+            return false;
+        };
+        const QImage image = scene.draw();
+        EXPECT_EQ(labelled(image, 0), hooked) << "square A, hooked " << hooked;
+        EXPECT_TRUE(labelled(image, 200)) << "square B, hooked " << hooked;
+
+        // A hook that clears the field leaves the shape without a label.
+        scene.layer->sections().defaultSection().label.field.clear();
+        EXPECT_FALSE(labelled(scene.draw(), 200)) << "hooked " << hooked;
+    }
+}
+
 TEST(Renderer, RastersAreDrawnWhereTheyLie)
 {
     testsupport::TempDir dir;

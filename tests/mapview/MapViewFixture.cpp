@@ -47,6 +47,10 @@ TMapViewDialogs DialogLog::dialogs()
         if (preview)
             preview(printer, paint);
     };
+    d.chooseColour = [this](const QColor &initial) {
+        colourInitials << initial;
+        return colourAnswer;
+    };
     return d;
 }
 
@@ -83,7 +87,9 @@ Host::Host()
     parts.pmnuLegend = pmnuLegend;
     parts.window = &window;
     parts.session = &session;
-    parts.layerHooks.labelStateCheck = [this](gis::GisLayer &, QString *caption) {
+    parts.layerHooks.labelStateCheck = [this](gis::GisLayer &layer, QString *caption) {
+        if (realLabelCheck)
+            return mapView->Labels().LabelStateCheck(layer, caption);
         if (labelsApply)
             *caption = QStringLiteral("Toggle labels off");
         return labelsApply;

@@ -14,6 +14,7 @@
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
+#include <QColor>
 #include <QMenu>
 #include <QRectF>
 #include <QStringList>
@@ -50,6 +51,8 @@ struct DialogLog {
     QStringList errors;
     QStringList fileFilters;
     std::function<void(QPrinter &, const std::function<void(QPrinter *)> &)> preview;
+    QList<QColor> colourInitials; ///< the colours the colour dialog started at
+    QColor colourAnswer;          ///< the colour dialog's answer; invalid: cancel
 
     TMapViewDialogs dialogs();
 };
@@ -76,6 +79,8 @@ public:
     DialogLog log;
     /// The label-state check's answer for every vector layer (false: not offered).
     bool labelsApply = false;
+    /// The map view's own label-state check instead of labelsApply.
+    bool realLabelCheck = false;
     std::unique_ptr<TMapViewSubsystem> mapView;
     std::unique_ptr<TLegendActions> legendActions;
 
