@@ -35,3 +35,35 @@ inline std::optional<SampleBenchArgs> readSampleBenchArgs(const QStringList &arg
     }
     return args;
 }
+
+#include "sampledata/SampleDataset.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+/// The sample dataset a benchmark runs on.
+struct BenchSample {
+    QString root; ///< its folder, ending in "/"; empty when it could not be made
+    QString name; ///< its registry name (its project is root + name + ".ini")
+};
+
+/// Makes the sample dataset of `args` in its --keep folder (where a later run finds it again)
+/// or in `temporary`; says why on the error output when it cannot.
+inline BenchSample makeBenchSample(const SampleBenchArgs &args, const QTemporaryDir &temporary, const char *program)
+{
+    const QString folder = args.keep.isEmpty() ? temporary.path() : QDir(args.keep).absolutePath();
+    sample::SampleOptions options;
+    options.outputDir = folder;
+    options.size = args.large ? sample::DatasetSize::Large : sample::DatasetSize::Small;
+    const QString root = folder + "/" + options.name + "/";
+    if (!QFileInfo::exists(root)) {
+        sample::SampleResult made;
+        QString error;
+        if (!sample::generateSampleDataset(options, &made, &error)) {
+            std::fprintf(stderr, "%s: cannot make the sample dataset: %s\n", program, qPrintable(error));
+            return {};
+        }
+    }
+    return {root, options.name};
+}

@@ -72,28 +72,18 @@ int main(int argc, char **argv)
         return 1;
     const int runs = args->runs;
     const bool large = args->large;
-    const QString keep = args->keep;
 
     QTemporaryDir temporary;
-    const QString folder = keep.isEmpty() ? temporary.path() : QDir(keep).absolutePath();
-    sample::SampleOptions options;
-    options.outputDir = folder;
-    options.size = large ? sample::DatasetSize::Large : sample::DatasetSize::Small;
-    const QString root = folder + "/" + options.name + "/";
-    if (!QFileInfo::exists(root)) {
-        sample::SampleResult made;
-        QString error;
-        if (!sample::generateSampleDataset(options, &made, &error)) {
-            std::fprintf(stderr, "bench_display: cannot make the sample dataset: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    const BenchSample sample = makeBenchSample(*args, temporary, "bench_display");
+    if (sample.root.isEmpty())
+        return 1;
+    const QString &root = sample.root;
 
     DatasetSession session;
     QObject::connect(&session, &DatasetSession::message, [](const QString &text, bool) {
         std::fprintf(stderr, "bench_display: %s\n", qPrintable(text));
     });
-    if (!session.openMapProject(root + options.name + ".ini"))
+    if (!session.openMapProject(root + sample.name + ".ini"))
         return 1;
     gis::GisMap &map = session.map();
     auto owned = std::make_unique<gis::GisLayerVector>(root + "spatialdata/allfinds.shp", "allfinds.shp");

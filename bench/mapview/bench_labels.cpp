@@ -84,25 +84,16 @@ int main(int argc, char **argv)
         return 1;
 
     QTemporaryDir temporary;
-    const QString folder = args->keep.isEmpty() ? temporary.path() : QDir(args->keep).absolutePath();
-    sample::SampleOptions options;
-    options.outputDir = folder;
-    options.size = args->large ? sample::DatasetSize::Large : sample::DatasetSize::Small;
-    const QString root = folder + "/" + options.name + "/";
-    if (!QFileInfo::exists(root)) {
-        sample::SampleResult made;
-        QString error;
-        if (!sample::generateSampleDataset(options, &made, &error)) {
-            std::fprintf(stderr, "bench_labels: cannot make the sample dataset: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    const BenchSample sample = makeBenchSample(*args, temporary, "bench_labels");
+    if (sample.root.isEmpty())
+        return 1;
+    const QString &root = sample.root;
 
     DatasetSession session;
     QObject::connect(&session, &DatasetSession::message, [](const QString &text, bool) {
         std::fprintf(stderr, "bench_labels: %s\n", qPrintable(text));
     });
-    if (!session.openMapProject(root + options.name + ".ini"))
+    if (!session.openMapProject(root + sample.name + ".ini"))
         return 1;
     gis::GisMap &map = session.map();
     TDisplayController display(session, TDisplayLinks{});

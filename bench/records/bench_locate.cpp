@@ -52,32 +52,24 @@ int main(int argc, char **argv)
         return 1;
 
     QTemporaryDir temporary;
-    const QString folder = args->keep.isEmpty() ? temporary.path() : QDir(args->keep).absolutePath();
-    sample::SampleOptions options;
-    options.outputDir = folder;
-    options.size = args->large ? sample::DatasetSize::Large : sample::DatasetSize::Small;
-    const QString root = folder + "/" + options.name + "/";
-    if (!QFileInfo::exists(root)) {
-        sample::SampleResult made;
-        QString error;
-        if (!sample::generateSampleDataset(options, &made, &error)) {
-            std::fprintf(stderr, "bench_locate: cannot make the sample dataset: %s\n", qPrintable(error));
-            return 1;
-        }
-    }
+    const BenchSample sample = makeBenchSample(*args, temporary, "bench_locate");
+    if (sample.root.isEmpty())
+        return 1;
+    const QString &root = sample.root;
 
     DatasetSession session;
     QObject::connect(&session, &DatasetSession::message, [](const QString &text, bool) {
         std::fprintf(stderr, "bench_locate: %s\n", qPrintable(text));
     });
     TADOModule module(session);
-    if (!session.open(root, options.name, options.name))
+    if (!session.open(root, sample.name, sample.name))
         return 1;
     gis::GisViewport view;
     view.setSize(QSize(1280, 800));
     module.setViewport(&view);
 
-    const sample::SiteModel site = sample::buildSiteModel(options.seed, options.size);
+    const sample::SampleOptions options;
+    const sample::SiteModel site = sample::buildSiteModel(options.seed, args->large ? sample::DatasetSize::Large : sample::DatasetSize::Small);
     const int features = int(site.features.size());
     const int finds = int(site.finds.size());
     std::printf("%s sample: %d features, %d finds, %zu contexts, %zu samples; median of %d runs\n",
