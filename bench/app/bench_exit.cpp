@@ -56,7 +56,7 @@ int runViewer(int argc, char **argv)
     crashreport::install(platform::UserDataFolder());
     auto session = std::make_unique<DatasetSession>();
     auto database = std::make_unique<TADOModule>(*session);
-    auto window = std::make_unique<TfrmMainForm>(*session);
+    auto window = std::make_unique<TfrmMainForm>(*session, *database);
     window->setUnattended(true);
     window->FormCreate({}, false);
     window->resize(1280, 800);

@@ -69,8 +69,7 @@ int main(int argc, char **argv)
     // The open dataset and the attribute-database module live as long as the program.
     DatasetSession session;
     TADOModule database(session);
-    TfrmMainForm window(session);
-    window.setDatabaseModule(database);
+    TfrmMainForm window(session, database);
     if (parser.isSet(dataset))
         window.setPreferredDataset(parser.value(dataset));
     if (parser.isSet(screenshot)) {

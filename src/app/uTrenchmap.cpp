@@ -39,7 +39,8 @@
 #include <algorithm>
 #include <cstdio>
 
-TfrmMainForm::TfrmMainForm(DatasetSession &session, QWidget *parent) : QMainWindow(parent), m_session(session)
+TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidget *parent)
+    : QMainWindow(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Delvescope"));
@@ -52,6 +53,9 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, QWidget *parent) : QMainWind
 
     createPanels();
     createSubsystems();
+    // Locating and highlighting records works on this window's map.
+    database.setViewport(&GIS->view());
+    m_recordActions->setDatabaseModule(&database, this);
     createToolbars();
     createMenus();
     createOpener();
@@ -68,12 +72,6 @@ TfrmMainForm::~TfrmMainForm()
     TBaseForm::setCloseHook({});
     // The project file gets its installed name back however the window ends.
     m_session.close();
-}
-
-void TfrmMainForm::setDatabaseModule(TADOModule &module)
-{
-    module.setViewport(&GIS->view());
-    m_recordActions->setDatabaseModule(&module, this);
 }
 
 void TfrmMainForm::createSubsystems()

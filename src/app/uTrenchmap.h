@@ -43,7 +43,9 @@ class TfrmMainForm : public QMainWindow {
     Q_OBJECT
 public:
     /// The window of `session`'s dataset; the session must outlive the window.
-    explicit TfrmMainForm(DatasetSession &session, QWidget *parent = nullptr);
+    /// The window of `session`'s dataset, whose records it reads through `database`; both must
+    /// outlive the window.
+    TfrmMainForm(DatasetSession &session, TADOModule &database, QWidget *parent = nullptr);
     ~TfrmMainForm() override;
 
     /// The start-up of the window: splash, font rule, sizes, state objects, command states,
@@ -93,9 +95,6 @@ public:
     TLegendTreeModel &treeModel() { return *m_treeModel; }
     /// The open dataset.
     DatasetSession &session() { return m_session; }
-    /// The attribute-database module the record windows use (it must outlive the window);
-    /// locating a record zooms this window's map.
-    void setDatabaseModule(TADOModule &module);
     /// The excavation records' commands.
     TRecordActions &recordActions() { return *m_recordActions; }
     /// The display controller and the category tree's clicks.

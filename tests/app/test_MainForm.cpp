@@ -1,6 +1,7 @@
 #include "app/uSplash.h"
 #include "app/uTrenchmap.h"
 #include "projects/DatasetSession.h"
+#include "records/uADOModule.h"
 #include "support/TestSupport.h"
 #include "uikit/uStatusPanels.h"
 
@@ -36,7 +37,8 @@ QStringList enabledActions(const TfrmMainForm &form)
 TEST(MainForm, OnlyAboutWorksUntilAProjectOpens)
 {
     DatasetSession session;
-    TfrmMainForm form(session);
+    TADOModule database(session);
+    TfrmMainForm form(session, database);
     form.FormCreate({}, false);
     EXPECT_EQ(enabledActions(form), QStringList{"aAbout"});
     EXPECT_FALSE(form.cboCaptions->isEnabled());
@@ -47,7 +49,8 @@ TEST(MainForm, OnlyAboutWorksUntilAProjectOpens)
 TEST(MainForm, ActionsCarryTheirCaptionsHintsAndMenus)
 {
     DatasetSession session;
-    TfrmMainForm form(session);
+    TADOModule database(session);
+    TfrmMainForm form(session, database);
     EXPECT_EQ(form.ActionList1().size(), 25);
     EXPECT_EQ(action(form, "aSelect")->statusTip(), "Select a feature for more information ");
     EXPECT_EQ(action(form, "aPrint")->shortcut(), QKeySequence("Ctrl+P"));
@@ -67,7 +70,8 @@ TEST(MainForm, ActionsCarryTheirCaptionsHintsAndMenus)
 TEST(MainForm, CaptionToolbarShowsItsColoursAndFonts)
 {
     DatasetSession session;
-    TfrmMainForm form(session);
+    TADOModule database(session);
+    TfrmMainForm form(session, database);
     form.FormCreate({}, false);
     form.resize(1000, 700);
     form.show();
@@ -106,7 +110,8 @@ TEST(MainForm, LastParameterDecidesNoLabels)
     };
     for (const auto &c : cases) {
         DatasetSession session;
-        TfrmMainForm form(session);
+        TADOModule database(session);
+        TfrmMainForm form(session, database);
         form.ReadCommandLine(c.args);
         EXPECT_EQ(form.FNoLabels, c.noLabels) << c.args.join(' ').toStdString();
     }
@@ -117,7 +122,8 @@ TEST(MainForm, FitToScreenWidensToolsOnWiderScreens)
     const struct { int extra; int captions; int panel0; } cases[] = {{0, 145, 250}, {50, 180, 250}, {101, 180, 300}};
     for (const auto &c : cases) {
         DatasetSession session;
-        TfrmMainForm form(session);
+        TADOModule database(session);
+        TfrmMainForm form(session, database);
         form.resize(792, 546);
         form.FitToScreen(form.width() + c.extra, 800);
         EXPECT_EQ(form.cboCaptions->width(), c.captions) << c.extra;
@@ -128,7 +134,8 @@ TEST(MainForm, FitToScreenWidensToolsOnWiderScreens)
 TEST(MainForm, CollapsedLeftPanelComesBackAtOneThird)
 {
     DatasetSession session;
-    TfrmMainForm form(session);
+    TADOModule database(session);
+    TfrmMainForm form(session, database);
     form.resize(900, 600);
     form.show();
     form.RestoreLeftPanel();
@@ -164,7 +171,8 @@ TEST(Splash, OpensTheFirstDatasetWhenItsTimerEndsOnly)
 TEST(Splash, StaysCentredOnTheMainWindowAsItIsMaximisedOrMoved)
 {
     DatasetSession session;
-    TfrmMainForm form(session);
+    TADOModule database(session);
+    TfrmMainForm form(session, database);
     form.setGeometry(0, 0, 700, 522); // where the window was before start-up maximises it
     form.FormCreate({}, true);
     QPointer<TfrmSplash> splash;

@@ -20,22 +20,34 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+/// The sample dataset made in `dir` and installed in the per-user registry, as a new user has it.
+::testing::AssertionResult installSample(const testsupport::TempDir &dir, sample::SampleResult *dataset)
+{
+    sample::SampleOptions options;
+    options.outputDir = dir.path();
+    options.registryFile = platform::UserRegistryFile();
+    QString error;
+    if (!sample::generateSampleDataset(options, dataset, &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 // The way a new user meets the program: one sample dataset installed, the window opens it.
 TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
 {
     testsupport::TempDir dir;
-    sample::SampleOptions options;
-    options.outputDir = dir.path();
-    options.registryFile = platform::UserRegistryFile();
     sample::SampleResult dataset;
-    QString error;
-    ASSERT_TRUE(sample::generateSampleDataset(options, &dataset, &error)) << error.toStdString();
+    ASSERT_TRUE(installSample(dir, &dataset));
 
     QStringList messages;
     {
         DatasetSession session;
         TADOModule database(session);
-        TfrmMainForm window(session);
+        TfrmMainForm window(session, database);
         window.setMessageSink([&messages](const QString &text, bool) { messages << text; });
         window.FormCreate({}, false);
         window.resize(1000, 700);
@@ -92,17 +104,12 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
 TEST(OpenSampleDataset, LocatingANumberZoomsTheWindowsMap)
 {
     testsupport::TempDir dir;
-    sample::SampleOptions options;
-    options.outputDir = dir.path();
-    options.registryFile = platform::UserRegistryFile();
     sample::SampleResult dataset;
-    QString error;
-    ASSERT_TRUE(sample::generateSampleDataset(options, &dataset, &error)) << error.toStdString();
+    ASSERT_TRUE(installSample(dir, &dataset));
 
     DatasetSession session;
     TADOModule database(session);
-    TfrmMainForm window(session);
-    window.setDatabaseModule(database);
+    TfrmMainForm window(session, database);
     window.setMessageSink([](const QString &, bool) {});
     window.FormCreate({}, false);
     window.resize(1000, 700);

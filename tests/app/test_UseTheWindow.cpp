@@ -49,7 +49,7 @@ public:
 
     void SetUp() override
     {
-        window = std::make_unique<TfrmMainForm>(session);
+        window = std::make_unique<TfrmMainForm>(session, database);
         window->setMessageSink([this](const QString &text, bool) { messages << text; });
         window->FormCreate({}, false);
         window->resize(1100, 750);
@@ -111,6 +111,7 @@ public:
 
     static testsupport::TempDir *s_dir;
     DatasetSession session;
+    TADOModule database{session};
     std::unique_ptr<TfrmMainForm> window;
     QStringList messages;
 };
@@ -253,7 +254,7 @@ TEST_F(UseTheWindow, TheNoLabelsOptionChoosesNoLabelsAtEachOpening)
     EXPECT_TRUE(labelField("Features").isEmpty());
     window.reset();
     session.close();
-    window = std::make_unique<TfrmMainForm>(session);
+    window = std::make_unique<TfrmMainForm>(session, database);
     window->setMessageSink([this](const QString &text, bool) { messages << text; });
     window->FormCreate({"/nl"}, false);
     window->show();

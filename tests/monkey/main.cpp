@@ -91,7 +91,7 @@ int runWindow(int argc, char **argv, const RunOptions &options)
     {
         DatasetSession session;
         TADOModule database(session);
-        TfrmMainForm window(session);
+        TfrmMainForm window(session, database);
         window.FormCreate({}, false);
         window.resize(1000, 700);
         window.show();
