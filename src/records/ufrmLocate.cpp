@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -112,6 +113,24 @@ TfrmLocate::TfrmLocate(TADOModule &module, QWidget *owner) : TBaseForm(owner), m
     connect(lstResults, &QListWidget::itemSelectionChanged, this, &TfrmLocate::lstResultsSelectItem);
     connect(cmdOk, &QPushButton::clicked, this, &TfrmLocate::cmdOkClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QWidget::close);
+    // The keyboard alone: Return in the box searches, Return on a line locates, Esc closes.
+    connect(txtSearchTerm, &QLineEdit::returnPressed, this, [this]() {
+        if (cmdSearch->isEnabled())
+            cmdSearch->click();
+    });
+    connect(lstResults, &QListWidget::itemActivated, this, [this]() {
+        if (cmdOk->isEnabled())
+            cmdOk->click();
+    });
+}
+
+void TfrmLocate::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    TBaseForm::keyPressEvent(event);
 }
 
 void TfrmLocate::showMessage(const QString &text)

@@ -31,6 +31,9 @@ public:
     /// record cannot be located, which the line says).
     void AddResult(const QString &kind, std::optional<int> number);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void txtSearchTermChange();
     void cmdSearchClick();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -104,6 +105,24 @@ TEST_F(LocateWindow, OnlyNumbersCanBeSearched)
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_FALSE(search->isEnabled()) << "an empty box";
     EXPECT_EQ(messages.size(), 3);
+}
+
+TEST_F(LocateWindow, TheKeyboardAloneSearchesLocatesAndCloses)
+{
+    edit->setFocus();
+    QTest::keyClicks(edit, "1");
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(lines().contains("Feature")) << "Return in the box searches";
+    results->setFocus();
+    results->setCurrentItem(results->findItems("Feature", Qt::MatchExactly).front());
+    ASSERT_TRUE(locate->isEnabled());
+    QTest::keyClick(results, Qt::Key_Return);
+    EXPECT_EQ(highlighted(), 1) << "Return on a line locates it";
+    const QPointer<TfrmLocate> alive(window);
+    QTest::keyClick(results, Qt::Key_Escape);
+    EXPECT_TRUE(!alive || alive->isHidden()) << "Esc closes the window";
+    if (!alive)
+        window = nullptr;
 }
 
 TEST_F(LocateWindow, SeveralResultsWaitForAChoice)
