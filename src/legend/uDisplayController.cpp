@@ -4,6 +4,7 @@
 #include "engine/GisLayerFactory.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
+#include "legend/uColourChanger.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
 
@@ -523,22 +524,11 @@ void TDisplayController::ResetCategories(bool skipFindsAndSamples)
 
 void TDisplayController::ChangeColours(gis::GisLayer &layer)
 {
-    if (layer.sections().count() < 2)
+    auto *vector = dynamic_cast<gis::GisLayerVector *>(&layer);
+    if (!vector || layer.sections().count() < 2)
         return;
     gis::GisMapLock lock(map());
-    if (FLinks.changeColours) {
-        FLinks.changeColours(layer);
-    } else {
-        const auto *vector = dynamic_cast<const gis::GisLayerVector *>(&layer);
-        const bool points = vector && vector->isPointLayer();
-        gis::GisSectionList &sections = layer.sections();
-        for (int i = 1; i < sections.count(); ++i) {
-            gis::GisSection &section = sections[i];
-            if (section.query.startsWith(QStringLiteral("Not "), Qt::CaseInsensitive))
-                continue;
-            (points ? section.marker.color : section.area.color) = RandomColor();
-        }
-    }
+    TColorAnalyser analyser(*vector);
     map().notifyLayerChanged(&layer);
 }
 

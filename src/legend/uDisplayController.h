@@ -40,8 +40,6 @@ struct TDisplayLinks {
     std::function<void(const QString &layer, const QString &field)> setCurrentField;
     /// Makes `layer` current: selects it in the layer legend and sets the commands' states.
     std::function<void(const QString &layer)> refreshCurrentLayer;
-    /// Recolours an existing classification of `layer`.
-    std::function<void(gis::GisLayer &layer)> changeColours;
     /// Registers a layer just added with no field.
     std::function<void(const QString &layer)> addLayerField;
     /// Switches the map's labels to "No Labels" unless they are so already.
@@ -105,8 +103,9 @@ public:
     void RefreshFindsAndSamples();
     /// Empties the selection and gives both entity layers their one default section back.
     void ResetCategories(bool skipFindsAndSamples);
-    /// Recolours an existing classification (through the links; a new random colour for each
-    /// class when none is given). Nothing for a layer of fewer than two sections.
+    /// Recolours an existing classification (TColorAnalyser): one colour shared by all
+    /// sections becomes one new colour, each run of colours a new colour. Nothing for a layer
+    /// of fewer than two sections or one that is no vector layer.
     void ChangeColours(gis::GisLayer &layer);
     /// For the current layer: fills `all` with every section's caption when it is empty, and
     /// adds the captions of the visible sections to `visible`.

@@ -1,20 +1,27 @@
 #pragma once
 
 // The thematic display in the window: the display controller of the open dataset, the
-// category tree's clicks that drive it, the reset and clear-legend commands, and the
-// controller's drawing hooks put on each dataset that opens.
+// category tree's clicks that drive it, the reset, clear-legend, legend filter and colour
+// commands, the controller's drawing hooks put on each dataset that opens, and the user's
+// landscape colours of each dataset (read when it has opened, stored when it closes).
 
 #include "legend/uDisplayController.h"
+#include "legend/uLegendDialogs.h"
 
 #include <QObject>
 
 #include <memory>
+
+namespace gis {
+class GisLayerVector;
+} // namespace gis
 
 class DatasetSession;
 class QModelIndex;
 class QTreeView;
 class TLegendActions;
 class TLegendTreeModel;
+class TUserSettings;
 
 class TThematicDisplay : public QObject {
     Q_OBJECT
@@ -34,11 +41,33 @@ public:
     void aResetExecute();
     /// "Clear Legend Categories", on the current layer.
     void aClearLegendExecute();
+    /// "Legend Filter": the landscape filter on the entity layers, the category filter on a
+    /// classified vector layer, the display properties on a vector layer of one section.
+    void aLegendFilterExecute();
+    /// "Change Colours", on the current layer.
+    void aColorChangeExecute();
+
+    /// The dialogs the windows ask through (Qt's by default).
+    void SetDialogs(TLegendDialogs dialogs) { FDialogs = std::move(dialogs); }
+    /// The folder holding the datasets' settings folders (the per-user data folder by default).
+    void SetSettingsFolder(const QString &folder) { FSettingsFolder = folder; }
+    /// The open dataset's stored colours; null while none is open.
+    TUserSettings *UserSettings() const { return FUserSettings.get(); }
 
 private:
+    void LandscapeFilter();
+    void CategoryFilter(gis::GisLayerVector &layer);
+    void DisplayProperties(gis::GisLayerVector &layer);
+    void LoadUserColours();
+    void SaveUserColours();
+    QWidget *DialogParent() const;
+
     DatasetSession &FSession;
     QTreeView &FTree;
     TLegendTreeModel &FModel;
     TLegendActions &FActions;
     std::unique_ptr<TDisplayController> FDisplayController;
+    std::unique_ptr<TUserSettings> FUserSettings;
+    TLegendDialogs FDialogs;
+    QString FSettingsFolder;
 };
