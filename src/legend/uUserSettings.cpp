@@ -132,9 +132,14 @@ void TUserSettings::SaveColours(TLegendTree &tree, const QString &key)
     }
     const TTreeParser parser(tree, key);
     for (const TCategoryEntry &category : parser.Categories()) {
-        // Colour names where the colour has one, else "$" and eight hex digits.
+        // Colour names where the colour has one, else "$" and eight hex digits; no colour is
+        // always "$1FFFFFFF".
         const std::optional<quint32> value = category.Color->Color();
-        const QString colour = value ? colortext::ColorToText(*value) : category.Color->Text();
+        QString colour = category.Color->Text();
+        if (value && *value == colortext::kNoColor)
+            colour = QString::fromLatin1(colortext::kNoColorText);
+        else if (value)
+            colour = colortext::ColorToText(*value);
         bool written = false;
         // Every line of the key, so that no older line of it reads back instead.
         for (const IniDocument::Entry &entry : document.entries(kSection)) {
