@@ -33,6 +33,11 @@ GisColor &judged(GisLayerVector &layer, GisSection &section)
     return section.area.color;
 }
 
+void PrintTo(const RecolourCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class Recolour : public ::testing::TestWithParam<RecolourCase> {};
 
 TEST_P(Recolour, ThroughChangeColours)
