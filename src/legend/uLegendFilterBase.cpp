@@ -99,8 +99,10 @@ TLegendFilterBase::TLegendFilterBase(QWidget *parent, const QStringList &ticked,
     FillMarkerSizeBox(*cboMarkerSize);
     lblMarkerSize->setBuddy(cboMarkerSize);
     btnHide = new QPushButton(QStringLiteral("Hide All"), this);
+    btnHide->setAutoDefault(false); // Enter is OK wherever the focus is
     btnHide->setObjectName(QStringLiteral("btnHide"));
     btnShow = new QPushButton(QStringLiteral("Show All"), this);
+    btnShow->setAutoDefault(false); // Enter is OK wherever the focus is
     btnShow->setObjectName(QStringLiteral("btnShow"));
     edtSeek = new QLineEdit(this);
     edtSeek->setObjectName(QStringLiteral("edtSeek"));
@@ -113,6 +115,7 @@ TLegendFilterBase::TLegendFilterBase(QWidget *parent, const QStringList &ticked,
     btnOK->setDefault(true);
     btnOK->setEnabled(false);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setAutoDefault(false); // Enter is OK wherever the focus is
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setToolTip(QStringLiteral("Click to cancel any changes you have made and leave the display as it is"));
 

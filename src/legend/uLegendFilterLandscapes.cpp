@@ -100,6 +100,7 @@ TLegendFilterLandscapes::TLegendFilterLandscapes(QWidget *parent, const QStringL
 
     btnDefaultColours = new QPushButton(QStringLiteral("Default Colours"), this);
     btnDefaultColours->setObjectName(QStringLiteral("btnDefaultColours"));
+    btnDefaultColours->setAutoDefault(false);
     btnDefaultColours->setToolTip(aDefaultColours->toolTip());
     btnDefaultColours->setEnabled(false);
     FSideBox->addSpacing(12);

@@ -127,6 +127,7 @@ TfrmDisplayProperties::TfrmDisplayProperties(QWidget *parent, TLegendDialogs dia
     btnOK->setToolTip(QStringLiteral("Click to confirm your changes to the display properties"));
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setAutoDefault(false); // Enter is OK wherever the focus is
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnCancel->setFont(bold);
     btnCancel->setToolTip(QStringLiteral("Click to cancel your changes to the display properties"));

@@ -57,10 +57,13 @@ TfrmLegendFilter::TfrmLegendFilter(QWidget *parent, gis::GisMap &map, gis::GisLa
     lstCategories = new QListWidget(this);
     lstCategories->setObjectName(QStringLiteral("lstCategories"));
     btnUnselect = new QPushButton(QStringLiteral("Unselect All"), this);
+    btnUnselect->setAutoDefault(false); // Enter is OK wherever the focus is
     btnUnselect->setObjectName(QStringLiteral("btnUnselect"));
     btnSelect = new QPushButton(QStringLiteral("Select All"), this);
+    btnSelect->setAutoDefault(false); // Enter is OK wherever the focus is
     btnSelect->setObjectName(QStringLiteral("btnSelect"));
     btnRemoveLegend = new QPushButton(QStringLiteral("Remove Legend"), this);
+    btnRemoveLegend->setAutoDefault(false); // Enter is OK wherever the focus is
     btnRemoveLegend->setObjectName(QStringLiteral("btnRemoveLegend"));
     btnRemoveLegend->setToolTip(QStringLiteral("Click to remove all the legend categories"));
     lblMarkerSize = new QLabel(QStringLiteral("Set the size of the markers"), this);
@@ -76,6 +79,7 @@ TfrmLegendFilter::TfrmLegendFilter(QWidget *parent, gis::GisMap &map, gis::GisLa
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
     btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setAutoDefault(false); // Enter is OK wherever the focus is
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
 
     auto *side = new QVBoxLayout;

@@ -159,6 +159,10 @@ struct LandscapeHost : ::testing::Test {
             auto *window = qobject_cast<TLegendFilterLandscapes *>(&modal);
             ASSERT_NE(window, nullptr);
             act(*window);
+            if (window->isVisible()) {
+                ADD_FAILURE() << "the window is still open";
+                window->reject();
+            }
         });
         host.actions.aLegendFilter->trigger();
     }
@@ -185,7 +189,9 @@ TEST_F(LandscapeHost, OKShowsTheTickedLandscapesAndUntickingAllResetsTheDisplay)
         EXPECT_EQ(w.TickedCategories(), QStringList({"fen", "Fen Edge", "Upper FEN"})) << "the shown landscapes start ticked";
         QTest::mouseClick(w.hideButton(), Qt::LeftButton);
         EXPECT_TRUE(w.okButton()->isEnabled());
-        QTest::mouseClick(w.okButton(), Qt::LeftButton);
+        // Enter is OK, also on the button just used.
+        w.hideButton()->setFocus();
+        QTest::keyClick(w.hideButton(), Qt::Key_Return);
     });
     EXPECT_EQ(sectionCaptions(), QStringList{"Features"});
     EXPECT_FALSE(host.actions.aReset->isEnabled());
@@ -257,7 +263,7 @@ TEST(CategoryFilter, OKFollowsTheTicksAndUntickedAreasStayAsOutlines)
         QTest::mouseClick(w.unselectButton(), Qt::LeftButton); // "Unselect Text"
         EXPECT_FALSE(w.okButton()->isEnabled());
         legendtest::clickTick(*w.list(), item(w, 2));
-        QTest::keyClick(&w, Qt::Key_Return);
+        QTest::keyClick(w.unselectButton(), Qt::Key_Return);
     });
     const GisSection &shown = layer.sections()[3];
     EXPECT_TRUE(shown.area.showLegend);

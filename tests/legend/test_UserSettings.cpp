@@ -88,6 +88,8 @@ protected:
             seen = true;
             act(*filter, *filter->tree());
             QTest::mouseClick(filter->okButton(), Qt::LeftButton);
+            if (filter->isVisible())
+                filter->reject();
         });
         host.actions.aLegendFilter->trigger();
         EXPECT_TRUE(seen);
