@@ -73,6 +73,21 @@ public:
     /// The window's own background colour (0x00BBGGRR), held by the panels not used.
     quint32 BackgroundColour() const;
 
+    TColourPanel *PolygonPanel() const { return spPolygon; }
+    TColourPanel *LinePanel() const { return spLine; }
+    TColourPanel *PointPanel() const { return spPoint; }
+    TColourPanel *LabelsPanel() const { return spLabels; }
+    QLineEdit *PointSizeBox() const { return txtPointSize; }
+    TUpDown *PointSizeUpDown() const { return UpDown1; }
+    QPushButton *OKButton() const { return btnOK; }
+    QPushButton *CancelButton() const { return btnCancel; }
+
+private:
+    void PickColour(TColourPanel &panel);
+    void SizeChanged(const QString &text);
+    void Enable(TColourPanel &panel, QLabel &label);
+
+    TLegendDialogs FDialogs;
     TColourPanel *spPolygon = nullptr;
     TColourPanel *spLine = nullptr;
     TColourPanel *spPoint = nullptr;
@@ -81,13 +96,6 @@ public:
     TUpDown *UpDown1 = nullptr;
     QPushButton *btnOK = nullptr;
     QPushButton *btnCancel = nullptr;
-
-private:
-    void PickColour(TColourPanel &panel);
-    void SizeChanged(const QString &text);
-    void Enable(TColourPanel &panel, QLabel &label);
-
-    TLegendDialogs FDialogs;
     QLabel *lblPolygon = nullptr;
     QLabel *lblLine = nullptr;
     QLabel *lblPoint = nullptr;

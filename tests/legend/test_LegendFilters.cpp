@@ -362,17 +362,17 @@ TEST_P(DisplayPanels, OnlyThePanelsOfTheLayersShapesAreEnabled)
     if (c.transparent)
         section.area.pattern = GisPattern::Transparent;
     displayProperties(host, "one", [&](TfrmDisplayProperties &w) {
-        const std::vector<bool> enabled = {w.spPolygon->isEnabled(), w.spLine->isEnabled(), w.spPoint->isEnabled(),
-                                           w.spLabels->isEnabled(), w.txtPointSize->isEnabled() && w.UpDown1->isEnabled()};
+        const std::vector<bool> enabled = {w.PolygonPanel()->isEnabled(), w.LinePanel()->isEnabled(), w.PointPanel()->isEnabled(),
+                                           w.LabelsPanel()->isEnabled(), w.PointSizeBox()->isEnabled() && w.PointSizeUpDown()->isEnabled()};
         EXPECT_EQ(enabled, c.enabled);
-        if (!w.spPolygon->isEnabled()) {
-            EXPECT_EQ(w.spPolygon->Colour(), w.BackgroundColour());
+        if (!w.PolygonPanel()->isEnabled()) {
+            EXPECT_EQ(w.PolygonPanel()->Colour(), w.BackgroundColour());
         }
         if (c.type == GisShapeType::Polygon) {
-            EXPECT_EQ(w.spLine->Colour(), 0x00FF00u) << "Lines shows the outline colour";
+            EXPECT_EQ(w.LinePanel()->Colour(), 0x00FF00u) << "Lines shows the outline colour";
         }
         if (c.type == GisShapeType::Point) {
-            EXPECT_EQ(w.txtPointSize->text(), "120");
+            EXPECT_EQ(w.PointSizeBox()->text(), "120");
         }
     });
 }
@@ -394,16 +394,16 @@ TEST(DisplayProperties, TheSizeBoxStepsToItsLimitAndALetterIsRefused)
     layer.sections().defaultSection().marker.size = 120;
     displayProperties(host, "points", [&](TfrmDisplayProperties &w) {
         for (int i = 0; i < 10; ++i)
-            QTest::mouseClick(w.UpDown1->upButton(), Qt::LeftButton);
-        EXPECT_EQ(w.txtPointSize->text(), "200");
-        QTest::mouseClick(w.UpDown1->downButton(), Qt::LeftButton);
-        EXPECT_EQ(w.txtPointSize->text(), "190");
+            QTest::mouseClick(w.PointSizeUpDown()->upButton(), Qt::LeftButton);
+        EXPECT_EQ(w.PointSizeBox()->text(), "200");
+        QTest::mouseClick(w.PointSizeUpDown()->downButton(), Qt::LeftButton);
+        EXPECT_EQ(w.PointSizeBox()->text(), "190");
         EXPECT_TRUE(host.messages.isEmpty());
-        w.txtPointSize->setFocus();
-        QTest::keyClick(w.txtPointSize, Qt::Key_X);
+        w.PointSizeBox()->setFocus();
+        QTest::keyClick(w.PointSizeBox(), Qt::Key_X);
         EXPECT_EQ(host.messages, QStringList{"The value that you eneter must be a number"});
-        EXPECT_EQ(w.txtPointSize->text(), "190x") << "the text stays as typed";
-        QTest::keyClick(w.txtPointSize, Qt::Key_Escape);
+        EXPECT_EQ(w.PointSizeBox()->text(), "190x") << "the text stays as typed";
+        QTest::keyClick(w.PointSizeBox(), Qt::Key_Escape);
     });
     EXPECT_EQ(layer.sections().defaultSection().marker.size, 120) << "Esc cancels";
 }
@@ -418,9 +418,9 @@ TEST(DisplayProperties, OKWritesEveryPanelAndCancelNothing)
     const GisSection before = section;
     host.colourAnswer = QColor(0, 255, 0);
     displayProperties(host, "areas", [](TfrmDisplayProperties &w) {
-        QTest::mouseClick(w.spPoint, Qt::LeftButton); // disabled: no dialog
-        QTest::mouseClick(w.spPolygon, Qt::LeftButton);
-        QTest::mouseClick(w.btnCancel, Qt::LeftButton);
+        QTest::mouseClick(w.PointPanel(), Qt::LeftButton); // disabled: no dialog
+        QTest::mouseClick(w.PolygonPanel(), Qt::LeftButton);
+        QTest::mouseClick(w.CancelButton(), Qt::LeftButton);
     });
     EXPECT_EQ(host.colourInitials.size(), 1);
     EXPECT_TRUE(section.area == before.area && section.marker == before.marker && section.label == before.label);
@@ -428,7 +428,7 @@ TEST(DisplayProperties, OKWritesEveryPanelAndCancelNothing)
     quint32 background = 0;
     displayProperties(host, "areas", [&](TfrmDisplayProperties &w) {
         background = w.BackgroundColour();
-        QTest::mouseClick(w.spPolygon, Qt::LeftButton);
+        QTest::mouseClick(w.PolygonPanel(), Qt::LeftButton);
         QTest::keyClick(&w, Qt::Key_Return);
     });
     EXPECT_EQ(section.area.color, 0x00FF00u);
