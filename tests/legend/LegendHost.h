@@ -65,18 +65,23 @@ struct LegendHost {
 };
 
 /// Runs `act` on the modal window once it is shown (the command that shows it is running its
-/// event loop then).
+/// event loop then). Gives up after about five seconds, so that a window that never opened
+/// leaves nothing behind for the next test.
 inline void whenModal(std::function<void(QWidget &)> act)
 {
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act = std::move(act), poll]() {
+    auto tries = std::make_shared<int>(0);
+    *poll = [act = std::move(act), weak = std::weak_ptr(poll), tries]() {
         if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
             act(*modal);
             return;
         }
-        QTimer::singleShot(10, *poll);
+        if (++*tries < 500) {
+            if (const auto again = weak.lock())
+                QTimer::singleShot(10, [again]() { (*again)(); });
+        }
     };
-    QTimer::singleShot(0, *poll);
+    QTimer::singleShot(0, [poll]() { (*poll)(); });
 }
 
 /// The middle of the tick box of `index`'s cell in `view`, where the user clicks it.
