@@ -14,6 +14,10 @@
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
+#include <QColorDialog>
+#include <QDir>
+#include <QTimer>
+#include <QTreeWidget>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -356,3 +360,45 @@ TEST_F(UseTheWindow, CategoryTreeClicksShowLandscapesAndClassifyLayers)
     ASSERT_TRUE(drawn());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
+
+namespace {
+
+TEST_F(UseTheWindow, ALandscapeColourChangedInTheFilterIsKeptWhenTheWindowCloses)
+{
+    // The layer legend's "Features" row makes the landscape filter the toolbar's filter.
+    QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, window->GIS_Legend->visualRect(legendRow("Features")).center());
+    ASSERT_EQ(session.currentLayer(), "Features");
+    QString key;
+    const auto whenModal = [](std::function<void(QWidget &)> act) {
+        QTimer::singleShot(50, [act]() {
+            if (QWidget *modal = QApplication::activeModalWidget())
+                act(*modal);
+        });
+    };
+    whenModal([&](QWidget &filter) {
+        auto *tree = filter.findChild<QTreeWidget *>();
+        ASSERT_NE(tree, nullptr);
+        key = tree->topLevelItem(0)->text(2);
+        const QRect swatch = tree->visualRect(tree->model()->index(0, 1));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, swatch.center());
+        // The colour dialog, opened by a double click on the swatch.
+        whenModal([&](QWidget &dialog) {
+            auto *colours = qobject_cast<QColorDialog *>(&dialog);
+            ASSERT_NE(colours, nullptr);
+            colours->setCurrentColor(QColor(0, 0, 255));
+            QTest::keyClick(colours, Qt::Key_Return);
+        });
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, swatch.center());
+        QTest::keyClick(&filter, Qt::Key_Return);
+    });
+    clickToolButton("aLegendFilter");
+    ASSERT_FALSE(key.isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+    window->close();
+    const QByteArray stored = testsupport::readFile(QDir(platform::UserDataFolder()).filePath("WendlowFen/UserSettings.ini"));
+    EXPECT_TRUE(stored.contains(key.toUtf8() + "=clBlue")) << stored.toStdString();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+} // namespace
