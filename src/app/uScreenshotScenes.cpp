@@ -79,7 +79,9 @@ const std::vector<TScreenshotScene> &ScreenshotScenes()
              const int interventions = window.cboCaptions->findText(QStringLiteral("Label Interventions"));
              if (interventions < 0)
                  return false;
+             // As the user's choice from the list.
              window.cboCaptions->setCurrentIndex(interventions);
+             Q_EMIT window.cboCaptions->activated(interventions);
              return true;
          },
          [](TfrmMainForm &window) { return grabbed(*window.GIS); }},
