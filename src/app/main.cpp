@@ -142,7 +142,10 @@ int main(int argc, char **argv)
     const QCommandLineOption scene(QStringLiteral("scene"),
                                    QStringLiteral("With --screenshot: what to picture (%1).").arg(sceneNames.join(QStringLiteral(", "))),
                                    QStringLiteral("NAME"), QStringLiteral("main-window"));
-    parser.addOptions({dataset, screenshot, scene, registerFolder});
+    const QCommandLineOption description(QStringLiteral("description"),
+                                         QStringLiteral("With --register: the description the dataset is listed with."),
+                                         QStringLiteral("TEXT"));
+    parser.addOptions({dataset, screenshot, scene, registerFolder, description});
     parser.addPositionalArgument(QStringLiteral("/nl"), QStringLiteral("Open datasets without labels."), QStringLiteral("[/nl]"));
     parser.process(app);
 
