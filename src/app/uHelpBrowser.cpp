@@ -13,7 +13,8 @@ THelpBrowser::THelpBrowser(const QUrl &home, QWidget *parent) : QWidget(parent, 
     setObjectName(QStringLiteral("HelpBrowser"));
     setWindowTitle(QStringLiteral("Delvescope Help"));
     setWindowIcon(appIcon(QStringLiteral("app")));
-    resize(760, 640);
+    // Wide enough for the pictures of the window at their own size.
+    resize(900, 700);
 
     m_view = new QTextBrowser(this);
     m_view->setObjectName(QStringLiteral("HelpView"));
@@ -40,8 +41,9 @@ THelpBrowser::THelpBrowser(const QUrl &home, QWidget *parent) : QWidget(parent, 
     connect(m_view, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(m_view, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
     connect(m_view, &QTextBrowser::sourceChanged, this, [this]() {
+        // The pages' titles name the help already.
         const QString title = m_view->documentTitle();
-        setWindowTitle(title.isEmpty() ? QStringLiteral("Delvescope Help") : QStringLiteral("Delvescope Help - ") + title);
+        setWindowTitle(title.isEmpty() ? QStringLiteral("Delvescope Help") : title);
     });
 
     auto *layout = new QVBoxLayout(this);

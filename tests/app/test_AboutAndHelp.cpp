@@ -20,6 +20,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <gdal.h>
@@ -229,4 +230,43 @@ TEST(Help, F1InAWindowOpensThatWindowsTopic)
     QTest::keyClick(&mainWindow, Qt::Key_F1);
     EXPECT_EQ(recorder.opened.size(), 2);
     EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST(Help, TheHelpBrowserShowsEveryPageWithItsPicturesOnLinesOfTheirOwn)
+{
+    DatasetSession session;
+    TADOModule database(session);
+    TfrmMainForm form(session, database);
+    form.FormCreate({}, false);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_F1);
+
+    QTextBrowser *view = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == "HelpBrowser" && w->isVisible())
+            view = w->findChild<QTextBrowser *>("HelpView");
+    }
+    ASSERT_NE(view, nullptr) << "F1 opened no help window";
+    EXPECT_EQ(view->window()->windowTitle(), "Delvescope Help");
+
+    for (const THelpTopic &topic : THelp::Topics()) {
+        view->setSource(QUrl::fromLocalFile(form.help().folder() + "/" + topic.page));
+        EXPECT_TRUE(view->window()->windowTitle().startsWith(QString::fromLatin1(topic.title))) << topic.page;
+        // A picture inline with text is laid out at the end of the text's last line, out of view.
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto part = block.begin(); !part.atEnd(); ++part) {
+                const QTextFormat format = part.fragment().charFormat();
+                if (!format.isImageFormat())
+                    continue;
+                const QString text = block.text().remove(QChar::ObjectReplacementCharacter).trimmed();
+                EXPECT_TRUE(text.isEmpty()) << topic.page << ": a picture shares its line with \"" << text.toStdString() << "\"";
+                const QUrl image = view->source().resolved(QUrl(format.toImageFormat().name()));
+                EXPECT_FALSE(view->document()->resource(QTextDocument::ImageResource, image).isNull())
+                    << topic.page << ": " << image.toString().toStdString();
+            }
+        }
+    }
+    view->window()->close();
 }
