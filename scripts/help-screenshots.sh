@@ -22,6 +22,7 @@ SCENES=(
   "labels labels"
   "locate locate"
   "about about"
+  "open-project open-project"
 )
 
 for program in delvescope delvescope-sample; do
@@ -38,9 +39,11 @@ export XDG_RUNTIME_DIR="$work/runtime" DELVESCOPE_SYSTEM_DIR="$work/etc" DELVESC
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" GDAL_PAM_ENABLED=NO
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
-"$bin/delvescope-sample" "$work/datasets" >/dev/null
+"$bin/delvescope-sample" "$work/datasets" >/dev/null 2>&1
+# A second dataset for the Open Project dialog to list; --dataset opens the first.
+"$bin/delvescope-sample" "$work/datasets" --name Eastfield --seed 2 >/dev/null 2>&1
 mkdir -p "$out"
 for line in "${SCENES[@]}"; do
   read -r picture scene <<<"$line"
-  "$bin/delvescope" --screenshot "$out/$picture.png" --scene "$scene"
+  "$bin/delvescope" --dataset WendlowFen --screenshot "$out/$picture.png" --scene "$scene"
 done

@@ -5,6 +5,9 @@
 #include "enginewidgets/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
 #include "legend/uThematicDisplay.h"
+#include "projects/DatasetSession.h"
+#include "projects/uOpenProjectSequence.h"
+#include "projects/ufrmOpenProject.h"
 #include "records/uRecordActions.h"
 #include "records/ufrmLocate.h"
 
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -46,6 +50,13 @@ QModelIndex findCaption(const QAbstractItemModel &model, const QString &caption,
             return below;
     }
     return {};
+}
+
+/// The Open Project dialog the scene shows (one at a time).
+QPointer<TOpenProjectDialog> &openProjectDialog()
+{
+    static QPointer<TOpenProjectDialog> dialog;
+    return dialog;
 }
 
 QWidget *locateWindow(TfrmMainForm &window)
@@ -113,6 +124,21 @@ const std::vector<TScreenshotScene> &ScreenshotScenes()
          [](TfrmMainForm &window) {
              QWidget *locate = locateWindow(window);
              return locate ? windowWith(window, *locate) : grabbed(window);
+         }},
+        {"open-project", "the Open Project dialog listing the other installed datasets",
+         [](TfrmMainForm &window) {
+             QStringList names, descriptions;
+             const TOpenProjectSequence registry(names, window.session().name(), {}, descriptions);
+             if (names.isEmpty())
+                 return false;
+             auto *dialog = new TOpenProjectDialog(&window, names, descriptions);
+             dialog->setAttribute(Qt::WA_DeleteOnClose);
+             dialog->show();
+             openProjectDialog() = dialog;
+             return true;
+         },
+         [](TfrmMainForm &window) {
+             return openProjectDialog() ? grabbed(*openProjectDialog()) : grabbed(window);
          }},
         {"about", "the about box", [](TfrmMainForm &window) {
              window.aboutBox().show();
