@@ -33,15 +33,17 @@ bool writeWhole(const QString &path, const QByteArray &bytes, QString *error)
 }
 
 /// Puts "name=root" in Projects (replacing a line of that name) and the description in Details
-/// at the same position, as the registry pairs them.
-void addEntry(IniDocument &ini, const QString &name, const QString &root, const QString &description)
+/// at the same position, as the registry pairs them. Returns the folder of a replaced line.
+QString addEntry(IniDocument &ini, const QString &name, const QString &root, const QString &description)
 {
+    QString replaced;
     const QString projectsSection = QStringLiteral("Projects");
     const QString detailsSection = QStringLiteral("Details");
     const std::vector<IniDocument::Entry> projects = ini.entries(projectsSection);
     std::size_t position = projects.size();
     for (std::size_t k = 0; k < projects.size(); ++k) {
         if (projects[k].key.compare(name, Qt::CaseInsensitive) == 0) {
+            replaced = projects[k].value;
             ini.setEntry(projects[k].line, name, root);
             position = k;
             break;
@@ -58,6 +60,7 @@ void addEntry(IniDocument &ini, const QString &name, const QString &root, const 
         ini.setEntry(details[position].line, name, description);
     else
         ini.addEntry(detailsSection, name, description);
+    return replaced;
 }
 
 } // namespace
@@ -122,7 +125,7 @@ TRegisterResult RegisterDatasetFolder(const QString &folder, const QString &regi
     const QString text = description.isEmpty()
                              ? QStringLiteral("%1 (registered from %2)").arg(name, QDir::toNativeSeparators(dir.absolutePath()))
                              : description;
-    addEntry(*ini, name, root, text);
+    const QString replaced = addEntry(*ini, name, root, text);
     result.description = text;
     QString why;
     if (!writeWhole(registryFile, ini->toBytes(), &why)) {
@@ -133,5 +136,8 @@ TRegisterResult RegisterDatasetFolder(const QString &folder, const QString &regi
     result.outcome = TRegisterResult::Registered;
     result.message = QStringLiteral("The dataset %1 in %2 is registered; it is listed when you open a dataset.")
                          .arg(name, QDir::toNativeSeparators(root));
+    if (!replaced.isEmpty() && QDir::cleanPath(replaced) != QDir::cleanPath(root))
+        result.message += QStringLiteral(" It replaces the dataset of that name registered in %1.")
+                              .arg(QDir::toNativeSeparators(replaced));
     return result;
 }

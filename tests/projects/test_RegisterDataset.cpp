@@ -75,6 +75,15 @@ TEST(RegisterDataset, KeepsOtherLinesPairsDetailsAndReplacesARepeat)
     EXPECT_EQ(projects[2].value, QFileInfo(folder).absoluteFilePath() + "/");
     EXPECT_EQ(details[1].value, ""); // the bare line keeps its (empty) description
     EXPECT_EQ(details[2].value, "My site, again");
+    // Another folder of the same name replaces the line, and says so.
+    testsupport::TempDir elsewhere;
+    const QString moved = makeFolder(elsewhere, "Site", {".dat", ".ini"});
+    const TRegisterResult again = RegisterDatasetFolder(moved, registry);
+    EXPECT_EQ(again.outcome, TRegisterResult::Registered);
+    EXPECT_TRUE(again.message.contains("replaces the dataset of that name registered in " +
+                                       QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath() + "/")))
+        << again.message.toStdString();
+    EXPECT_EQ(IniDocument(testsupport::readFile(registry)).entries("Projects").size(), 3u);
     // No temporary file is left beside the registry.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"plotwright.ini"});
 }
