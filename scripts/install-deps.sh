@@ -15,6 +15,7 @@ packages=(
   libjpeg-dev
   fonts-liberation
   xvfb xauth
+  desktop-file-utils appstream
   "$@"
 )
 

@@ -1,6 +1,9 @@
 #include "uTrenchmap.h"
 
 #include "uSplash.h"
+#include "uHelp.h"
+#include "ufrmAbout.h"
+#include "uikit/uHelpContext.h"
 #include "common/uPlatformFolders.h"
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
@@ -56,7 +59,16 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     // Locating and highlighting records works on this window's map.
     database.setViewport(&GIS->view());
     m_recordActions->setDatabaseModule(&database, this);
+    m_help = new THelp(QString(), this);
+    m_help->setMessageSink([this](const QString &text) { showMessage(text, true); });
+    m_help->watchHelpKey(this);
+    m_about = new TfrmAbout([&database]() { return database.version(); }, platform::ProgramVersion(), this);
+    connect(aAbout, &QAction::triggered, this, &TfrmMainForm::aAboutExecute);
+    help::setHelpContext(this, help::MainWindow);
+    help::setHelpContext(GIS, help::Map);
+    help::setHelpContext(VST1, help::CategoryTree);
     createToolbars();
+    help::setHelpContext(tbarCaption, help::LabelToolbar);
     createMenus();
     createOpener();
     connectSession();
@@ -233,6 +245,7 @@ void TfrmMainForm::createMenus()
     mnuHelp = help->addAction(QStringLiteral("Delvescope Help Topics"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(mnuHelp, &QAction::triggered, this, &TfrmMainForm::mnuHelpClick);
     help->addAction(aAbout);
 
     pmnuGIS->addActions({map.aZoomExtents, map.aZoomWindow, map.aZoomLayer});
@@ -427,6 +440,16 @@ QString TfrmMainForm::PrepareUserDataFolder()
     const QString folder = platform::UserDataFolder();
     QDir().mkpath(folder);
     return folder;
+}
+
+void TfrmMainForm::aAboutExecute()
+{
+    m_about->exec();
+}
+
+void TfrmMainForm::mnuHelpClick()
+{
+    m_help->ShowDefault();
 }
 
 void TfrmMainForm::updateActions()

@@ -38,6 +38,8 @@ class TToolActions;
 
 class TStatusPanels;
 class TfrmSplash;
+class THelp;
+class TfrmAbout;
 
 class TfrmMainForm : public QMainWindow {
     Q_OBJECT
@@ -99,6 +101,13 @@ public:
     TRecordActions &recordActions() { return *m_recordActions; }
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
+    /// The help (the pages, how they are opened) and the about box.
+    THelp &help() { return *m_help; }
+    TfrmAbout &aboutBox() { return *m_about; }
+
+    /// The about box, modally; the help's default topic.
+    void aAboutExecute();
+    void mnuHelpClick();
 
     // Controls, named as the window designs them (the caption toolbar and its tools are the
     // map view's).
@@ -159,4 +168,6 @@ private:
     TThematicDisplay *m_thematicDisplay = nullptr;
     TRecordActions *m_recordActions = nullptr;
     TToolActions *m_toolActions = nullptr;
+    THelp *m_help = nullptr;
+    TfrmAbout *m_about = nullptr;
 };

@@ -1,9 +1,14 @@
 #include "projects/ufrmOpenProject.h"
 
 #include "projects/uOpenProjectList.h"
+#include "projects/uRegisterDataset.h"
+#include "common/uPlatformFolders.h"
+#include "uikit/uHelpContext.h"
 
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,6 +40,7 @@ void TOpenProjectDialog::FormCreate()
     setWindowTitle(QStringLiteral("Please select the project to open"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setFixedSize(kClientWidth, kClientHeight);
+    help::setHelpContext(this, help::OpenProject);
 
     VSTOpen = new QListView(this);
     VSTOpen->setObjectName(QStringLiteral("VSTOpen"));
@@ -62,6 +68,12 @@ void TOpenProjectDialog::FormCreate()
     CancelButton->setToolTip(
         QStringLiteral("Click to cancel opening another project. You remain on your currently open project"));
     CancelButton->setGeometry(kClientWidth - 96, 16, 75, 25);
+    // A dataset copied by hand (not installed by its publisher) is added to the list here.
+    btnAddFolder = new QPushButton(QStringLiteral("Add dataset folder..."), bottom);
+    btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
+    btnAddFolder->setToolTip(QStringLiteral("Click to add the folder of a dataset you copied yourself to the list"));
+    btnAddFolder->setGeometry(106, 16, 154, 25);
+    btnAddFolder->setAutoDefault(false);
     for (QPushButton *button : {OKButton, CancelButton}) {
         QFont bold = button->font();
         bold.setBold(true);
@@ -80,6 +92,7 @@ void TOpenProjectDialog::FormCreate()
 
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnAddFolder, &QPushButton::clicked, this, &TOpenProjectDialog::btnAddFolderClick);
     connect(VSTOpen, &QListView::clicked, this, &TOpenProjectDialog::VSTOpenClick);
     connect(VSTOpen, &QListView::doubleClicked, this, &TOpenProjectDialog::VSTOpenDblClick);
 }
@@ -112,6 +125,44 @@ void TOpenProjectDialog::EnterReleased()
 {
     if (ChooseSelected() && OKButton->isEnabled())
         accept();
+}
+
+void TOpenProjectDialog::btnAddFolderClick()
+{
+    const QString folder = m_chooseFolder
+                               ? m_chooseFolder()
+                               : QFileDialog::getExistingDirectory(this, QStringLiteral("Choose the dataset's folder"));
+    if (folder.isEmpty())
+        return;
+    const QString registry = m_registryFile.isEmpty() ? platform::UserRegistryFile() : m_registryFile;
+    const TRegisterResult result = RegisterDatasetFolder(folder, registry);
+    if (result.outcome != TRegisterResult::Registered) {
+        if (m_message)
+            m_message(result.message, true);
+        else
+            QMessageBox::critical(this, windowTitle(), result.message);
+        return;
+    }
+    AddDataset(result.name, result.description);
+}
+
+void TOpenProjectDialog::AddDataset(const QString &name, const QString &description)
+{
+    int dataset = FNames.indexOf(name);
+    if (dataset < 0) {
+        FNames.append(name);
+        FDescriptions.append(description);
+        dataset = FNames.size() - 1;
+    } else {
+        FDescriptions[dataset] = description;
+    }
+    TOpenProjectListModel *old = m_model;
+    m_model = new TOpenProjectListModel(FNames, FDescriptions, this);
+    VSTOpen->setModel(m_model);
+    delete old;
+    VSTOpen->setCurrentIndex(m_model->index(2 * dataset));
+    ChooseSelected();
+    VSTOpen->setFocus();
 }
 
 void TOpenProjectDialog::showEvent(QShowEvent *event)

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QListView;
 class QPushButton;
 class TOpenProjectListModel;
@@ -24,6 +26,15 @@ public:
     QListView *List() const { return VSTOpen; }
     QPushButton *OpenButton() const { return OKButton; }
     QPushButton *CloseButton() const { return CancelButton; }
+    QPushButton *AddFolderButton() const { return btnAddFolder; }
+
+    /// "Add dataset folder...": the user picks a dataset's folder, which is added to the per-user
+    /// registry (`registryFile`, by default platform::UserRegistryFile()) and to the list,
+    /// selected. The chooser returns the folder (empty: cancelled; by default a folder dialog);
+    /// messages go to a message box unless replaced.
+    void setFolderChooser(std::function<QString()> chooser) { m_chooseFolder = std::move(chooser); }
+    void setMessageHandler(std::function<void(const QString &text, bool isError)> handler) { m_message = std::move(handler); }
+    void setRegistryFile(const QString &file) { m_registryFile = file; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -38,6 +49,9 @@ private:
     void VSTOpenDblClick();
     /// Enter released: choose and confirm when a row is selected.
     void EnterReleased();
+    void btnAddFolderClick();
+    /// Lists dataset `name` (or updates its description) and selects it.
+    void AddDataset(const QString &name, const QString &description);
 
     QStringList FNames;
     QStringList FDescriptions;
@@ -48,4 +62,8 @@ private:
     TOpenProjectListModel *m_model = nullptr;
     QPushButton *OKButton = nullptr;
     QPushButton *CancelButton = nullptr;
+    QPushButton *btnAddFolder = nullptr;
+    std::function<QString()> m_chooseFolder;
+    std::function<void(const QString &, bool)> m_message;
+    QString m_registryFile;
 };

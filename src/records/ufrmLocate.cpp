@@ -2,6 +2,7 @@
 
 #include "records/uADOModule.h"
 #include "common/ErrorMessage.h"
+#include "uikit/uHelpContext.h"
 #include "uikit/uVistaFuncs.h"
 
 #include <QHBoxLayout>
@@ -58,6 +59,7 @@ TfrmLocate::TfrmLocate(TADOModule &module, QWidget *owner) : TBaseForm(owner), m
     // A single border without border icons, above the main window, not blocking it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint);
     setWindowTitle(QStringLiteral("Locate a number"));
+    help::setHelpContext(this, help::LocateWindow);
     setFont(QFont(QStringLiteral("Arial"), 8));
     setFixedSize(225, 369);
 
