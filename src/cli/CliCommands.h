@@ -14,5 +14,6 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSql(const QStringList &args, QTextStream &out, QTextStream &err);
 int runLocate(const QStringList &args, QTextStream &out, QTextStream &err);
 int runTree(const QStringList &args, QTextStream &out, QTextStream &err);
+int runRecord(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace cli
