@@ -56,6 +56,7 @@ QWidget *makeGrid(QWidget *sheet, std::shared_ptr<data::Recordset> rows, const s
     grid->setModel(model);
     QHeaderView *header = grid->horizontalHeader();
     header->setSectionsMovable(true);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     QFont titles = header->font();
     titles.setBold(true);
     header->setFont(titles);
@@ -213,6 +214,7 @@ void TfrmDBText::LoadFeature(int feature)
         query.setSqlLines(narrative::querySqlLines(feature));
         m_document = narrative::documentLines(query.open());
         rtf::toTextDocument(documentRtf(), *RichEdit1->document());
+        RichEdit1->moveCursor(QTextCursor::Start); // the reader starts at the introduction
         setWindowTitle(QStringLiteral("Stratigraphic Group Text for Feature: ") + QString::number(feature));
         show();
         m_queries = std::make_unique<TADOFeature>(m_module);

@@ -29,8 +29,11 @@ const QStringList kTitle = {
 const QColor kPaleYellow(255, 255, 170);
 constexpr double kHeadAcross = 10; // pixels across the arrow
 constexpr double kHeadLength = 8;  // pixels along it
-/// The widest a bottom-axis label step grows to keep the labels apart: 100 years at least.
-constexpr int kMaxDateLabels = 14;
+/// The room a label of the bottom axis takes, in pixels; steps of 100 years widen to 200, 500,
+/// 1000... where labels every 100 years would not fit.
+constexpr double kDateLabelRoom = 48;
+/// The plot's width assumed before the chart is laid out.
+constexpr double kDefaultPlotWidth = 600;
 
 QFont boldFont(int pointSize)
 {
@@ -119,7 +122,10 @@ TDatingChart::TDatingChart(QGraphicsItem *parent) : QChart(parent)
     addAxis(m_ranks, Qt::AlignLeft);
 
     m_heads = new ArrowHeads(*this);
-    connect(this, &QChart::plotAreaChanged, this, [this]() { m_heads->changed(); });
+    connect(this, &QChart::plotAreaChanged, this, [this]() {
+        updateDateStep();
+        m_heads->changed();
+    });
     connect(m_dates, &QValueAxis::rangeChanged, this, [this]() { m_heads->changed(); });
     connect(m_ranks, &QValueAxis::rangeChanged, this, [this]() { m_heads->changed(); });
     setRows({});
@@ -211,24 +217,13 @@ void TDatingChart::setRows(const std::vector<TDatedFind> &rows)
         shaft->attachAxis(m_ranks);
     }
 
-    // Labels every 100 years, or every few hundred when a long range would crowd them.
-    double step = 100;
-    if (any) {
-        static const int factors[] = {1, 2, 5};
-        for (int scale = 1; (maxDate - minDate) / step > kMaxDateLabels; scale *= 10) {
-            for (const int f : factors) {
-                step = 100.0 * f * scale;
-                if ((maxDate - minDate) / step <= kMaxDateLabels)
-                    break;
-            }
-        }
-    }
-    double low = any ? std::floor(minDate / step) * step : 0;
-    double high = any ? std::ceil(maxDate / step) * step : step;
+    // Whole centuries; a find dated to one century still gets one.
+    const double low = any ? std::floor(minDate / 100) * 100 : 0;
+    double high = any ? std::ceil(maxDate / 100) * 100 : 100;
     if (high <= low)
-        high = low + step;
-    m_dates->setTickInterval(step);
+        high = low + 100;
     m_dates->setRange(low, high);
+    updateDateStep();
 
     if (heights.empty()) {
         m_ranks->setRange(0, 1);
@@ -242,6 +237,24 @@ void TDatingChart::setRows(const std::vector<TDatedFind> &rows)
         m_ranks->setRange(bottom - pad, top + pad);
     }
     m_heads->changed();
+}
+
+void TDatingChart::updateDateStep()
+{
+    // Labels every 100 years, or every 200, 500, 1000... when a long range would crowd them.
+    const double width = plotArea().width() > 0 ? plotArea().width() : kDefaultPlotWidth;
+    const double labels = std::max(2.0, std::floor(width / kDateLabelRoom));
+    const double range = m_dates->max() - m_dates->min();
+    double step = 100;
+    for (double scale = 100; range / step > labels; scale *= 10) {
+        for (const double f : {1.0, 2.0, 5.0}) {
+            step = f * scale;
+            if (range / step <= labels)
+                break;
+        }
+    }
+    if (m_dates->tickInterval() != step)
+        m_dates->setTickInterval(step);
 }
 
 QStringList TDatingChart::rankLabels() const

@@ -55,6 +55,9 @@ public:
 
 private:
     class ArrowHeads;
+    /// Sets the bottom axis's label step for the plot's width.
+    void updateDateStep();
+
     struct Arrow {
         QPointF from;
         QPointF to;

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -165,6 +166,8 @@ TEST_F(FeatureWindow, NarrativeHasOneHeadingPerGroupAndTheNullTexts)
     auto *edit = w->findChild<QTextEdit *>("RichEdit1");
     ASSERT_TRUE(edit);
     EXPECT_TRUE(edit->isReadOnly());
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 0) << "the text is shown from its start";
+    EXPECT_EQ(edit->cursorForPosition(QPoint(4, 4)).block(), edit->document()->begin());
     QString expectedComment = recordstest::controlCharacterComment();
     expectedComment.replace("\r\n", "\n");
     const QString text = edit->toPlainText();
@@ -282,6 +285,10 @@ TEST_F(FeatureWindow, TabsOpenTheirQueriesOnceWhenFirstShown)
     EXPECT_EQ(chart->rankLabels(), QStringList{"2.11"});
     EXPECT_EQ(chart->dateMin(), -800);
     EXPECT_EQ(chart->dateMax(), 500);
+    // Labels every 100 years where they fit, wider steps in a narrow window.
+    EXPECT_GT(chart->dateStep(), 100);
+    w->resize(1400, 600);
+    QTest::qWait(50);
     EXPECT_EQ(chart->dateStep(), 100);
     EXPECT_EQ(chart->title().split("<br>").size(), 3);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
