@@ -156,14 +156,3 @@ data::Recordset &TADOFeature::openSamples()
     }
     return rows;
 }
-
-std::shared_ptr<data::Recordset> TADOFeature::sharedFinds()
-{
-    // The query owns the rows; the shared pointer only lends them to a model.
-    return std::shared_ptr<data::Recordset>(&openFinds(), [](data::Recordset *) {});
-}
-
-std::shared_ptr<data::Recordset> TADOFeature::sharedSamples()
-{
-    return std::shared_ptr<data::Recordset>(&openSamples(), [](data::Recordset *) {});
-}

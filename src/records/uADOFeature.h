@@ -8,8 +8,6 @@
 
 #include <QObject>
 
-#include <memory>
-
 class TADOFeature : public QObject {
     Q_OBJECT
 public:
@@ -33,9 +31,4 @@ public:
     /// empty Sample Type "No samples from this context", memos their preview.
     data::Recordset &openFinds();
     data::Recordset &openSamples();
-
-    /// The open finds / samples rows shared with a grid model; the rows live as long as this
-    /// object and their query stays open. Opens the query first.
-    std::shared_ptr<data::Recordset> sharedFinds();
-    std::shared_ptr<data::Recordset> sharedSamples();
 };

@@ -1,12 +1,13 @@
 #include "records/uDBText.h"
 
 #include "common/ErrorMessage.h"
-#include "data/uRecordsetModel.h"
 #include "records/uADOFeature.h"
 #include "records/uADOModule.h"
+#include "records/uControlBarLayout.h"
 #include "records/uDatingChart.h"
 #include "records/uFeatureNarrative.h"
 #include "records/uRtfText.h"
+#include "records/ufrmDBbase.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/uAppIcons.h"
@@ -18,7 +19,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,37 +43,20 @@ struct QueryCloser {
     ~QueryCloser() { query.close(); }
 };
 
-/// A read-only grid of `rows` in `sheet`, its columns in the order of `fields` with their
-/// widths in characters.
-QWidget *makeGrid(QWidget *sheet, std::shared_ptr<data::Recordset> rows, const std::vector<TPersistentField> &fields)
+/// Puts the browser's columns in the order of `fields` (the query may list them otherwise).
+void orderColumns(TfrmDBBase &browser, const std::vector<TPersistentField> &fields)
 {
-    auto *grid = new QTableView(sheet);
-    grid->setObjectName(QStringLiteral("dbgMain"));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setFrameShape(QFrame::NoFrame);
-    auto *model = new data::RecordsetModel(rows, grid);
-    grid->setModel(model);
+    const data::Recordset *rows = browser.recordset();
+    auto *grid = browser.findChild<QTableView *>(QStringLiteral("dbgMain"));
+    if (!rows || !grid)
+        return;
     QHeaderView *header = grid->horizontalHeader();
-    header->setSectionsMovable(true);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    QFont titles = header->font();
-    titles.setBold(true);
-    header->setFont(titles);
-    const int charWidth = grid->fontMetrics().averageCharWidth();
     int visual = 0;
     for (const TPersistentField &f : fields) {
         const int logical = rows->fieldIndex(f.name);
-        if (logical < 0)
-            continue;
-        header->moveSection(header->visualIndex(logical), visual++);
-        if (f.width > 0)
-            header->resizeSection(logical, f.width * charWidth + 8);
+        if (logical >= 0)
+            header->moveSection(header->visualIndex(logical), visual++);
     }
-    auto *layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid);
-    return grid;
 }
 
 } // namespace
@@ -126,9 +109,8 @@ TfrmDBText::TfrmDBText(TADOModule &module, QWidget *parent)
 
     ControlBar1 = new QWidget(this);
     ControlBar1->setObjectName(QStringLiteral("ControlBar1"));
-    auto *bar = new QHBoxLayout(ControlBar1);
-    bar->setContentsMargins(2, 2, 2, 2);
-    bar->setSpacing(4);
+    // The browsers' toolbars join it, in further rows where the window is too narrow.
+    auto *bar = new TControlBarLayout(ControlBar1, 4);
     ToolBar1 = new QToolBar(ControlBar1);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setIconSize(QSize(16, 16));
@@ -136,7 +118,6 @@ TfrmDBText::TfrmDBText(TADOModule &module, QWidget *parent)
     ToolBar1->addAction(aPhotos);
     ToolBar1->addAction(aSections);
     bar->addWidget(ToolBar1);
-    bar->addStretch(1);
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -272,32 +253,53 @@ void TfrmDBText::openFinds()
 {
     if (!m_queries)
         return;
-    if (!m_queries->ADOFeatureFinds.isOpen() || !m_findsBrowser) {
+    if (!m_queries->ADOFeatureFinds.isOpen()) {
         const OverrideCursor wait;
-        m_findsBrowser = makeGrid(tbsFinds, m_queries->sharedFinds(), TADOFeature::findsFields());
+        m_queries->openFinds();
+        if (!m_findsBrowser)
+            m_findsBrowser = makeBrowser(tbsFinds, m_queries->ADOFeatureFinds, TADOFeature::findsFields());
     }
+    if (m_findsBrowser)
+        m_findsBrowser->setGridPointer(true);
 }
 
 void TfrmDBText::openSamples()
 {
     if (!m_queries)
         return;
-    if (!m_queries->ADOFeatureSamples.isOpen() || !m_samplesBrowser) {
+    if (!m_queries->ADOFeatureSamples.isOpen()) {
         const OverrideCursor wait;
-        m_samplesBrowser = makeGrid(tbsSamples, m_queries->sharedSamples(), TADOFeature::samplesFields());
+        m_queries->openSamples();
+        if (!m_samplesBrowser)
+            m_samplesBrowser = makeBrowser(tbsSamples, m_queries->ADOFeatureSamples, TADOFeature::samplesFields());
     }
 }
 
-void TfrmDBText::enableGridControls(QWidget *grid, bool enabled)
+TfrmDBBase *TfrmDBText::makeBrowser(QWidget *sheet, data::DataQuery &query, const std::vector<TPersistentField> &fields)
 {
-    if (!grid)
+    auto *browser = new TfrmDBBase(this, sheet);
+    browser->setDataSource(query);
+    orderColumns(*browser, fields);
+    browser->moveToolbarTo(ControlBar1);
+    if (m_message)
+        browser->setMessageHandler([this](QMessageBox::Icon, const QString &text) { showMessage(text); });
+    browser->show();
+    return browser;
+}
+
+void TfrmDBText::enableGridControls(TfrmDBBase *browser, bool enabled)
+{
+    if (!browser)
         return;
     for (QWidget *control : ControlBar1->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (control == ToolBar1)
-            continue;
-        if (control->property("ownerGrid").value<QObject *>() != grid)
+        if (!browser->ownsControl(control))
             continue;
         control->setEnabled(enabled);
+        if (auto *toolbar = qobject_cast<QToolBar *>(control)) {
+            for (QAction *a : toolbar->actions())
+                if (QWidget *button = toolbar->widgetForAction(a))
+                    button->setEnabled(enabled);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QChartView;
@@ -22,6 +23,12 @@ class QToolBar;
 class TADOFeature;
 class TADOModule;
 class TDatingChart;
+class TfrmDBBase;
+struct TPersistentField;
+
+namespace data {
+class DataQuery;
+}
 
 class TfrmDBText : public TBaseForm {
     Q_OBJECT
@@ -74,8 +81,11 @@ private:
     void openChart();
     void openFinds();
     void openSamples();
-    /// Enables the controls in the control bar that came with `grid` (none: nothing).
-    void enableGridControls(QWidget *grid, bool enabled);
+    /// A browser embedded in `sheet` showing `query` (open) with its columns in the order of
+    /// `fields`, its toolbar moved into the control bar.
+    TfrmDBBase *makeBrowser(QWidget *sheet, data::DataQuery &query, const std::vector<TPersistentField> &fields);
+    /// Enables or disables the controls of the control bar that `browser` owns (none: nothing).
+    void enableGridControls(TfrmDBBase *browser, bool enabled);
     void showMessage(const QString &text);
     QString chooseFile(const QString &title, const QString &filter);
 
@@ -100,6 +110,6 @@ private:
     QChartView *DBChartDates;
     TDatingChart *m_chart;
     QWidget *tbsSamples;
-    QWidget *m_findsBrowser = nullptr;
-    QWidget *m_samplesBrowser = nullptr;
+    TfrmDBBase *m_findsBrowser = nullptr;
+    TfrmDBBase *m_samplesBrowser = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "records/uDatingChart.h"
 #include "records/uFeatureNarrative.h"
 #include "records/uFeatureRecordWindows.h"
+#include "records/ufrmDBbase.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -24,7 +25,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTableView>
 #include <QToolBar>
+#include <QToolButton>
 
 using recordstest::FeatureSession;
 using recordstest::SampleSession;
@@ -265,15 +268,54 @@ TEST_F(FeatureWindow, TabsOpenTheirQueriesOnceWhenFirstShown)
     EXPECT_EQ(cell(finds, "Context Number", "101", "Material"), "No finds from this context");
     EXPECT_EQ(cell(finds, "Context Number", "103", "Material"), "Bone");
     EXPECT_EQ(cell(finds, "Context Number", "103", "SG Rank"), "") << "the designed title";
+    // The grid's columns in their designed order, the typological date before the description.
+    auto *header = qobject_cast<QTableView *>(finds)->horizontalHeader();
+    QStringList titles;
+    for (int v = 0; v < header->count(); ++v)
+        titles << finds->model()->headerData(header->logicalIndex(v), Qt::Horizontal).toString();
+    EXPECT_EQ(titles.mid(17), (QStringList{"Weight", "Typological Date", "Description", "Lower Date Value", "Upper Date Value"}));
+    auto *findsBrowser = w->findChild<QWidget *>("tbsFinds")->findChild<TfrmDBBase *>();
+    ASSERT_TRUE(findsBrowser);
+    EXPECT_TRUE(findsBrowser->gridPointer()) << "the wheel pages the finds";
     clickTab(w, 0);
     clickTab(w, 1);
-    EXPECT_EQ(grids(w, "tbsFinds").size(), 1) << "one browser";
+    EXPECT_EQ(w->findChild<QWidget *>("tbsFinds")->findChildren<TfrmDBBase *>().size(), 1) << "one browser";
 
     clickTab(w, 3);
     QAbstractItemView *samples = grid(w, "tbsSamples");
     ASSERT_TRUE(samples);
     EXPECT_EQ(cell(samples, "Context Number", "102", "Sample Type"), "Bulk");
     EXPECT_EQ(cell(samples, "Context Number", "103", "Sample Type"), "No samples from this context");
+    auto *samplesBrowser = w->findChild<QWidget *>("tbsSamples")->findChild<TfrmDBBase *>();
+    ASSERT_TRUE(samplesBrowser);
+
+    // Both browsers' buttons are in the window's control bar; only the visible tab's can be used.
+    auto *controlBar = w->findChild<QWidget *>("ControlBar1");
+    const auto buttonsOf = [&](TfrmDBBase *browser) {
+        QList<QToolButton *> found;
+        for (QToolButton *b : controlBar->findChildren<QToolButton *>())
+            if (b->defaultAction() && b->defaultAction()->objectName() == "aSortAscending" &&
+                (browser->ownsControl(b) || browser->ownsControl(b->parent())))
+                found << b;
+        return found;
+    };
+    ASSERT_EQ(buttonsOf(findsBrowser).size(), 1);
+    ASSERT_EQ(buttonsOf(samplesBrowser).size(), 1);
+    QToolButton *findsSort = buttonsOf(findsBrowser).front();
+    QToolButton *samplesSort = buttonsOf(samplesBrowser).front();
+    EXPECT_TRUE(findsSort->isVisible());
+    EXPECT_FALSE(findsSort->isEnabled());
+    EXPECT_TRUE(samplesSort->isEnabled());
+    clickTab(w, 1);
+    EXPECT_TRUE(findsSort->isEnabled());
+    EXPECT_FALSE(samplesSort->isEnabled());
+    // A click on the finds' sort button sorts the finds by the selected column.
+    QTest::mouseClick(finds->viewport(), Qt::LeftButton, {}, finds->visualRect(finds->model()->index(0, 6)).center());
+    QTest::mouseClick(findsSort, Qt::LeftButton);
+    EXPECT_EQ(findsBrowser->recordset()->sort(), "[Material] ASC");
+    clickTab(w, 0);
+    EXPECT_FALSE(findsSort->isEnabled());
+    EXPECT_FALSE(samplesSort->isEnabled());
 
     // The chart: group 11's two dated finds; rank -1 and the Null rank are left out; BC negative.
     clickTab(w, 2);
