@@ -366,8 +366,10 @@ void TfrmDBText::showMessage(const QString &text)
 {
     if (m_message)
         m_message(text);
-    else
+    else {
+        const OverrideCursor arrow(Qt::ArrowCursor);
         QMessageBox::information(this, windowTitle(), text);
+    }
 }
 
 QString TfrmDBText::chooseFile(const QString &title, const QString &filter)

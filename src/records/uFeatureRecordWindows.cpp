@@ -4,6 +4,7 @@
 #include "projects/DatasetSession.h"
 #include "records/uADOModule.h"
 #include "records/uDBText.h"
+#include "uikit/OverrideCursor.h"
 
 #include <QMessageBox>
 
@@ -87,6 +88,8 @@ void TFeatureRecordWindows::showMessage(const QString &text)
 {
     if (m_message)
         m_message(text);
-    else
+    else {
+        const OverrideCursor arrow(Qt::ArrowCursor); // a click on the map shows the hourglass
         QMessageBox::critical(m_mainWindow, QStringLiteral("Delvescope"), text);
+    }
 }
