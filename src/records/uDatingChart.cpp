@@ -301,6 +301,8 @@ void saveChartView(QChartView &view, const QString &fileName)
         svg.setOutputDevice(&file);
         svg.setSize(size);
         svg.setViewBox(QRect(QPoint(0, 0), size));
+        // CSS pixels: a browser shows the drawing at the size the window showed it.
+        svg.setResolution(96);
         svg.setTitle(kTitle.front());
         {
             QPainter painter(&svg);

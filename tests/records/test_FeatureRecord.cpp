@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSvgRenderer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -377,7 +378,9 @@ TEST_F(FeatureWindow, NarrativeAndChartAreCopiedAndSaved)
     answer = dir.filePath("chart.svg");
     pickFromMenu(w, "Report", w->aSaveChart);
     EXPECT_EQ(tabs(w)->currentWidget()->objectName(), "tbsDating") << "the chart saved is the one shown";
-    EXPECT_TRUE(testsupport::readFile(answer).contains("<svg"));
+    QSvgRenderer svg(answer);
+    EXPECT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.viewBox().size(), w->findChild<QChartView *>("DBChartDates")->size());
     answer = dir.filePath("chart.PNG");
     pickFromMenu(w, "Report", w->aSaveChart);
     EXPECT_TRUE(testsupport::readFile(answer).startsWith("\x89PNG"));
