@@ -192,6 +192,7 @@ void TfrmDBText::LoadFeature(int feature)
     {
         data::DataQuery &query = m_module.ADOQuery1;
         const QueryCloser closer{query};
+        query.close(); // shared: rows another window left would not be this feature's
         query.setSqlLines(narrative::querySqlLines(feature));
         m_document = narrative::documentLines(query.open());
         rtf::toTextDocument(documentRtf(), *RichEdit1->document());
@@ -210,6 +211,7 @@ void TfrmDBText::readImageFlags()
     data::DataQuery &query = m_module.ADOEnableImages;
     const QueryCloser closer{query};
     try {
+        query.close();
         query.parameters().set(QStringLiteral("Feature"), m_feature);
         data::Recordset &rows = query.open();
         rows.first();
