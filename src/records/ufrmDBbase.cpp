@@ -666,12 +666,14 @@ void TfrmDBBase::aFindExecute()
 
 // -- memo -------------------------------------------------------------------------------------
 
-void TfrmDBBase::dbgMainDblClick()
+void TfrmDBBase::dbgMainDblClick(const QModelIndex &cell)
 {
-    const int field = selectedField();
-    if (!m_recordset || field < 0 || m_recordset->field(field).type() != data::FieldType::Memo)
+    if (!m_recordset || !cell.isValid())
         return;
-    const int row = m_recordset->currentRow();
+    const int field = cell.column();
+    if (m_recordset->field(field).type() != data::FieldType::Memo)
+        return;
+    const int row = cell.row();
     if (row < 0 || row >= m_recordset->recordCount())
         return;
     const QString text = m_recordset->text(row, field);
