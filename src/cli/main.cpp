@@ -20,6 +20,7 @@ const char *const kUsage =
     "  delvescope-cli sql DATABASE.mdb \"SELECT ...\"\n"
     "  delvescope-cli tree FILE.dat\n"
     "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
+    "  delvescope-cli grid PROJECT finds|samples [--filter TEXT] [--sort FIELD[:desc]] --out FILE.csv|FILE.xml\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 } // namespace
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
         {QStringLiteral("info"), cli::runInfo},     {QStringLiteral("render"), cli::runRender},
         {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
         {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
+        {QStringLiteral("grid"), cli::runGrid},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);
