@@ -21,6 +21,7 @@ const char *const kUsage =
     "  delvescope-cli tree FILE.dat\n"
     "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
     "  delvescope-cli record PROJECT FEATURE [--format rtf|html|text] [--chart FILE.png|FILE.svg]\n"
+    "  delvescope-cli grid PROJECT finds|samples [--filter TEXT] [--sort FIELD[:desc]] --out FILE.csv|FILE.xml\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 } // namespace
@@ -46,7 +47,7 @@ int main(int argc, char **argv)
         {QStringLiteral("info"), cli::runInfo},     {QStringLiteral("render"), cli::runRender},
         {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
         {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
-        {QStringLiteral("record"), cli::runRecord},
+        {QStringLiteral("record"), cli::runRecord}, {QStringLiteral("grid"), cli::runGrid},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

@@ -1,15 +1,13 @@
 #include "records/ufrmDBbase.h"
 
+#include "records/uBrowserRows.h"
 #include "records/uDBMemo.h"
 #include "records/uFindDialog.h"
 
 #include "data/uAttributeDatabase.h"
 #include "data/uDataError.h"
 #include "data/uRecordset.h"
-#include "data/uRecordsetCsv.h"
-#include "data/uRecordsetFilter.h"
 #include "data/uRecordsetModel.h"
-#include "data/uRecordsetXml.h"
 
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
@@ -39,8 +37,8 @@
 
 namespace {
 
-const QString kAscending = QStringLiteral(" ASC");
-const QString kDescending = QStringLiteral(" DESC");
+using browserrows::kAscending;
+using browserrows::kDescending;
 const QString kFilterList = QStringLiteral("Comma separated value files (.csv)|*.CSV|Extensible Markup Language (.xml)|*.XML");
 
 /// The name filters of a file dialog from a filter list of the form "text|*.ext|text|*.ext".
@@ -524,8 +522,7 @@ void TfrmDBBase::sortOn(int field)
         return;
     try {
         OverrideCursor wait;
-        const QString text = QLatin1Char('[') + m_recordset->field(field).name() + QLatin1Char(']') + m_direction;
-        if (m_recordset->setSort(text)) {
+        if (browserrows::sortBy(*m_recordset, field, m_direction)) {
             dbgMain->horizontalHeader()->setSortIndicatorShown(true);
             dbgMain->horizontalHeader()->setSortIndicator(field, m_direction == kDescending ? Qt::DescendingOrder
                                                                                            : Qt::AscendingOrder);
@@ -577,13 +574,9 @@ void TfrmDBBase::filterOnSelection(const QString &op)
     if (!m_recordset || field < 0)
         return;
     data::Recordset &rs = *m_recordset;
-    const int row = rs.currentRow();
-    if (row < 0 || row >= rs.recordCount())
-        return;
     try {
         OverrideCursor wait;
-        const QString term = data::filterTerm(rs.field(field), op, rs.isNull(row, field), rs.text(row, field));
-        rs.setFilter(data::appendFilterTerm(rs.isFiltered() ? rs.filter() : QString(), term));
+        browserrows::filterOnCell(rs, rs.currentRow(), field, op);
     } catch (const std::exception &e) {
         showMessage(QMessageBox::Critical, errorMessage(e));
     }
@@ -666,12 +659,14 @@ void TfrmDBBase::aFindExecute()
 
 // -- memo -------------------------------------------------------------------------------------
 
-void TfrmDBBase::dbgMainDblClick()
+void TfrmDBBase::dbgMainDblClick(const QModelIndex &cell)
 {
-    const int field = selectedField();
-    if (!m_recordset || field < 0 || m_recordset->field(field).type() != data::FieldType::Memo)
+    if (!m_recordset || !cell.isValid())
         return;
-    const int row = m_recordset->currentRow();
+    const int field = cell.column();
+    if (m_recordset->field(field).type() != data::FieldType::Memo)
+        return;
+    const int row = cell.row();
     if (row < 0 || row >= m_recordset->recordCount())
         return;
     const QString text = m_recordset->text(row, field);
@@ -746,20 +741,23 @@ void TfrmDBBase::aExportExecute()
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
-    const QString ext = QFileInfo(path).suffix();
     try {
-        if (ext.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
+        switch (browserrows::exportKindOf(path)) {
+        case browserrows::ExportKind::Csv:
             if (exportCsv(path))
                 showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + path);
-        } else if (ext.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0) {
+            break;
+        case browserrows::ExportKind::Xml: {
             {
                 OverrideCursor wait;
-                data::saveRecordsetAsAdoXml(*m_recordset, path);
+                browserrows::exportRows(*m_recordset, {}, path);
             }
             showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + path);
-        } else {
-            showMessage(QMessageBox::Information,
-                        QStringLiteral("Unrecognized file extension: unable to carry out the requested export"));
+            break;
+        }
+        case browserrows::ExportKind::Unrecognized:
+            showMessage(QMessageBox::Information, browserrows::unrecognizedExtensionMessage());
+            break;
         }
     } catch (const std::exception &e) {
         showMessage(QMessageBox::Critical, errorMessage(e));

@@ -19,6 +19,7 @@
 
 class QAction;
 class QMenu;
+class QModelIndex;
 class QProgressBar;
 class QTableView;
 class QToolBar;
@@ -115,7 +116,7 @@ private:
     void aExportExecute();
     void dbgMainTitleClick(int column);
     void dbgMainColumnMoved();
-    void dbgMainDblClick();
+    void dbgMainDblClick(const QModelIndex &cell);
     void sortOn(int field);
     void filterOnSelection(const QString &op);
 

@@ -23,7 +23,7 @@ FindsTable::FindsTable(int extraRows)
         "INSERT INTO Finds VALUES (2, 'Pottery', 1234, NULL, NULL, 'He said \"no\"', "
         "'A memo of forty characters and more, to be read in full');"
         "INSERT INTO Finds VALUES (3, 'bone', 1300, 5, 'Fabric B', 'Flint flake', NULL);"
-        "INSERT INTO Finds VALUES (4, 'Flint', 1300, 7, NULL, 'Caf\xc3\xa9', 'line 1' || char(13) || char(10) || 'line 2');");
+        "INSERT INTO Finds VALUES (4, 'Flint', 1300, 7, NULL, 'Caf\u00e9', 'line 1' || char(13) || char(10) || 'line 2');");
     sql += QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
                           "INSERT INTO Finds SELECT 4 + k, 'Extra', 2000, k, NULL, 'Extra find', NULL FROM n WHERE %1 > 0;")
                .arg(extraRows);

@@ -11,6 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -33,6 +35,17 @@ using browsertest::whenModal;
 
 namespace {
 
+/// Types `path` into a file dialog's name box and clicks its Save button.
+void typeFileName(QWidget *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_TRUE(name && buttons);
+    name->setFocus();
+    name->setText(path);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+}
+
 class Browser : public ::testing::Test {
 protected:
     explicit Browser(int extraRows = 0) : table(extraRows) {}
@@ -44,6 +57,7 @@ protected:
         browser->setMessageHandler([this](QMessageBox::Icon, const QString &text) { messages << text; });
         browser->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+        QApplication::setActiveWindow(browser); // keys reach its shortcuts
         grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
         ASSERT_TRUE(grid);
     }
@@ -63,6 +77,7 @@ protected:
     /// Clicks the cell of row `row` (as shown) in the column of field `name`.
     void clickCell(int row, const char *name)
     {
+        QApplication::setActiveWindow(browser); // back from a dialog
         const QModelIndex index = grid->model()->index(row, field(name));
         grid->scrollTo(index);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
@@ -97,10 +112,7 @@ protected:
     void exportTo(const QString &path)
     {
         whenModal([path](QWidget *modal) {
-            auto *name = modal->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            ASSERT_TRUE(name);
-            QTest::keyClicks(name, path);
-            QTest::keyClick(name, Qt::Key_Return);
+            typeFileName(modal, path);
         });
         clickButton(browser->aExport);
     }
@@ -312,6 +324,195 @@ TEST_F(Browser, FiltersOnTheSelectedCellWithTheExactTexts)
     EXPECT_EQ(rows().filter(), QStringLiteral("(([Object]='He said \"no\"'))"));
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_TRUE(messages.isEmpty());
+}
+
+// -- find -------------------------------------------------------------------------------------
+
+TEST_F(Browser, FindsByTheThreeMatchModesAlwaysFromTheFirstRecord)
+{
+    struct Case {
+        const char *column;
+        const char *text;
+        int match; // the line of the match list
+        int row;   // the record found, -1: none
+    };
+    const Case cases[] = {
+        {"Material", "bone", 0, 0},      // whole field, without regard to case: Bone
+        {"Material", "bone", 0, 0},      // again: from the first record, the same one
+        {"Material", "pot", 0, -1},      // whole field only
+        {"Material", "POT", 1, 1},       // start of field
+        {"Object", "flake", 2, 2},       // any part
+        {"Object", "CAF", 2, 3},         // any part, letters a to z without regard to case
+        {"Object", "nothing", 2, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        messages.clear();
+        clickCell(0, c.column);
+        QString caption;
+        whenModal([&](QWidget *modal) {
+            caption = modal->windowTitle();
+            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("edtToFind"));
+            auto *match = modal->findChild<QComboBox *>(QStringLiteral("cboMatch"));
+            EXPECT_EQ(match->currentText(), QStringLiteral("Any part of field"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.text));
+            // Choose the match line by keys from the last one.
+            match->setFocus();
+            for (int k = 2; k > c.match; --k)
+                QTest::keyClick(match, Qt::Key_Up);
+            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        });
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(caption, QStringLiteral("Find in field: ") + QString::fromLatin1(c.column));
+        if (c.row >= 0) {
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(rows().currentRow(), c.row);
+            EXPECT_EQ(grid->currentIndex().row(), c.row);
+        } else {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("The value ") + QString::fromLatin1(c.text)
+                                            + QStringLiteral(" was not found in ") + QString::fromLatin1(c.column)});
+        }
+    }
+    // The last text searched for fills the dialog; Cancel changes nothing.
+    clickCell(0, "Material");
+    QString prefilled;
+    whenModal([&](QWidget *modal) {
+        prefilled = modal->findChild<QLineEdit *>(QStringLiteral("edtToFind"))->text();
+        QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    clickButton(browser->aFind);
+    EXPECT_EQ(prefilled, QStringLiteral("nothing"));
+    EXPECT_EQ(rows().currentRow(), 0);
+}
+
+// -- memo -------------------------------------------------------------------------------------
+
+TEST_F(Browser, ADoubleClickOnAMemoShowsItsFullText)
+{
+    QString shown;
+    whenModal([&](QWidget *modal) {
+        shown = modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+        modal->close();
+    });
+    const QModelIndex memo = grid->model()->index(1, field("FindDescription"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(memo).center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(memo).center());
+    EXPECT_EQ(shown, QStringLiteral("A memo of forty characters and more, to be read in full"));
+
+    // A Null memo and other fields open nothing.
+    for (const auto &[row, name] : {std::pair{2, "FindDescription"}, std::pair{1, "Object"}}) {
+        const QModelIndex cell = grid->model()->index(row, field(name));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+}
+
+// -- export -----------------------------------------------------------------------------------
+
+TEST_F(Browser, ExportsTheShownRowsAsCsvInTheGridsColumnOrder)
+{
+    testsupport::TempDir dir;
+    clickTitle("SourceRecID");
+    clickTitle("SourceRecID"); // descending: 4, 3, 2, 1
+    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(field("Object")), 0);
+    const QString path = dir.filePath(QStringLiteral("finds"));
+    exportTo(path); // typed without extension: the selected type's
+    ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + path + QStringLiteral(".CSV")});
+    const QByteArray written = testsupport::readFile(path + QStringLiteral(".CSV"));
+    const QByteArray expected =
+        "Object,SourceRecID,Material,Context Number,Weight,Fabric Group,FindDescription\r\n"
+        "Caf\xe9,4,Flint,1300,7,,line 1  line 2\r\n"
+        "Flint flake,3,bone,1300,5,Fabric B,\r\n"
+        "He said 'no',2,Pottery,1234,,,\"A memo of forty characters and more, to be read in full\"\r\n"
+        "\"Pot, rim\",1,Bone,1234,12,Fabric A,short memo\r\n";
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(rows().currentRow(), 3); // the last record is current
+    EXPECT_TRUE(browser->aSortAscending->isEnabled());
+}
+
+TEST_F(Browser, ExportsXmlAndRefusesOtherExtensions)
+{
+    testsupport::TempDir dir;
+    const QString xml = dir.filePath(QStringLiteral("finds.xml"));
+    exportTo(xml);
+    ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + xml});
+    const QByteArray text = testsupport::readFile(xml);
+    EXPECT_TRUE(text.startsWith("<xml xmlns:s="));
+    EXPECT_EQ(text.count("<z:row "), 4);
+
+    messages.clear();
+    const QString txt = dir.filePath(QStringLiteral("finds.txt"));
+    exportTo(txt);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Unrecognized file extension: unable to carry out the requested export")});
+    EXPECT_FALSE(QFile::exists(txt));
+}
+
+class LargeBrowser : public Browser {
+protected:
+    LargeBrowser() : Browser(5000) {}
+};
+
+TEST_F(LargeBrowser, EscCancelsACsvExportAndLeavesNoFile)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.csv"));
+    whenModal([this, path](QWidget *modal) {
+        // Esc reaches the program while the export writes.
+        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        typeFileName(modal, path);
+    });
+    clickButton(browser->aExport);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(browser->isExporting());
+    EXPECT_TRUE(browser->aFilter->isEnabled());
+}
+
+// -- the main window's commands ---------------------------------------------------------------
+
+class BrowseCommands : public recordstest::SampleSession {};
+
+TEST_F(BrowseCommands, OpenOneFreeStandingBrowserOfEachAndEnableTheCommandWhenItCloses)
+{
+    QWidget mainWindow;
+    TRecordActions actions(session);
+    actions.setDatabaseModule(&module, &mainWindow);
+    ASSERT_TRUE(actions.aFinds->isEnabled());
+    actions.aFinds->trigger();
+    QPointer<TfrmDBBase> finds = actions.findsBrowser();
+    ASSERT_TRUE(finds);
+    EXPECT_TRUE(finds->isWindow());
+    EXPECT_EQ(finds->windowTitle(), QStringLiteral("Browsing Finds"));
+    EXPECT_FALSE(actions.aFinds->isEnabled());
+    EXPECT_EQ(finds->recordset(), &module.ADOAllFinds.recordset());
+    EXPECT_EQ(finds->findChild<QTableView *>(QStringLiteral("dbgMain"))->model()->headerData(
+                  module.ADOAllFinds.recordset().fieldIndex(QStringLiteral("FindDescription")), Qt::Horizontal),
+              QStringLiteral("Description"));
+
+    actions.aSamples->trigger();
+    QPointer<TfrmDBBase> samples = actions.samplesBrowser();
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(samples->windowTitle(), QStringLiteral("Browsing Environmental Samples"));
+    EXPECT_FALSE(actions.aSamples->isEnabled());
+
+    // The filter stays on the shared query for the next browser.
+    module.ADOAllFinds.recordset().setFilter(QStringLiteral("(([Material]='Bone'))"));
+    finds->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(finds);
+    EXPECT_TRUE(actions.aFinds->isEnabled());
+    EXPECT_FALSE(actions.aSamples->isEnabled());
+    actions.aFinds->trigger();
+    EXPECT_TRUE(actions.findsBrowser()->recordset()->isFiltered());
+
+    // Closing the dataset closes the browsers.
+    session.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(actions.findsBrowser());
+    EXPECT_FALSE(samples);
+    EXPECT_FALSE(actions.aFinds->isEnabled());
 }
 
 } // namespace
