@@ -8,6 +8,7 @@
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
 #include "records/uADOModule.h"
+#include "records/uFeatureRecordWindows.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
 #include "uikit/ActionSpec.h"
@@ -42,6 +43,20 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+/// Hands the map's select clicks to the feature record windows.
+class FeatureRecordSink : public QObject, public IFeatureRecordSink {
+public:
+    FeatureRecordSink(TFeatureRecordWindows &windows, QObject *parent) : QObject(parent), m_windows(windows) {}
+    void ShowFeatureRecord(const QString &feature) override { m_windows.ShowFeatureRecord(feature); }
+
+private:
+    TFeatureRecordWindows &m_windows;
+};
+
+} // namespace
+
 TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidget *parent)
     : QMainWindow(parent), m_session(session)
 {
@@ -67,6 +82,9 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     help::setHelpContext(this, help::MainWindow);
     help::setHelpContext(GIS, help::Map);
     help::setHelpContext(VST1, help::CategoryTree);
+    // A select click on a feature of the map opens the feature's record window.
+    m_featureRecords = new TFeatureRecordWindows(m_session, database, this, this);
+    m_mapView->SetFeatureSink(new FeatureRecordSink(*m_featureRecords, this));
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
     createMenus();

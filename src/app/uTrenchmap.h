@@ -34,6 +34,7 @@ class TLegendActions;
 class TThematicDisplay;
 class TADOModule;
 class TRecordActions;
+class TFeatureRecordWindows;
 class TToolActions;
 
 class TStatusPanels;
@@ -99,6 +100,9 @@ public:
     DatasetSession &session() { return m_session; }
     /// The excavation records' commands.
     TRecordActions &recordActions() { return *m_recordActions; }
+    /// The feature record windows the map's select clicks open (their imagesRequested asks for
+    /// the image viewer).
+    TFeatureRecordWindows &featureRecords() { return *m_featureRecords; }
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
     /// The help (the pages, how they are opened) and the about box.
@@ -167,6 +171,7 @@ private:
     TLegendActions *m_legendActions = nullptr;
     TThematicDisplay *m_thematicDisplay = nullptr;
     TRecordActions *m_recordActions = nullptr;
+    TFeatureRecordWindows *m_featureRecords = nullptr;
     TToolActions *m_toolActions = nullptr;
     THelp *m_help = nullptr;
     TfrmAbout *m_about = nullptr;

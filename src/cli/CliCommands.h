@@ -13,6 +13,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err);
 int runExport(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSql(const QStringList &args, QTextStream &out, QTextStream &err);
 int runLocate(const QStringList &args, QTextStream &out, QTextStream &err);
+int runGrid(const QStringList &args, QTextStream &out, QTextStream &err);
 int runTree(const QStringList &args, QTextStream &out, QTextStream &err);
+int runRecord(const QStringList &args, QTextStream &out, QTextStream &err);
 
 } // namespace cli

@@ -3,7 +3,7 @@
 
 #include "common/ErrorMessage.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstdio>
 #include <functional>
@@ -20,17 +20,19 @@ const char *const kUsage =
     "  delvescope-cli sql DATABASE.mdb \"SELECT ...\"\n"
     "  delvescope-cli tree FILE.dat\n"
     "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
+    "  delvescope-cli record PROJECT FEATURE [--format rtf|html|text] [--chart FILE.png|FILE.svg]\n"
+    "  delvescope-cli grid PROJECT finds|samples [--filter TEXT] [--sort FIELD[:desc]] --out FILE.csv|FILE.xml\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Drawing text needs a GUI application; the command line never shows a window.
+    // Drawing text and charts needs a widget application; the command line never shows a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("GDAL_PAM_ENABLED", "NO");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -45,6 +47,7 @@ int main(int argc, char **argv)
         {QStringLiteral("info"), cli::runInfo},     {QStringLiteral("render"), cli::runRender},
         {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
         {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
+        {QStringLiteral("record"), cli::runRecord}, {QStringLiteral("grid"), cli::runGrid},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

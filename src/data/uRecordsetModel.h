@@ -4,11 +4,12 @@
 // filter, one column per field. Headers are the fields' display labels; cells show the
 // display text (memo preview, the caller's hooks). Qt::UserRole gives the raw value,
 // Qt::ToolTipRole the full text of a memo. The model follows the recordset's sorting and
-// filtering.
+// filtering, and empties itself when the recordset is destroyed (a query closed under it).
 
 #include "data/uRecordset.h"
 
 #include <QAbstractTableModel>
+#include <QPointer>
 
 #include <memory>
 
@@ -19,7 +20,12 @@ class RecordsetModel : public QAbstractTableModel {
 public:
     /// The model shares the recordset with its other users.
     explicit RecordsetModel(std::shared_ptr<Recordset> recordset, QObject *parent = nullptr);
+    /// The model shows a recordset another object owns (a query's); it shows no rows once
+    /// that recordset is destroyed.
+    explicit RecordsetModel(Recordset &recordset, QObject *parent = nullptr);
 
+    /// The recordset shown; null once it was destroyed.
+    Recordset *recordsetOrNull() const { return m_recordset.data(); }
     Recordset &recordset() const { return *m_recordset; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -30,7 +36,10 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    std::shared_ptr<Recordset> m_recordset;
+    void follow();
+
+    std::shared_ptr<Recordset> m_owned;
+    QPointer<Recordset> m_recordset;
 };
 
 } // namespace data

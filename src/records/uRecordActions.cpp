@@ -1,7 +1,10 @@
 #include "records/uRecordActions.h"
 
 #include "projects/DatasetSession.h"
+#include "records/uADOModule.h"
+#include "records/ufrmDBbase.h"
 #include "records/ufrmLocate.h"
+#include "uikit/OverrideCursor.h"
 #include "uikit/ActionSpec.h"
 
 #include <QAction>
@@ -14,15 +17,26 @@ TRecordActions::TRecordActions(DatasetSession &session, QObject *parent)
       m_session(session)
 {
     connect(aMapLocate, &QAction::triggered, this, &TRecordActions::aMapLocateExecute);
+    connect(aFinds, &QAction::triggered, this, &TRecordActions::aFindsExecute);
+    connect(aSamples, &QAction::triggered, this, &TRecordActions::aSamplesExecute);
     connect(&session, &DatasetSession::opened, this, &TRecordActions::updateActions);
     connect(&session, &DatasetSession::closed, this, &TRecordActions::updateActions);
+    // The browsers show the closing dataset's queries: they close with it.
+    connect(&session, &DatasetSession::closing, this, [this]() {
+        for (TfrmDBBase *browser : {m_finds.data(), m_samples.data()}) {
+            if (browser)
+                browser->close();
+        }
+    });
     updateActions();
 }
 
 void TRecordActions::updateActions()
 {
-    for (QAction *a : {aFinds, aSamples, aMapLocate})
-        a->setEnabled(m_session.isOpen());
+    aMapLocate->setEnabled(m_session.isOpen());
+    // A browse command stays disabled while its browser is open.
+    aFinds->setEnabled(m_session.isOpen() && !m_finds);
+    aSamples->setEnabled(m_session.isOpen() && !m_samples);
 }
 
 void TRecordActions::setDatabaseModule(TADOModule *module, QWidget *owner)
@@ -42,4 +56,48 @@ void TRecordActions::aMapLocateExecute()
 TfrmLocate *TRecordActions::locateWindow() const
 {
     return m_locate;
+}
+
+namespace {
+
+/// A free-standing browser of a shared query of `module`, captioned `caption`, that enables
+/// `command` again when it closes.
+TfrmDBBase *openBrowser(data::DataQuery &query, const QString &caption, QAction *command)
+{
+    OverrideCursor wait;
+    auto *browser = new TfrmDBBase(nullptr);
+    browser->setDataSource(query);
+    browser->setWindowTitle(caption);
+    browser->setReEnableAction(command);
+    browser->show();
+    command->setEnabled(false);
+    return browser;
+}
+
+} // namespace
+
+void TRecordActions::aFindsExecute()
+{
+    if (m_finds || !m_module || !m_session.isOpen())
+        return;
+    m_module->openAllFinds();
+    m_finds = openBrowser(m_module->ADOAllFinds, QStringLiteral("Browsing Finds"), aFinds);
+}
+
+void TRecordActions::aSamplesExecute()
+{
+    if (m_samples || !m_module || !m_session.isOpen())
+        return;
+    m_module->openAllSamples();
+    m_samples = openBrowser(m_module->ADOAllSamples, QStringLiteral("Browsing Environmental Samples"), aSamples);
+}
+
+TfrmDBBase *TRecordActions::findsBrowser() const
+{
+    return m_finds;
+}
+
+TfrmDBBase *TRecordActions::samplesBrowser() const
+{
+    return m_samples;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 // The excavation records' commands: browsing all finds or all samples, and locating a number.
+// While a free-standing browser of finds or samples is open its command is disabled; the
+// browser enables it again when it closes.
 
 #include <QObject>
 #include <QPointer>
@@ -9,6 +11,7 @@ class DatasetSession;
 class QAction;
 class QWidget;
 class TADOModule;
+class TfrmDBBase;
 class TfrmLocate;
 
 class TRecordActions : public QObject {
@@ -31,10 +34,19 @@ public:
     void aMapLocateExecute();
     /// The open locate window; null when none.
     TfrmLocate *locateWindow() const;
+    /// Open a free-standing browser of all finds / all samples (one of each at a time: the
+    /// command is disabled while its browser is open).
+    void aFindsExecute();
+    void aSamplesExecute();
+    /// The open free-standing finds / samples browser; null when none.
+    TfrmDBBase *findsBrowser() const;
+    TfrmDBBase *samplesBrowser() const;
 
 private:
     DatasetSession &m_session;
     TADOModule *m_module = nullptr;
     QWidget *m_owner = nullptr;
     QPointer<TfrmLocate> m_locate;
+    QPointer<TfrmDBBase> m_finds;
+    QPointer<TfrmDBBase> m_samples;
 };

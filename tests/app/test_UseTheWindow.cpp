@@ -2,6 +2,7 @@
 // turns and keys on its controls.
 #include "app/uTrenchmap.h"
 #include "common/uPlatformFolders.h"
+#include "engine/GisLayerVector.h"
 #include "engine/GisLegendModel.h"
 #include "enginewidgets/GisControlLegend.h"
 #include "enginewidgets/GisViewerWnd.h"
@@ -9,6 +10,8 @@
 #include "legend/uThematicDisplay.h"
 #include "projects/DatasetSession.h"
 #include "records/uADOModule.h"
+#include "records/uDBText.h"
+#include "records/uFeatureRecordWindows.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
 #include "uikit/uStatusPanels.h"
@@ -402,3 +405,26 @@ TEST_F(UseTheWindow, ALandscapeColourChangedInTheFilterIsKeptWhenTheWindowCloses
 }
 
 } // namespace
+TEST_F(UseTheWindow, ASelectClickOnAFeatureOpensItsRecordWindow)
+{
+    clickToolButton("aSelect");
+    ASSERT_TRUE(drawn());
+    const auto &features = dynamic_cast<const gis::GisLayerVector &>(*session.map().find("Features"));
+    const QPointF corner = features.geometry().part(0, 0)[0];
+    const std::optional<std::uint32_t> shape = viewer().locate(features, viewer().mapToScreen(corner), 5);
+    ASSERT_TRUE(shape.has_value());
+    const QPoint at = viewer().mapToScreen(corner).toPoint();
+    // One window per click.
+    QTest::mouseClick(&viewer(), Qt::LeftButton, {}, at);
+    QTest::mouseClick(&viewer(), Qt::LeftButton, {}, at);
+    const QList<TfrmDBText *> open = window->featureRecords().windows();
+    ASSERT_EQ(open.size(), 2) << messages.join('\n').toStdString();
+    for (TfrmDBText *record : open) {
+        EXPECT_TRUE(record->isVisible());
+        EXPECT_EQ(QString::number(record->feature()), features.attributeText(*shape, "Feature"));
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    // The windows read the open dataset: they close with it.
+    session.close();
+    EXPECT_TRUE(window->featureRecords().windows().isEmpty());
+}

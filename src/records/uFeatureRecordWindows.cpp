@@ -1,0 +1,95 @@
+#include "records/uFeatureRecordWindows.h"
+
+#include "common/ErrorMessage.h"
+#include "projects/DatasetSession.h"
+#include "records/uADOModule.h"
+#include "records/uDBText.h"
+#include "uikit/OverrideCursor.h"
+
+#include <QMessageBox>
+
+#include <cmath>
+
+TFeatureRecordWindows::TFeatureRecordWindows(DatasetSession &session, TADOModule &module, QWidget *mainWindow, QObject *parent)
+    : QObject(parent), m_module(module), m_mainWindow(mainWindow)
+{
+    // A window's queries read the database of its dataset.
+    connect(&session, &DatasetSession::closing, this, &TFeatureRecordWindows::closeAll);
+}
+
+TFeatureRecordWindows::~TFeatureRecordWindows()
+{
+    m_ending = true; // the main window may be going too: nothing takes the focus
+    closeAll();
+}
+
+void TFeatureRecordWindows::ShowFeatureRecord(const QString &feature)
+{
+    const QString text = feature.trimmed();
+    bool ok = false;
+    int number = text.toInt(&ok);
+    if (!ok) {
+        // A shapefile may keep the number as a real number ("1234.000").
+        const double value = text.toDouble(&ok);
+        ok = ok && std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 2147483647.0;
+        if (ok)
+            number = int(value);
+    }
+    if (!ok) {
+        showMessage(QStringLiteral("The feature clicked has no feature number (") + feature + QStringLiteral(")."));
+        return;
+    }
+    ShowFeatureRecord(number);
+}
+
+TfrmDBText *TFeatureRecordWindows::ShowFeatureRecord(int feature)
+{
+    auto *window = new TfrmDBText(m_module);
+    if (m_message)
+        window->setMessageHandler(m_message);
+    connect(window, &TfrmDBText::imagesRequested, this, &TFeatureRecordWindows::imagesRequested);
+    connect(window, &QObject::destroyed, this, [this]() {
+        if (!m_ending && m_mainWindow)
+            m_mainWindow->activateWindow();
+    });
+    try {
+        window->LoadFeature(feature);
+    } catch (const std::exception &error) {
+        delete window;
+        showMessage(QStringLiteral("The record of feature %1 cannot be read:\n").arg(feature) + errorMessage(error));
+        return nullptr;
+    }
+    m_windows.removeAll(nullptr);
+    m_windows.append(window);
+    emit windowOpened(window);
+    return window;
+}
+
+QList<TfrmDBText *> TFeatureRecordWindows::windows() const
+{
+    QList<TfrmDBText *> open;
+    for (const QPointer<TfrmDBText> &w : m_windows)
+        if (w)
+            open.append(w);
+    return open;
+}
+
+void TFeatureRecordWindows::closeAll()
+{
+    for (TfrmDBText *w : windows())
+        w->close();
+    // A window that refused to close still reads a database that is going.
+    for (TfrmDBText *w : windows())
+        delete w;
+    m_windows.clear();
+}
+
+void TFeatureRecordWindows::showMessage(const QString &text)
+{
+    if (m_message)
+        m_message(text);
+    else {
+        const OverrideCursor arrow(Qt::ArrowCursor); // a click on the map shows the hourglass
+        QMessageBox::critical(m_mainWindow, QStringLiteral("Delvescope"), text);
+    }
+}

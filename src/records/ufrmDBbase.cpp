@@ -1,0 +1,765 @@
+#include "records/ufrmDBbase.h"
+
+#include "records/uBrowserRows.h"
+#include "records/uDBMemo.h"
+#include "records/uFindDialog.h"
+
+#include "data/uAttributeDatabase.h"
+#include "data/uDataError.h"
+#include "data/uRecordset.h"
+#include "data/uRecordsetModel.h"
+
+#include "uikit/ActionSpec.h"
+#include "uikit/OverrideCursor.h"
+#include "uikit/uStatusPanels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+using browserrows::kAscending;
+using browserrows::kDescending;
+const QString kFilterList = QStringLiteral("Comma separated value files (.csv)|*.CSV|Extensible Markup Language (.xml)|*.XML");
+
+/// The name filters of a file dialog from a filter list of the form "text|*.ext|text|*.ext".
+QStringList nameFiltersOf(const QString &list)
+{
+    const QStringList parts = list.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')');
+    return filters;
+}
+
+/// The default extension for the `index`-th filter (from 1) of a filter list: the characters
+/// after the n-th "|*." up to the next "|" or the end.
+QString defaultExtensionFor(const QString &list, int index)
+{
+    QString ext;
+    int from = 0;
+    for (int n = 1;; ++n) {
+        const int at = list.indexOf(QStringLiteral("|*"), from);
+        if (at < 0)
+            break;
+        const int start = at + 2;
+        int end = list.indexOf(QLatin1Char('|'), start);
+        if (end < 0)
+            end = list.size();
+        ext = list.mid(start, end - start);
+        if (ext.startsWith(QLatin1Char('.')))
+            ext.remove(0, 1);
+        if (n == index)
+            break;
+        from = end;
+    }
+    return ext;
+}
+
+} // namespace
+
+TfrmDBBase::TfrmDBBase(QWidget *owner) : TfrmChild(owner)
+{
+    build();
+}
+
+TfrmDBBase::TfrmDBBase(QWidget *owner, QWidget *host) : TfrmChild(owner, host)
+{
+    build();
+}
+
+TfrmDBBase::~TfrmDBBase()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TfrmDBBase::build()
+{
+    setObjectName(QStringLiteral("frmDBBase"));
+    setFont(QFont(QStringLiteral("Arial"), 8));
+    if (!isEmbedded())
+        resize(647, 510);
+
+    aSortAscending = createAction({"aSortAscending", "Sort Ascending", "Sorts the active field in ascending order", nullptr,
+                                   "view-sort-ascending"}, this);
+    aSortDescending = createAction({"aSortDescending", "Sort Descending", "Sorts the selected field in descending order",
+                                    nullptr, "view-sort-descending"}, this);
+    aFilter = createAction({"aFilter", "Filter on Selected Value", "Filter on Selected Value", nullptr, "view-filter"}, this);
+    aFilterOff = createAction({"aFilterOff", "Remove Filter", "Remove all active filters", nullptr, "edit-clear"}, this);
+    aFilterExclude = createAction({"aFilterExclude", "Filter excluding the selection", "Filters to exclude the selected value"}, this);
+    aFind = createAction({"aFind", "Find Record", "Opens the Find dialog box", nullptr, "edit-find",
+                          QKeySequence(Qt::CTRL | Qt::Key_F)}, this);
+    aExport = createAction({"aExport", "Export", "Export current data to  a  comma separated values format file", nullptr,
+                            "document-save-as"}, this);
+    for (QAction *a : {aSortAscending, aSortDescending, aFilter, aFilterOff, aFilterExclude, aFind, aExport}) {
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(a);
+    }
+    connect(aSortAscending, &QAction::triggered, this, &TfrmDBBase::aSortAscendingExecute);
+    connect(aSortDescending, &QAction::triggered, this, &TfrmDBBase::aSortDescendingExecute);
+    connect(aFilter, &QAction::triggered, this, &TfrmDBBase::aFilterExecute);
+    connect(aFilterExclude, &QAction::triggered, this, &TfrmDBBase::aFilterExcludeExecute);
+    connect(aFilterOff, &QAction::triggered, this, &TfrmDBBase::aFilterOffExecute);
+    connect(aFind, &QAction::triggered, this, &TfrmDBBase::aFindExecute);
+    connect(aExport, &QAction::triggered, this, &TfrmDBBase::aExportExecute);
+
+    // The control bar and its toolbar.
+    cbarMain = new QWidget(this);
+    cbarMain->setObjectName(QStringLiteral("cbarMain"));
+    tbarMain = new QToolBar(cbarMain);
+    tbarMain->setObjectName(QStringLiteral("tbarMain"));
+    tbarMain->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const auto separator = [this]() {
+        QAction *s = tbarMain->addSeparator();
+        m_separators << s;
+    };
+    tbarMain->addAction(aFind);
+    separator();
+    tbarMain->addAction(aSortAscending);
+    tbarMain->addAction(aSortDescending);
+    separator();
+    tbarMain->addAction(aFilter);
+    tbarMain->addAction(aFilterOff);
+    separator();
+    tbarMain->addAction(aExport);
+    // The toolbar's own hints for the filter buttons.
+    if (QWidget *b = tbarMain->widgetForAction(aFilter))
+        b->setToolTip(QStringLiteral("Filters on the selected value"));
+    if (QWidget *b = tbarMain->widgetForAction(aFilterOff))
+        b->setToolTip(QStringLiteral("Removes the filter"));
+    auto *barLayout = new QHBoxLayout(cbarMain);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->addWidget(tbarMain);
+    barLayout->addStretch();
+
+    // The grid.
+    dbgMain = new QTableView(this);
+    dbgMain->setObjectName(QStringLiteral("dbgMain"));
+    dbgMain->setFrameShape(QFrame::NoFrame);
+    dbgMain->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgMain->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgMain->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgMain->setTabKeyNavigation(true);
+    dbgMain->setShowGrid(true);
+    dbgMain->setWordWrap(false);
+    dbgMain->setSortingEnabled(false);
+    QHeaderView *titles = dbgMain->horizontalHeader();
+    titles->setSectionsMovable(true);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setTextElideMode(Qt::ElideRight);
+    QFont titleFont(QStringLiteral("Arial"), 8);
+    titleFont.setBold(true);
+    titles->setFont(titleFont);
+    QHeaderView *indicator = dbgMain->verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setDefaultSectionSize(dbgMain->fontMetrics().height() + 4);
+    indicator->setMinimumSectionSize(dbgMain->fontMetrics().height() + 2);
+    indicator->setSectionsClickable(false);
+    connect(titles, &QHeaderView::sectionClicked, this, &TfrmDBBase::dbgMainTitleClick);
+    connect(titles, &QHeaderView::sectionMoved, this, &TfrmDBBase::dbgMainColumnMoved);
+    connect(dbgMain, &QAbstractItemView::doubleClicked, this, &TfrmDBBase::dbgMainDblClick);
+    dbgMain->installEventFilter(this);
+    titles->viewport()->installEventFilter(this);
+
+    // The navigator.
+    pnlNavigator = new QWidget(this);
+    pnlNavigator->setObjectName(QStringLiteral("pnlNavigator"));
+    DBNavigator1 = new QWidget(pnlNavigator);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setToolTip(QStringLiteral(
+        "Use these buttons to navigate to the first, previous, next and last records in the data grid"));
+    const auto navButton = [this](const char *name, QStyle::StandardPixmap icon, void (data::Recordset::*move)()) {
+        auto *b = new QToolButton(DBNavigator1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoRaise(true);
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(DBNavigator1->toolTip());
+        connect(b, &QToolButton::clicked, this, [this, move]() {
+            if (m_recordset && m_recordset->recordCount() > 0) {
+                (m_recordset.data()->*move)();
+                // Past either end the cursor stays on the first or last record.
+                if (m_recordset->isEof())
+                    m_recordset->last();
+                if (m_recordset->currentRow() < 0)
+                    m_recordset->first();
+            }
+        });
+        return b;
+    };
+    btnFirst = navButton("btnFirst", QStyle::SP_MediaSkipBackward, &data::Recordset::first);
+    btnPrior = navButton("btnPrior", QStyle::SP_MediaSeekBackward, &data::Recordset::prior);
+    btnNext = navButton("btnNext", QStyle::SP_MediaSeekForward, &data::Recordset::next);
+    btnLast = navButton("btnLast", QStyle::SP_MediaSkipForward, &data::Recordset::last);
+    auto *navLayout = new QHBoxLayout(DBNavigator1);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->setSpacing(0);
+    for (QToolButton *b : {btnFirst, btnPrior, btnNext, btnLast})
+        navLayout->addWidget(b);
+    auto *pnlLayout = new QHBoxLayout(pnlNavigator);
+    pnlLayout->setContentsMargins(2, 2, 2, 2);
+    pnlLayout->addWidget(DBNavigator1);
+    pnlLayout->addStretch();
+
+    // The status bar: record count, filter state, two empty panels (the export's progress
+    // shows in the third while it runs).
+    StatusBar1 = new TStatusPanels({112, 100, 100, 50}, this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    pbExport = new QProgressBar(StatusBar1->panel(2));
+    pbExport->setObjectName(QStringLiteral("pbExport"));
+    pbExport->setTextVisible(false);
+    pbExport->hide();
+    auto *pbLayout = new QHBoxLayout(StatusBar1->panel(2));
+    pbLayout->setContentsMargins(0, 0, 0, 0);
+    pbLayout->addWidget(pbExport);
+
+    // The right-click menu.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->addAction(aFilter);
+    PopupMenu1->addAction(aFilterOff);
+    PopupMenu1->addAction(aFilterExclude);
+    PopupMenu1->addSeparator();
+    PopupMenu1->addAction(aSortAscending);
+    PopupMenu1->addAction(aSortDescending);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &at) { PopupMenu1->popup(mapToGlobal(at)); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(cbarMain);
+    layout->addWidget(dbgMain, 1);
+    layout->addWidget(pnlNavigator);
+    layout->addWidget(StatusBar1);
+
+    // The wheel rule sees every event of the program.
+    qApp->installEventFilter(this);
+    updateActions();
+    updateStatus();
+}
+
+// -- binding ----------------------------------------------------------------------------------
+
+void TfrmDBBase::setDataSource(data::DataQuery &query)
+{
+    m_query = &query;
+    if (query.isOpen())
+        setDataSource(query.recordset());
+}
+
+void TfrmDBBase::setDataSource(data::Recordset &recordset)
+{
+    if (m_recordset == &recordset)
+        return;
+    if (m_recordset)
+        disconnect(m_recordset, nullptr, this, nullptr);
+    m_recordset = &recordset;
+    bindModel();
+}
+
+data::Recordset *TfrmDBBase::recordset() const
+{
+    return m_recordset.data();
+}
+
+void TfrmDBBase::bindModel()
+{
+    data::RecordsetModel *old = m_model;
+    m_model = new data::RecordsetModel(*m_recordset, this);
+    dbgMain->setModel(m_model);
+    delete old;
+    data::Recordset &rs = *m_recordset;
+    // Column widths: the fields' display widths in characters of the grid's font.
+    const int charWidth = dbgMain->fontMetrics().averageCharWidth();
+    for (int c = 0; c < rs.fieldCount(); ++c) {
+        const int w = rs.field(c).displayWidth();
+        if (w > 0)
+            dbgMain->setColumnWidth(c, w * charWidth + 4);
+    }
+    connect(&rs, &data::Recordset::currentChanged, this, &TfrmDBBase::syncGridToCursor);
+    connect(&rs, &data::Recordset::reordered, this, [this]() {
+        syncGridToCursor();
+        updateStatus();
+    });
+    connect(&rs, &QObject::destroyed, this, [this]() {
+        updateActions();
+        updateStatus();
+    });
+    connect(dbgMain->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!current.isValid())
+            return;
+        m_column = current.column();
+        if (m_recordset)
+            m_recordset->setCurrentRow(current.row());
+    });
+    syncGridToCursor();
+    updateActions();
+    updateStatus();
+}
+
+void TfrmDBBase::syncGridToCursor()
+{
+    if (!m_recordset || !m_model)
+        return;
+    const int row = m_recordset->currentRow();
+    if (row < 0 || row >= m_recordset->recordCount())
+        return;
+    const QModelIndex current = dbgMain->currentIndex();
+    if (current.isValid() && current.row() == row)
+        return;
+    const int column = m_column >= 0 && m_column < m_recordset->fieldCount() ? m_column
+                                                                             : dbgMain->horizontalHeader()->logicalIndex(0);
+    const QModelIndex target = m_model->index(row, std::max(column, 0));
+    dbgMain->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    dbgMain->scrollTo(target);
+}
+
+void TfrmDBBase::setReEnableAction(QAction *action)
+{
+    m_reEnable = action;
+}
+
+// -- the control bar --------------------------------------------------------------------------
+
+void TfrmDBBase::moveToolbarTo(QWidget *controlBar)
+{
+    if (!controlBar)
+        return;
+    if (auto *bar = qobject_cast<QToolBar *>(controlBar)) {
+        bar->addActions(tbarMain->actions());
+        tbarMain->clear();
+        if (QWidget *b = bar->widgetForAction(aFilter))
+            b->setToolTip(QStringLiteral("Filters on the selected value"));
+        if (QWidget *b = bar->widgetForAction(aFilterOff))
+            b->setToolTip(QStringLiteral("Removes the filter"));
+    } else {
+        tbarMain->setParent(controlBar);
+        if (controlBar->layout())
+            controlBar->layout()->addWidget(tbarMain);
+        tbarMain->show();
+        // The toolbar goes with the browser.
+        connect(this, &QObject::destroyed, tbarMain, &QObject::deleteLater);
+    }
+    m_controlBar = controlBar;
+    cbarMain->hide();
+}
+
+bool TfrmDBBase::ownsControl(const QObject *control) const
+{
+    if (!control)
+        return false;
+    if (control == tbarMain)
+        return true;
+    const QList<QAction *> commands = {aFind, aSortAscending, aSortDescending, aFilter, aFilterOff, aExport};
+    for (QAction *a : commands) {
+        if (control == a)
+            return true;
+    }
+    for (QAction *s : m_separators) {
+        if (control == s)
+            return true;
+    }
+    if (auto *bar = qobject_cast<QToolBar *>(m_controlBar.data())) {
+        for (QAction *a : commands + m_separators) {
+            if (bar->widgetForAction(a) == control)
+                return true;
+        }
+    }
+    return false;
+}
+
+// -- state ------------------------------------------------------------------------------------
+
+void TfrmDBBase::updateActions()
+{
+    const bool rows = m_recordset != nullptr;
+    const bool free = rows && !m_exporting;
+    for (QAction *a : {aSortAscending, aSortDescending, aFilter, aFilterOff, aFilterExclude})
+        a->setEnabled(free);
+    aFind->setEnabled(free);
+    aExport->setEnabled(free);
+}
+
+void TfrmDBBase::updateStatus()
+{
+    const bool filtered = m_recordset && m_recordset->isFiltered();
+    const int count = m_recordset ? m_recordset->recordCount() : 0;
+    StatusBar1->setPanelText(0, QString::number(count) + (filtered ? QStringLiteral(" records (filtered)")
+                                                                    : QStringLiteral(" records")));
+    StatusBar1->setPanelText(1, filtered ? QStringLiteral("FILTER: On") : QStringLiteral("FILTER: Off"));
+}
+
+void TfrmDBBase::showMessage(QMessageBox::Icon icon, const QString &text)
+{
+    if (m_message) {
+        m_message(icon, text);
+        return;
+    }
+    QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+int TfrmDBBase::selectedField() const
+{
+    if (!m_recordset || m_recordset->fieldCount() == 0)
+        return -1;
+    const QModelIndex current = dbgMain->currentIndex();
+    if (current.isValid())
+        return current.column();
+    if (m_column >= 0 && m_column < m_recordset->fieldCount())
+        return m_column;
+    return dbgMain->horizontalHeader()->logicalIndex(0);
+}
+
+void TfrmDBBase::setGridPointer(bool overGrid)
+{
+    m_gridPointer = overGrid;
+}
+
+// -- showing and closing ----------------------------------------------------------------------
+
+void TfrmDBBase::showEvent(QShowEvent *event)
+{
+    TfrmChild::showEvent(event);
+    if (m_query && !m_recordset) {
+        try {
+            OverrideCursor wait;
+            setDataSource(m_query->open());
+        } catch (const std::exception &e) {
+            showMessage(QMessageBox::Critical, errorMessage(e));
+        }
+    }
+    updateStatus();
+}
+
+void TfrmDBBase::closeEvent(QCloseEvent *event)
+{
+    if (m_exporting) {
+        // The export ends first (cancelled); the window closes after it.
+        m_cancelExport = true;
+        m_closeAfterExport = true;
+        event->ignore();
+        return;
+    }
+    if (!isEmbedded() && m_reEnable && !m_reEnable->isEnabled())
+        m_reEnable->setEnabled(true);
+    TfrmChild::closeEvent(event);
+}
+
+bool TfrmDBBase::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (watched == dbgMain)
+            m_gridPointer = true;
+        break;
+    case QEvent::Leave:
+        if (watched == dbgMain)
+            m_gridPointer = false;
+        break;
+    case QEvent::Wheel:
+        if (m_gridPointer && watched->isWidgetType()) {
+            // The wheel pages through the grid: the turn becomes a Page Up or Page Down key
+            // for the focused control.
+            const auto *wheel = static_cast<QWheelEvent *>(event);
+            const int key = wheel->angleDelta().y() > 0 ? Qt::Key_PageUp : Qt::Key_PageDown;
+            QWidget *target = QApplication::focusWidget();
+            if (!target)
+                target = dbgMain;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (m_exporting && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            m_cancelExport = true;
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == dbgMain->horizontalHeader()->viewport()) {
+            // The release that ends a column drag is no title click: it clears the flag.
+            QTimer::singleShot(0, this, [this]() {
+                if (m_columnMoved)
+                    dbgMainTitleClick(-1);
+            });
+        }
+        break;
+    default:
+        break;
+    }
+    return TfrmChild::eventFilter(watched, event);
+}
+
+// -- sorting ----------------------------------------------------------------------------------
+
+void TfrmDBBase::sortOn(int field)
+{
+    if (!m_recordset || field < 0 || field >= m_recordset->fieldCount() || m_recordset->field(field).isBlob())
+        return;
+    try {
+        OverrideCursor wait;
+        if (browserrows::sortBy(*m_recordset, field, m_direction)) {
+            dbgMain->horizontalHeader()->setSortIndicatorShown(true);
+            dbgMain->horizontalHeader()->setSortIndicator(field, m_direction == kDescending ? Qt::DescendingOrder
+                                                                                           : Qt::AscendingOrder);
+        }
+    } catch (const std::exception &e) {
+        showMessage(QMessageBox::Critical, errorMessage(e));
+    }
+}
+
+void TfrmDBBase::aSortAscendingExecute()
+{
+    m_direction = kAscending;
+    sortOn(selectedField());
+}
+
+void TfrmDBBase::aSortDescendingExecute()
+{
+    m_direction = kDescending;
+    sortOn(selectedField());
+}
+
+void TfrmDBBase::dbgMainTitleClick(int column)
+{
+    if (m_exporting || !m_recordset)
+        return;
+    if (column >= 0 && column < m_recordset->fieldCount() && m_recordset->field(column).isBlob())
+        return;
+    if (m_columnMoved) {
+        m_columnMoved = false;
+        return;
+    }
+    if (column < 0)
+        return;
+    m_direction = m_direction == kAscending ? kDescending : kAscending;
+    sortOn(column);
+    m_columnMoved = false;
+}
+
+void TfrmDBBase::dbgMainColumnMoved()
+{
+    m_columnMoved = true;
+}
+
+// -- filtering --------------------------------------------------------------------------------
+
+void TfrmDBBase::filterOnSelection(const QString &op)
+{
+    const int field = selectedField();
+    if (!m_recordset || field < 0)
+        return;
+    data::Recordset &rs = *m_recordset;
+    try {
+        OverrideCursor wait;
+        browserrows::filterOnCell(rs, rs.currentRow(), field, op);
+    } catch (const std::exception &e) {
+        showMessage(QMessageBox::Critical, errorMessage(e));
+    }
+    updateStatus();
+}
+
+void TfrmDBBase::aFilterExecute()
+{
+    filterOnSelection(QStringLiteral("="));
+}
+
+void TfrmDBBase::aFilterExcludeExecute()
+{
+    filterOnSelection(QStringLiteral("<>"));
+}
+
+void TfrmDBBase::aFilterOffExecute()
+{
+    if (m_recordset && m_recordset->isFiltered()) {
+        OverrideCursor wait;
+        m_recordset->clearFilter();
+    }
+    updateStatus();
+}
+
+// -- find -------------------------------------------------------------------------------------
+
+void TfrmDBBase::aFindExecute()
+{
+    const int field = selectedField();
+    if (!m_recordset || field < 0)
+        return;
+    const QString fieldName = m_recordset->field(field).name();
+    QString sought;
+    int match = 2;
+    {
+        TfrmFindDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Find in field: ") + fieldName);
+        if (!m_lastFind.isEmpty())
+            dialog.edtToFind->setText(m_lastFind);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        sought = dialog.edtToFind->text();
+        match = dialog.cboMatch->currentIndex();
+    }
+    m_lastFind = sought;
+    QCoreApplication::processEvents();
+    if (!m_recordset)
+        return;
+    data::Recordset &rs = *m_recordset;
+    bool found = false;
+    {
+        OverrideCursor wait;
+        if (match == 0 || match == 1) {
+            found = rs.locate(fieldName, sought, match == 0 ? data::LocateMode::WholeField : data::LocateMode::StartOfField);
+        } else {
+            // Any part of the field: the letters a to z compare without regard to case.
+            const auto upper = [](QString text) {
+                for (QChar &c : text) {
+                    if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                        c = QChar(c.unicode() - 32);
+                }
+                return text;
+            };
+            const QString needle = upper(sought);
+            const int count = rs.recordCount();
+            for (int row = 0; row < count && !found; ++row) {
+                if (!rs.isNull(row, field) && upper(rs.text(row, field)).contains(needle)) {
+                    rs.setCurrentRow(row);
+                    found = true;
+                }
+            }
+            if (!found && count > 0)
+                rs.last();
+        }
+    }
+    if (!found)
+        showMessage(QMessageBox::Information, QStringLiteral("The value ") + sought + QStringLiteral(" was not found in ") + fieldName);
+}
+
+// -- memo -------------------------------------------------------------------------------------
+
+void TfrmDBBase::dbgMainDblClick(const QModelIndex &cell)
+{
+    if (!m_recordset || !cell.isValid())
+        return;
+    const int field = cell.column();
+    if (m_recordset->field(field).type() != data::FieldType::Memo)
+        return;
+    const int row = cell.row();
+    if (row < 0 || row >= m_recordset->recordCount())
+        return;
+    const QString text = m_recordset->text(row, field);
+    if (text.isEmpty())
+        return;
+    TfrmMemo memo(this);
+    memo.Memo1->setPlainText(text);
+    memo.exec();
+}
+
+// -- export -----------------------------------------------------------------------------------
+
+bool TfrmDBBase::exportCsv(const QString &path)
+{
+    if (!m_recordset)
+        return false;
+    std::vector<data::CsvColumn> columns;
+    const QHeaderView *titles = dbgMain->horizontalHeader();
+    for (int v = 0; v < titles->count(); ++v) {
+        const int logical = titles->logicalIndex(v);
+        if (titles->isSectionHidden(logical))
+            continue;
+        columns.push_back({logical, m_model->headerData(logical, Qt::Horizontal).toString()});
+    }
+    // The rows written are the rows shown when the export starts: sorting and filtering wait.
+    m_exporting = true;
+    m_cancelExport = false;
+    updateActions();
+    pbExport->setRange(0, std::max(1, m_recordset->recordCount()));
+    pbExport->setValue(0);
+    pbExport->show();
+    dbgMain->setUpdatesEnabled(false);
+    QPointer<data::Recordset> rows = m_recordset;
+    const auto restore = qScopeGuard([this]() {
+        dbgMain->setUpdatesEnabled(true);
+        pbExport->hide();
+        m_exporting = false;
+        updateActions();
+        if (m_closeAfterExport) {
+            m_closeAfterExport = false;
+            QTimer::singleShot(0, this, &QWidget::close);
+        }
+    });
+    OverrideCursor wait;
+    QCoreApplication::processEvents();
+    const bool written = data::writeRecordsetCsv(*rows, columns, path, [this, &rows](int done, int) {
+        pbExport->setValue(done);
+        QCoreApplication::processEvents();
+        return rows && !m_cancelExport;
+    });
+    if (written && rows)
+        rows->last();
+    return written;
+}
+
+void TfrmDBBase::aExportExecute()
+{
+    if (!m_recordset || m_exporting)
+        return;
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SaveDialogDB"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QStringList filters = nameFiltersOf(kFilterList);
+    dialog.setNameFilters(filters);
+    // A name typed without extension takes the selected type's extension.
+    const auto typeChange = [&dialog, filters](const QString &filter) {
+        dialog.setDefaultSuffix(defaultExtensionFor(kFilterList, static_cast<int>(filters.indexOf(filter)) + 1));
+    };
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChange);
+    typeChange(dialog.selectedNameFilter());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    try {
+        switch (browserrows::exportKindOf(path)) {
+        case browserrows::ExportKind::Csv:
+            if (exportCsv(path))
+                showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + path);
+            break;
+        case browserrows::ExportKind::Xml: {
+            {
+                OverrideCursor wait;
+                browserrows::exportRows(*m_recordset, {}, path);
+            }
+            showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + path);
+            break;
+        }
+        case browserrows::ExportKind::Unrecognized:
+            showMessage(QMessageBox::Information, browserrows::unrecognizedExtensionMessage());
+            break;
+        }
+    } catch (const std::exception &e) {
+        showMessage(QMessageBox::Critical, errorMessage(e));
+    }
+}

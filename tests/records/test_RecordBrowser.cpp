@@ -1,0 +1,518 @@
+// The record browser, used as a user uses it: clicks on its titles, cells, toolbar buttons and
+// right-click menu, keys, the wheel, and its dialogs answered through their own controls.
+#include "BrowserFixture.h"
+#include "RecordsFixture.h"
+
+#include "records/uRecordActions.h"
+#include "records/ufrmDBbase.h"
+
+#include "data/uRecordset.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using browsertest::FindsTable;
+using browsertest::whenModal;
+
+namespace {
+
+/// Types `path` into a file dialog's name box and clicks its Save button.
+void typeFileName(QWidget *dialog, const QString &path)
+{
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_TRUE(name && buttons);
+    name->setFocus();
+    name->setText(path);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+}
+
+class Browser : public ::testing::Test {
+protected:
+    explicit Browser(int extraRows = 0) : table(extraRows) {}
+
+    void SetUp() override
+    {
+        browser = new TfrmDBBase(nullptr);
+        browser->setDataSource(table.query());
+        browser->setMessageHandler([this](QMessageBox::Icon, const QString &text) { messages << text; });
+        browser->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+        QApplication::setActiveWindow(browser); // keys reach its shortcuts
+        grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
+        ASSERT_TRUE(grid);
+    }
+    void TearDown() override { delete browser; }
+
+    data::Recordset &rows() { return table.query().recordset(); }
+    int field(const char *name) { return rows().fieldIndex(QString::fromLatin1(name)); }
+
+    /// Clicks the title of the column of field `name`.
+    void clickTitle(const char *name)
+    {
+        QHeaderView *titles = grid->horizontalHeader();
+        const int logical = field(name);
+        const QPoint at(titles->sectionViewportPosition(logical) + titles->sectionSize(logical) / 2, titles->height() / 2);
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
+    }
+    /// Clicks the cell of row `row` (as shown) in the column of field `name`.
+    void clickCell(int row, const char *name)
+    {
+        QApplication::setActiveWindow(browser); // back from a dialog
+        const QModelIndex index = grid->model()->index(row, field(name));
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    }
+    /// Clicks the toolbar button of `action`.
+    void clickButton(QAction *action)
+    {
+        auto *bar = browser->findChild<QToolBar *>(QStringLiteral("tbarMain"));
+        QWidget *button = bar->widgetForAction(action);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    /// Right-clicks cell (row, name) and clicks the menu line of `action`.
+    void popupCommand(int row, const char *name, QAction *action)
+    {
+        clickCell(row, name);
+        const QModelIndex index = grid->model()->index(row, field(name));
+        const QPoint at = grid->visualRect(index).center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &menuEvent);
+        auto *menu = browser->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+        ASSERT_TRUE(menu && menu->isVisible());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    }
+    QString cellText(int row, const char *name) { return grid->model()->index(row, field(name)).data().toString(); }
+    QString status(int panel)
+    {
+        auto *panels = browser->findChild<QWidget *>(QStringLiteral("StatusBar1"));
+        return panels->findChildren<QLabel *>().value(panel)->text();
+    }
+    /// Answers the export dialog with `path` typed into its name box.
+    void exportTo(const QString &path)
+    {
+        whenModal([path](QWidget *modal) {
+            typeFileName(modal, path);
+        });
+        clickButton(browser->aExport);
+    }
+
+    FindsTable table;
+    TfrmDBBase *browser = nullptr;
+    QTableView *grid = nullptr;
+    QStringList messages;
+};
+
+// -- embedding --------------------------------------------------------------------------------
+
+TEST(RecordBrowserEmbedded, FillsItsHostAndMovesItsControlsIntoTheHostsBar)
+{
+    FindsTable table;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *bar = new QToolBar(&window);
+    QAction *hostsOwn = bar->addAction(QStringLiteral("Photos"));
+    auto *page = new QWidget(&window);
+    layout->addWidget(bar);
+    layout->addWidget(page);
+    QPointer<TfrmDBBase> browser = new TfrmDBBase(&window, page);
+    browser->setDataSource(table.query());
+    browser->moveToolbarTo(bar);
+    window.resize(500, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_TRUE(browser->isEmbedded());
+    EXPECT_FALSE(browser->isWindow());
+    EXPECT_EQ(browser->geometry(), page->rect());
+    EXPECT_FALSE(browser->findChild<QWidget *>(QStringLiteral("cbarMain"))->isVisible());
+
+    QWidget *find = bar->widgetForAction(browser->aFind);
+    ASSERT_TRUE(find && find->isVisible());
+    EXPECT_TRUE(browser->ownsControl(find));
+    EXPECT_TRUE(browser->ownsControl(browser->aExport));
+    EXPECT_FALSE(browser->ownsControl(hostsOwn));
+    EXPECT_FALSE(browser->ownsControl(bar->widgetForAction(hostsOwn)));
+    EXPECT_EQ(bar->actions().size(), 1 + 6 + 3); // the host's own, the toolbar commands, the separators
+
+    // The buttons in the host's bar work on the browser's grid.
+    auto *grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
+    const QModelIndex bone = grid->model()->index(0, table.query().recordset().fieldIndex(QStringLiteral("Material")));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(bone).center());
+    QTest::mouseClick(bar->widgetForAction(browser->aFilter), Qt::LeftButton);
+    EXPECT_EQ(table.query().recordset().filter(), QStringLiteral("(([Material]='Bone'))"));
+    QTest::mouseClick(bar->widgetForAction(browser->aFilterOff), Qt::LeftButton);
+    EXPECT_FALSE(table.query().recordset().isFiltered());
+
+    delete browser;
+    EXPECT_EQ(bar->actions(), QList<QAction *>{hostsOwn});
+}
+
+TEST(RecordBrowserEmbedded, MovesItsToolbarIntoAPlainContainer)
+{
+    FindsTable table;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *container = new QWidget(&window);
+    new QHBoxLayout(container);
+    auto *page = new QWidget(&window);
+    layout->addWidget(container);
+    layout->addWidget(page);
+    QPointer<TfrmDBBase> browser = new TfrmDBBase(&window, page);
+    browser->setDataSource(table.query());
+    browser->moveToolbarTo(container);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *toolbar = container->findChild<QToolBar *>(QStringLiteral("tbarMain"));
+    ASSERT_TRUE(toolbar && toolbar->isVisible());
+    EXPECT_TRUE(browser->ownsControl(toolbar));
+    delete browser;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(container->findChild<QToolBar *>(QStringLiteral("tbarMain")));
+}
+
+TEST(RecordBrowserEmbedded, TheGridPointerFlagTurnsTheWheelIntoPageKeysForTheFocusedControl)
+{
+    FindsTable table(200);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *page = new QWidget(&window);
+    layout->addWidget(other);
+    layout->addWidget(page);
+    auto *browser = new TfrmDBBase(&window, page);
+    browser->setDataSource(table.query());
+    window.resize(500, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto *grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
+    grid->setFocus();
+    data::Recordset &rows = table.query().recordset();
+    ASSERT_EQ(rows.currentRow(), 0);
+
+    const auto wheel = [](QWidget *over, int delta) {
+        const QPoint at = over->rect().center();
+        QWheelEvent event(at, over->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(over, &event);
+    };
+    browser->setGridPointer(true);
+    EXPECT_TRUE(browser->gridPointer());
+    wheel(other, -120); // over another control: the grid has the focus and pages down
+    const int paged = rows.currentRow();
+    EXPECT_GT(paged, 3);
+    wheel(grid->viewport(), -120);
+    EXPECT_GT(rows.currentRow(), paged);
+    wheel(grid->viewport(), 120);
+    EXPECT_EQ(rows.currentRow(), paged);
+
+    browser->setGridPointer(false);
+    wheel(other, -120);
+    EXPECT_EQ(rows.currentRow(), paged);
+
+    // The pointer entering the grid sets the flag, leaving clears it.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(grid, &enter);
+    EXPECT_TRUE(browser->gridPointer());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    EXPECT_FALSE(browser->gridPointer());
+}
+
+// -- free-standing: status, sorting, filtering ------------------------------------------------
+
+TEST_F(Browser, ShowsItsRowsWithTitlesMemoPreviewsAndStatus)
+{
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    EXPECT_EQ(grid->model()->headerData(field("FabricGroup"), Qt::Horizontal).toString(), QStringLiteral("Fabric Group"));
+    EXPECT_EQ(cellText(1, "FindDescription"), QStringLiteral("A memo of forty characters and.... Double-click to read more"));
+    EXPECT_EQ(status(0), QStringLiteral("4 records"));
+    EXPECT_EQ(status(1), QStringLiteral("FILTER: Off"));
+    EXPECT_TRUE(grid->horizontalHeader()->font().bold());
+}
+
+TEST_F(Browser, TitleClicksSortAscendingThenDescendingAndAMemoTitleDoesNothing)
+{
+    clickTitle("Weight");
+    EXPECT_EQ(rows().sort(), QStringLiteral("[Weight] ASC"));
+    EXPECT_EQ(cellText(0, "Weight"), QString()); // Null first
+    EXPECT_EQ(cellText(1, "Weight"), QStringLiteral("5"));
+    clickTitle("Weight");
+    EXPECT_EQ(rows().sort(), QStringLiteral("[Weight] DESC"));
+    EXPECT_EQ(cellText(0, "Weight"), QStringLiteral("12"));
+    clickTitle("FindDescription");
+    EXPECT_EQ(rows().sort(), QStringLiteral("[Weight] DESC"));
+
+    // The toolbar sorts the selected column; not a memo column.
+    clickCell(0, "Material");
+    clickButton(browser->aSortAscending);
+    EXPECT_EQ(rows().sort(), QStringLiteral("[Material] ASC"));
+    clickButton(browser->aSortDescending);
+    EXPECT_EQ(rows().sort(), QStringLiteral("[Material] DESC"));
+    EXPECT_EQ(cellText(0, "Material"), QStringLiteral("Pottery"));
+    clickCell(0, "FindDescription");
+    clickButton(browser->aSortAscending);
+    EXPECT_EQ(rows().sort(), QStringLiteral("[Material] DESC"));
+}
+
+TEST_F(Browser, ADraggedColumnIsNoTitleClick)
+{
+    QHeaderView *titles = grid->horizontalHeader();
+    const int weight = field("Weight");
+    const int y = titles->height() / 2;
+    const QPoint from(titles->sectionViewportPosition(weight) + titles->sectionSize(weight) / 2, y);
+    const QPoint to(titles->sectionViewportPosition(0) + 5, y);
+    QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), titles->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(titles->viewport(), &move);
+    QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(titles->visualIndex(weight), 0);
+    EXPECT_EQ(rows().sort(), QString());
+    clickTitle("Weight"); // the next click sorts
+    EXPECT_EQ(rows().sort(), QStringLiteral("[Weight] ASC"));
+}
+
+TEST_F(Browser, FiltersOnTheSelectedCellWithTheExactTexts)
+{
+    clickCell(0, "Material");
+    clickButton(browser->aFilter);
+    EXPECT_EQ(rows().filter(), QStringLiteral("(([Material]='Bone'))"));
+    EXPECT_EQ(grid->model()->rowCount(), 2); // Bone and bone
+    EXPECT_EQ(status(0), QStringLiteral("2 records (filtered)"));
+    EXPECT_EQ(status(1), QStringLiteral("FILTER: On"));
+
+    popupCommand(1, "Context Number", browser->aFilterExclude); // bone, 1300
+    EXPECT_EQ(rows().filter(), QStringLiteral("((([Material]='Bone'))) And (([Context Number]<>1300))"));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_EQ(status(0), QStringLiteral("1 records (filtered)"));
+
+    popupCommand(0, "Material", browser->aFilterOff);
+    EXPECT_FALSE(rows().isFiltered());
+    EXPECT_EQ(status(0), QStringLiteral("4 records"));
+    EXPECT_EQ(status(1), QStringLiteral("FILTER: Off"));
+
+    // A Null number gives the bare word Null; a quote in a text stays balanced.
+    clickCell(1, "Weight");
+    clickButton(browser->aFilter);
+    EXPECT_EQ(rows().filter(), QStringLiteral("(([Weight]=Null))"));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    clickButton(browser->aFilterOff);
+    clickCell(1, "Object");
+    clickButton(browser->aFilter);
+    EXPECT_EQ(rows().filter(), QStringLiteral("(([Object]='He said \"no\"'))"));
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// -- find -------------------------------------------------------------------------------------
+
+TEST_F(Browser, FindsByTheThreeMatchModesAlwaysFromTheFirstRecord)
+{
+    struct Case {
+        const char *column;
+        const char *text;
+        int match; // the line of the match list
+        int row;   // the record found, -1: none
+    };
+    const Case cases[] = {
+        {"Material", "bone", 0, 0},      // whole field, without regard to case: Bone
+        {"Material", "bone", 0, 0},      // again: from the first record, the same one
+        {"Material", "pot", 0, -1},      // whole field only
+        {"Material", "POT", 1, 1},       // start of field
+        {"Object", "flake", 2, 2},       // any part
+        {"Object", "CAF", 2, 3},         // any part, letters a to z without regard to case
+        {"Object", "nothing", 2, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.text);
+        messages.clear();
+        clickCell(0, c.column);
+        QString caption;
+        whenModal([&](QWidget *modal) {
+            caption = modal->windowTitle();
+            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("edtToFind"));
+            auto *match = modal->findChild<QComboBox *>(QStringLiteral("cboMatch"));
+            EXPECT_EQ(match->currentText(), QStringLiteral("Any part of field"));
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromLatin1(c.text));
+            // Choose the match line by keys from the last one.
+            match->setFocus();
+            for (int k = 2; k > c.match; --k)
+                QTest::keyClick(match, Qt::Key_Up);
+            QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
+        });
+        QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_EQ(caption, QStringLiteral("Find in field: ") + QString::fromLatin1(c.column));
+        if (c.row >= 0) {
+            EXPECT_TRUE(messages.isEmpty());
+            EXPECT_EQ(rows().currentRow(), c.row);
+            EXPECT_EQ(grid->currentIndex().row(), c.row);
+        } else {
+            EXPECT_EQ(messages, QStringList{QStringLiteral("The value ") + QString::fromLatin1(c.text)
+                                            + QStringLiteral(" was not found in ") + QString::fromLatin1(c.column)});
+        }
+    }
+    // The last text searched for fills the dialog; Cancel changes nothing.
+    clickCell(0, "Material");
+    QString prefilled;
+    whenModal([&](QWidget *modal) {
+        prefilled = modal->findChild<QLineEdit *>(QStringLiteral("edtToFind"))->text();
+        QTest::mouseClick(modal->findChild<QPushButton *>(QStringLiteral("btnCancel")), Qt::LeftButton);
+    });
+    clickButton(browser->aFind);
+    EXPECT_EQ(prefilled, QStringLiteral("nothing"));
+    EXPECT_EQ(rows().currentRow(), 0);
+}
+
+// -- memo -------------------------------------------------------------------------------------
+
+TEST_F(Browser, ADoubleClickOnAMemoShowsItsFullText)
+{
+    QString shown;
+    whenModal([&](QWidget *modal) {
+        shown = modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"))->toPlainText();
+        modal->close();
+    });
+    const QModelIndex memo = grid->model()->index(1, field("FindDescription"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(memo).center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(memo).center());
+    EXPECT_EQ(shown, QStringLiteral("A memo of forty characters and more, to be read in full"));
+
+    // A Null memo and other fields open nothing.
+    for (const auto &[row, name] : {std::pair{2, "FindDescription"}, std::pair{1, "Object"}}) {
+        const QModelIndex cell = grid->model()->index(row, field(name));
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        EXPECT_FALSE(QApplication::activeModalWidget());
+    }
+}
+
+// -- export -----------------------------------------------------------------------------------
+
+TEST_F(Browser, ExportsTheShownRowsAsCsvInTheGridsColumnOrder)
+{
+    testsupport::TempDir dir;
+    clickTitle("SourceRecID");
+    clickTitle("SourceRecID"); // descending: 4, 3, 2, 1
+    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(field("Object")), 0);
+    const QString path = dir.filePath(QStringLiteral("finds"));
+    exportTo(path); // typed without extension: the selected type's
+    ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + path + QStringLiteral(".CSV")});
+    const QByteArray written = testsupport::readFile(path + QStringLiteral(".CSV"));
+    const QByteArray expected =
+        "Object,SourceRecID,Material,Context Number,Weight,Fabric Group,FindDescription\r\n"
+        "Caf\xe9,4,Flint,1300,7,,line 1  line 2\r\n"
+        "Flint flake,3,bone,1300,5,Fabric B,\r\n"
+        "He said 'no',2,Pottery,1234,,,\"A memo of forty characters and more, to be read in full\"\r\n"
+        "\"Pot, rim\",1,Bone,1234,12,Fabric A,short memo\r\n";
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(rows().currentRow(), 3); // the last record is current
+    EXPECT_TRUE(browser->aSortAscending->isEnabled());
+}
+
+TEST_F(Browser, ExportsXmlAndRefusesOtherExtensions)
+{
+    testsupport::TempDir dir;
+    const QString xml = dir.filePath(QStringLiteral("finds.xml"));
+    exportTo(xml);
+    ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + xml});
+    const QByteArray text = testsupport::readFile(xml);
+    EXPECT_TRUE(text.startsWith("<xml xmlns:s="));
+    EXPECT_EQ(text.count("<z:row "), 4);
+
+    messages.clear();
+    const QString txt = dir.filePath(QStringLiteral("finds.txt"));
+    exportTo(txt);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Unrecognized file extension: unable to carry out the requested export")});
+    EXPECT_FALSE(QFile::exists(txt));
+}
+
+class LargeBrowser : public Browser {
+protected:
+    LargeBrowser() : Browser(5000) {}
+};
+
+TEST_F(LargeBrowser, EscCancelsACsvExportAndLeavesNoFile)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.csv"));
+    whenModal([this, path](QWidget *modal) {
+        // Esc reaches the program while the export writes.
+        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        typeFileName(modal, path);
+    });
+    clickButton(browser->aExport);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(browser->isExporting());
+    EXPECT_TRUE(browser->aFilter->isEnabled());
+}
+
+// -- the main window's commands ---------------------------------------------------------------
+
+class BrowseCommands : public recordstest::SampleSession {};
+
+TEST_F(BrowseCommands, OpenOneFreeStandingBrowserOfEachAndEnableTheCommandWhenItCloses)
+{
+    QWidget mainWindow;
+    TRecordActions actions(session);
+    actions.setDatabaseModule(&module, &mainWindow);
+    ASSERT_TRUE(actions.aFinds->isEnabled());
+    actions.aFinds->trigger();
+    QPointer<TfrmDBBase> finds = actions.findsBrowser();
+    ASSERT_TRUE(finds);
+    EXPECT_TRUE(finds->isWindow());
+    EXPECT_EQ(finds->windowTitle(), QStringLiteral("Browsing Finds"));
+    EXPECT_FALSE(actions.aFinds->isEnabled());
+    EXPECT_EQ(finds->recordset(), &module.ADOAllFinds.recordset());
+    EXPECT_EQ(finds->findChild<QTableView *>(QStringLiteral("dbgMain"))->model()->headerData(
+                  module.ADOAllFinds.recordset().fieldIndex(QStringLiteral("FindDescription")), Qt::Horizontal),
+              QStringLiteral("Description"));
+
+    actions.aSamples->trigger();
+    QPointer<TfrmDBBase> samples = actions.samplesBrowser();
+    ASSERT_TRUE(samples);
+    EXPECT_EQ(samples->windowTitle(), QStringLiteral("Browsing Environmental Samples"));
+    EXPECT_FALSE(actions.aSamples->isEnabled());
+
+    // The filter stays on the shared query for the next browser.
+    module.ADOAllFinds.recordset().setFilter(QStringLiteral("(([Material]='Bone'))"));
+    finds->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(finds);
+    EXPECT_TRUE(actions.aFinds->isEnabled());
+    EXPECT_FALSE(actions.aSamples->isEnabled());
+    actions.aFinds->trigger();
+    EXPECT_TRUE(actions.findsBrowser()->recordset()->isFiltered());
+
+    // Closing the dataset closes the browsers.
+    session.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(actions.findsBrowser());
+    EXPECT_FALSE(samples);
+    EXPECT_FALSE(actions.aFinds->isEnabled());
+}
+
+} // namespace
