@@ -18,10 +18,8 @@ namespace {
 
 struct PictureJob {
     QString path;
-    int number = 0;
-    QString caption;
+    PictureSubject subject;
     bool photograph = true;
-    std::uint64_t seed = 0;
 };
 
 } // namespace
@@ -36,18 +34,29 @@ bool writeImages(const SiteModel &site, const QString &root, int layout, std::ui
         QDir().mkpath(folder);
         return folder;
     };
+    const auto subjectOf = [&](const Image &image, std::uint64_t pictureSeed) {
+        PictureSubject subject;
+        subject.number = image.number;
+        subject.intervention = image.interventions.front();
+        subject.layers = image.layers;
+        subject.kind = image.kind;
+        subject.landscape = image.landscape;
+        subject.siteCode = image.siteCode;
+        subject.viewFrom = image.viewFrom;
+        subject.seed = pictureSeed;
+        return subject;
+    };
     for (const Image &p : site.photographs)
         jobs.push_back({folderFor(QStringLiteral("Photos"), p) + QString::number(p.number) + QStringLiteral(".jpg"),
-                        p.number, p.description, true, seed * 7919 + std::uint64_t(p.number)});
+                        subjectOf(p, seed * 7919 + std::uint64_t(p.number)), true});
     for (const Image &s : site.sections)
         jobs.push_back({folderFor(QStringLiteral("Sections"), s) + QString::number(s.number) + QStringLiteral(".jpg"),
-                        s.number, QString(), false, seed * 104729 + std::uint64_t(s.number)});
+                        subjectOf(s, seed * 104729 + std::uint64_t(s.number)), false});
 
     std::atomic<int> failures{0};
     QtConcurrent::blockingMap(jobs, [&failures](const PictureJob &job) {
-        const QImage image = job.photograph ? makePhotograph(job.number, job.caption, job.seed)
-                                            : makeSectionDrawing(job.number, job.seed);
-        if (!image.save(job.path, "JPG", 82))
+        const QImage image = job.photograph ? makePhotograph(job.subject) : makeSectionDrawing(job.subject);
+        if (!image.save(job.path, "JPG", job.photograph ? 80 : 75))
             ++failures;
     });
     if (failures > 0) {
