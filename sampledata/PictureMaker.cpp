@@ -7,7 +7,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRadialGradient>
 
 #include <algorithm>
 #include <array>
@@ -63,23 +62,39 @@ const std::vector<std::uint8_t> &grain()
         const std::vector<float> fine = blurred(2, 1);
         std::vector<std::uint8_t> t(std::size_t(size) * size);
         for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = std::uint8_t(std::clamp(128 + 14 * coarse[i] + 10 * fine[i] + random.uniform(-12, 12), 0.0, 255.0));
+            t[i] = std::uint8_t(std::clamp(128.0f + 16 * coarse[i] + 12 * fine[i], 0.0f, 255.0f));
         return t;
     }();
     return texture;
 }
 
-/// Multiplies every pixel of `image` by the grain, read from (`dx`, `dy`).
+/// Multiplies every pixel of `image` by the grain, read from (`dx`, `dy`), and darkens the
+/// corners as a lens does.
 void applyGrain(QImage &image, int dx, int dy, double strength)
 {
     const std::vector<std::uint8_t> &t = grain();
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    const int w = image.width(), h = image.height();
+    std::vector<float> across(static_cast<std::size_t>(w)), down(static_cast<std::size_t>(h));
+    for (int x = 0; x < w; ++x) {
+        const double d = (x - w / 2.0) / (w / 2.0);
+        across[std::size_t(x)] = float(1 - 0.2 * d * d * d * d);
+    }
+    for (int y = 0; y < h; ++y) {
+        const double d = (y - h / 2.0) / (h / 2.0);
+        down[std::size_t(y)] = float(1 - 0.22 * d * d * d * d);
+    }
+    std::vector<int> factor(static_cast<std::size_t>(w));
+    for (int y = 0; y < h; ++y) {
         const std::uint8_t *row = &t[std::size_t(((y + dy) & 1023) * 1024)];
-        for (int x = 0; x < image.width(); ++x) {
-            const int g = int(128 + (row[(x + dx) & 1023] - 128) * strength);
-            const QRgb p = line[x];
-            line[x] = qRgb(std::min(255, qRed(p) * g >> 7), std::min(255, qGreen(p) * g >> 7), std::min(255, qBlue(p) * g >> 7));
+        for (int x = 0; x < w; ++x)
+            factor[std::size_t(x)] = int((128 + (row[(x + dx) & 1023] - 128) * strength) * across[std::size_t(x)] * down[std::size_t(y)] * 2);
+        auto *bytes = image.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            const int g = factor[std::size_t(x)];
+            for (int k = 0; k < 3; ++k) {
+                const int v = bytes[4 * x + k] * g >> 8;
+                bytes[4 * x + k] = std::uint8_t(v > 255 ? 255 : v);
+            }
         }
     }
 }
@@ -184,7 +199,8 @@ QImage makePhotograph(const PictureSubject &subject)
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
-    // Mottles of the natural ground.
+    // Mottles of the natural ground (soft enough without smoothing; the grain blurs their edges).
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < 24; ++i) {
         p.setBrush(ground.darker(random.integer(88, 118)));
@@ -192,6 +208,7 @@ QImage makePhotograph(const PictureSubject &subject)
                                  random.uniform(12, 50), 2, 14));
     }
 
+    p.setRenderHint(QPainter::Antialiasing);
     // The feature, seen from above at a slant: its fill, the excavated part and the section face.
     const QColor fill = QColor::fromRgb((ground.red() + 3 * 78) / 4 + random.integer(-8, 8), (ground.green() + 3 * 58) / 4,
                                         (ground.blue() + 3 * 40) / 4);
@@ -274,12 +291,6 @@ QImage makePhotograph(const PictureSubject &subject)
 
     p.begin(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    // The light falls off towards the corners, as through a lens.
-    QRadialGradient vignette(QPointF(kWidth / 2.0, kHeight / 2.0), kWidth * 0.62);
-    vignette.setColorAt(0.6, QColor(0, 0, 0, 0));
-    vignette.setColorAt(1, QColor(0, 0, 0, 80));
-    p.fillRect(image.rect(), vignette);
-
     // The ranging pole, half-metre bands of red and white, with its shadow.
     const bool smallScale = subject.kind == FeatureKind::Posthole || subject.kind == FeatureKind::Stakehole;
     const double band = smallScale ? 110 : 70;
@@ -326,11 +337,13 @@ QImage makeSectionDrawing(const PictureSubject &subject)
     const bool linear = isLinear(subject.kind);
     const bool small = subject.kind == FeatureKind::Posthole || subject.kind == FeatureKind::Stakehole;
     const double metre = linear || subject.kind == FeatureKind::Waterhole ? 140 : small ? 420 : 220; // pixels
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(QColor(214, 226, 236), 1));
     for (double x = 0; x < kWidth; x += metre / 10)
         p.drawLine(QPointF(x, 0), QPointF(x, kHeight));
     for (double y = 0; y < kHeight; y += metre / 10)
         p.drawLine(QPointF(0, y), QPointF(kWidth, y));
+    p.setRenderHint(QPainter::Antialiasing);
 
     // Title.
     p.setPen(pencil);
@@ -506,13 +519,12 @@ QImage makeBackground(const SiteModel &site, int width, std::uint64_t seed)
             const double gx = std::clamp((x + 0.5) * columns / width - 0.5, 0.0, columns - 1.001);
             const int c = std::min(int(gx), columns - 2);
             const double tx = gx - c;
-            const double grainValue = random.uniform(-5, 5);
             int rgb[3];
             for (int k = 0; k < 3; ++k) {
                 const auto v = [&](int cc, int rr) { return double(colour[std::size_t(rr * columns + cc) * 3 + std::size_t(k)]); };
                 const double a = v(c, r) + (v(c + 1, r) - v(c, r)) * tx;
                 const double b = v(c, r + 1) + (v(c + 1, r + 1) - v(c, r + 1)) * tx;
-                rgb[k] = std::clamp(int(a + (b - a) * ty + grainValue), 0, 255);
+                rgb[k] = std::clamp(int(a + (b - a) * ty), 0, 255);
             }
             line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
         }

@@ -25,7 +25,7 @@ SizePlan planFor(DatasetSize size)
 {
     if (size == DatasetSize::Large)
         return {QRectF(530000, 250000, 20000, 15000), 100800, 200000, 20000, 1000, 400, 1024};
-    return {QRectF(541200, 262400, 1200, 800), 380, 1500, 160, 40, 20, 768};
+    return {QRectF(541200, 262400, 1200, 800), 380, 1500, 160, 40, 20, 512};
 }
 
 std::vector<Landscape> landscapes()
@@ -357,7 +357,7 @@ struct Frame {
 /// out in a frame of its own (x along the area, y across it, in metres).
 class Component {
 public:
-    static constexpr double kCells = 4; ///< cells of the record of dug ground per metre
+    static constexpr double kCells = 2; ///< cells of the record of dug ground per metre
 
     Component(SampleRandom &random, Frame frame, double halfLength, double halfWidth, int period, QString siteCode, int year)
         : m_random(random), m_frame(frame), m_a(halfLength), m_b(halfWidth), m_period(period),

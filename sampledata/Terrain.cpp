@@ -219,8 +219,10 @@ void buildTerrain(SiteModel &site, const QRectF &covered, std::uint64_t seed, in
             const double rise = 0.62 * u + 0.38 * (1 - vn) + 0.11 * noise.fractal(u * 3, v * 3, 3);
             double h = -0.7 + 8.5 * smoothstep(0.45, 1.2, rise) + 0.25 * noise.fractal(u * 14, v * 14, 3);
             const double dryLand = h;
-            const double islandReach = 1 - std::hypot(u - island.x(), v - island.y()) /
-                                               (islandRadius * (1 + 0.35 * noise.fractal(u * 9 + 3, v * 9, 2)));
+            const double islandDistance = std::hypot(u - island.x(), v - island.y());
+            const double islandReach = islandDistance > islandRadius * 1.5
+                                           ? -1
+                                           : 1 - islandDistance / (islandRadius * (1 + 0.35 * noise.fractal(u * 9 + 3, v * 9, 2)));
             if (islandReach > 0)
                 h += 2.4 * smoothstep(0, 0.45, islandReach);
             const double dr = toRoddon[i] / roddonWidth;
@@ -230,7 +232,7 @@ void buildTerrain(SiteModel &site, const QRectF &covered, std::uint64_t seed, in
             h -= 1.4 * std::exp(-dc * dc);
             grid.heights[i] = float(h);
 
-            const double coast = 0.86 + 0.05 * noise.fractal(u * 5, 11.0, 2);
+            const double coast = vn < 0.8 ? 1.0 : 0.86 + 0.05 * noise.fractal(u * 5, 11.0, 2);
             int landscape;
             if (dc < 0.8)
                 landscape = land::Channel;
