@@ -25,7 +25,7 @@ SizePlan planFor(DatasetSize size)
 {
     if (size == DatasetSize::Large)
         return {QRectF(530000, 250000, 20000, 15000), 100800, 200000, 20000, 1000, 400, 1024};
-    return {QRectF(541200, 262400, 1200, 800), 380, 1500, 160, 40, 20, 512};
+    return {QRectF(541400, 262500, 900, 600), 1400, 1500, 160, 40, 20, 512};
 }
 
 std::vector<Landscape> landscapes()
@@ -787,7 +787,10 @@ private:
         const QRectF e = m_plan.extent.adjusted(margin, margin, -margin, -margin);
         for (int attempt = 0; attempt < 4000; ++attempt) {
             const QPointF p(m_random.uniform(e.left(), e.right()), m_random.uniform(e.top(), e.bottom()));
-            if (landscape < 0 || m_site.terrain.landscapeAt(p) == landscape)
+            const int here = m_site.terrain.landscapeAt(p);
+            // Settlement kept to the dry ground: the open fen was mostly left alone.
+            const bool wet = here == land::Fen || here == land::Marsh || here == land::Channel;
+            if (landscape == here || (landscape < 0 && (!wet || m_random.chance(0.15))))
                 return p;
         }
         return std::nullopt;
@@ -819,7 +822,7 @@ private:
                 const double turn = m_fieldTurn + m_random.uniform(-0.12, 0.12) + (m_random.chance(0.3) ? M_PI / 2 : 0);
                 const Frame frame{*at, turn};
                 const double reach = std::hypot(half.width(), half.height());
-                const QRectF box(*at - QPointF(reach + 15, reach + 15), QSizeF(2 * reach + 30, 2 * reach + 30));
+                const QRectF box(*at - QPointF(reach + 5, reach + 5), QSizeF(2 * reach + 10, 2 * reach + 10));
                 if ((overlaps(box) && attempt < 59) || !m_plan.extent.contains(QRectF(*at - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)))) {
                     if (attempt < 59)
                         continue;

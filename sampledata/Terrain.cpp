@@ -195,8 +195,8 @@ void buildTerrain(SiteModel &site, const QRectF &covered, std::uint64_t seed, in
     for (const auto &r : roddons)
         site.roddons.push_back(toMap(r));
 
-    const double channelWidth = 0.011;
-    const double roddonWidth = 0.018;
+    const double channelWidth = 0.009;
+    const double roddonWidth = 0.014;
     const std::size_t count = std::size_t(columns) * std::size_t(rows);
     std::vector<float> toChannel(count, 10.0f), toRoddon(count, 10.0f);
     for (const auto &c : channels)
