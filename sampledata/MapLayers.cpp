@@ -153,7 +153,9 @@ bool writeMapLayers(const SiteModel &site, const QString &root, std::uint64_t se
         !writeFindsAndSamples(site, root, error) || !writeOtherLayers(site, root, seed, error))
         return false;
     // The background is the hill-shaded terrain, covering the site with a margin.
-    return writeGeoTiff(root + files::kBackground, makeBackground(site, 2048, seed), site.terrain.extent, error);
+    // About half a metre a pixel on the small site; the large one is seen from further away.
+    const int width = site.extent.width() > 5000 ? 2400 : 1600;
+    return writeGeoTiff(root + files::kBackground, makeBackground(site, width, seed), site.terrain.extent, error);
 }
 
 } // namespace sample

@@ -35,7 +35,7 @@ const std::vector<std::uint8_t> &grain()
                 for (int horizontal = 0; horizontal < 2; ++horizontal) {
                     for (int line = 0; line < size; ++line) {
                         const auto at = [&](int i) -> float & {
-                            const int k = (i % size + size) % size;
+                            const int k = i & (size - 1);
                             return horizontal ? v[std::size_t(line * size + k)] : v[std::size_t(k * size + line)];
                         };
                         float sum = 0;
@@ -58,7 +58,7 @@ const std::vector<std::uint8_t> &grain()
                 x /= deviation;
             return v;
         };
-        const std::vector<float> coarse = blurred(14, 2);
+        const std::vector<float> coarse = blurred(12, 1);
         const std::vector<float> fine = blurred(2, 1);
         std::vector<std::uint8_t> t(std::size_t(size) * size);
         for (std::size_t i = 0; i < t.size(); ++i)
@@ -449,7 +449,10 @@ QImage makeSectionDrawing(const PictureSubject &subject)
     for (int k = 0; k < int(subject.layers.size()); ++k) {
         const int fromBottom = k;
         const double y = std::clamp(tops[std::size_t(fromBottom)] + depth * 0.08 / count + 8, subsoil + 14, subsoil + depth - 4);
-        p.drawText(QPointF(middle - 24, y), QStringLiteral("(%1)").arg(subject.layers[std::size_t(k)]));
+        const QString label = QStringLiteral("(%1)").arg(subject.layers[std::size_t(k)]);
+        const QRectF box = p.fontMetrics().boundingRect(label).translated(QPoint(int(middle - 24), int(y))).adjusted(-2, 0, 2, 0);
+        p.fillRect(box, QColor(250, 250, 246));
+        p.drawText(QPointF(middle - 24, y), label);
     }
     p.drawText(QPointF(48, (surface + topsoil) / 2 + 5), QStringLiteral("Topsoil"));
     p.drawText(QPointF(48, (topsoil + subsoil) / 2 + 5), QStringLiteral("Subsoil"));

@@ -42,7 +42,7 @@ bool writeGeoTiff(const QString &path, const QImage &image, const QRectF &extent
     options = CSLSetNameValue(options, "TILED", "YES");
     options = CSLSetNameValue(options, "INTERLEAVE", "PIXEL");
     options = CSLSetNameValue(options, "PREDICTOR", "2");
-    options = CSLSetNameValue(options, "ZLEVEL", "4");
+    options = CSLSetNameValue(options, "ZLEVEL", "2");
     DatasetPtr dataset(driver ? driver->Create(path.toUtf8().constData(), rgb.width(), rgb.height(), 3, GDT_Byte, options) : nullptr);
     CSLDestroy(options);
     if (!dataset) {
