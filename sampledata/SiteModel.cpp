@@ -1000,10 +1000,12 @@ private:
     void makeFeatures()
     {
         const int featureCount = int(m_planned.size());
-        int nextGroup = featureCount + 1;
-        int nextContext = 1000;
-        while (nextContext < featureCount * 10)
-            nextContext *= 10;
+        // Further groups are numbered from the next power of ten above the features, contexts
+        // from the one after, as the site's registers were kept.
+        int nextGroup = 1000;
+        while (nextGroup <= featureCount)
+            nextGroup *= 10;
+        int nextContext = nextGroup * 10;
         int nextEntity = 1;
         static const std::vector<QString> whereFrom = {"Pottery", "Stratigraphy", "Radiocarbon", "Flint"};
         static const std::vector<QString> probability = {"Certain", "Probable", "Possible"};
@@ -1196,8 +1198,13 @@ private:
         static const std::vector<QString> conditions = {"Good", "Fair", "Poor", "Corroded"};
         const int termCount = int(m_site.dates.size());
         m_site.finds.reserve(std::size_t(m_plan.finds));
+        // A few finds were registered by the number of their deposit, as happens where a deposit
+        // held a single object: their object numbers name a context too. The first deposit of
+        // the site is one of them.
+        const auto firstDeposit = std::find_if(m_site.contexts.begin(), m_site.contexts.end(), [](const Context &c) { return !c.isIntervention(); });
         for (int i = 0; i < m_plan.finds; ++i) {
-            const Context &context = pickContext(weights);
+            const bool byDeposit = i % 100 == 50;
+            const Context &context = i == 50 && firstDeposit != m_site.contexts.end() ? *firstDeposit : pickContext(weights);
             const Context &intervention = interventionOf(context);
             const Feature &feature = m_site.features[std::size_t(featureOfGroup(context.sgNumber) - 1)];
             // Most finds date from the feature's own period; some are residual, a few intrusive.
@@ -1207,7 +1214,7 @@ private:
 
             Find find;
             find.recordId = i + 1;
-            find.objectNumber = 1 + i;
+            find.objectNumber = byDeposit ? context.number : 1 + i;
             find.deposit = context.number;
             find.landscape = feature.landscape;
             find.position = pointInside(m_random, intervention.outline);
