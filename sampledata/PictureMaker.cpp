@@ -259,25 +259,40 @@ QImage makePhotograph(const PictureSubject &subject)
             p.drawPath(raggedOutline(random, centre, rx * 0.9, ry * 0.82, 4, 40));
             drawSkeleton(p, centre - QPointF(rx * 0.72, 0), rx * 1.3, random.chance(0.5));
         } else {
-            // Half-sectioned: the near half dug out, showing the layers in the face.
+            // Half-sectioned: the near half dug out. The section face shows the layers of fill,
+            // lowest at the bottom; below it lies the dug base of the cut, in shadow under the face.
             p.save();
             p.setClipPath(cut);
-            QLinearGradient hollow(centre, centre + QPointF(0, ry));
-            hollow.setColorAt(0, dug.darker(170));
-            hollow.setColorAt(1, dug.lighter(105));
+            const double face = ry * 0.42;
+            QLinearGradient hollow(centre + QPointF(0, face), centre + QPointF(0, ry));
+            hollow.setColorAt(0, dug.darker(190));
+            hollow.setColorAt(1, dug.darker(110));
             p.setBrush(hollow);
-            p.drawRect(QRectF(centre.x() - rx - 5, centre.y(), 2 * rx + 10, ry + 5));
+            p.drawRect(QRectF(centre.x() - rx - 5, centre.y() + face, 2 * rx + 10, ry + 5));
             for (int k = 0; k < layers; ++k) {
-                QPainterPath lens;
-                const double depth = ry * 0.35 * (layers - k) / layers;
-                lens.moveTo(centre.x() - rx, centre.y() - 2);
-                lens.quadTo(centre.x(), centre.y() + depth * 2, centre.x() + rx, centre.y() - 2);
-                lens.closeSubpath();
-                p.setBrush(fill.lighter(100 + 14 * k));
-                p.drawPath(lens);
+                const double top = centre.y() + face * k / layers;
+                QPainterPath stripe;
+                const double sag = random.uniform(4, 14);
+                stripe.moveTo(centre.x() - rx - 5, top);
+                stripe.quadTo(centre.x(), top + sag, centre.x() + rx + 5, top);
+                stripe.lineTo(centre.x() + rx + 5, centre.y() + face);
+                stripe.lineTo(centre.x() - rx - 5, centre.y() + face);
+                stripe.closeSubpath();
+                const QColor band = k % 2 ? fill.lighter(118 + 6 * k) : fill.darker(105 + 5 * k);
+                p.setBrush(band);
+                p.drawPath(stripe);
             }
+            // The edge of the face catches the light.
+            p.setPen(QPen(fill.lighter(150), 1.5));
+            p.drawLine(QPointF(centre.x() - rx - 5, centre.y()), QPointF(centre.x() + rx + 5, centre.y()));
+            p.setPen(Qt::NoPen);
             p.restore();
         }
+        // The cut's edge, trowelled clean.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(fill.darker(130), 2.5));
+        p.drawPath(cut);
+        p.setPen(Qt::NoPen);
     }
 
     // Stones on the surface.
