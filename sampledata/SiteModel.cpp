@@ -790,7 +790,7 @@ private:
             const int here = m_site.terrain.landscapeAt(p);
             // Settlement kept to the dry ground: the open fen was mostly left alone.
             const bool wet = here == land::Fen || here == land::Marsh || here == land::Channel;
-            if (landscape == here || (landscape < 0 && (!wet || m_random.chance(0.15))))
+            if (landscape == here || (landscape < 0 && (!wet || m_random.chance(0.05))))
                 return p;
         }
         return std::nullopt;

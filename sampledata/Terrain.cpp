@@ -217,7 +217,7 @@ void buildTerrain(SiteModel &site, const QRectF &covered, std::uint64_t seed, in
             const double u = (c + 0.5) * cell;
             const std::size_t i = std::size_t(r * columns + c);
             const double rise = 0.62 * u + 0.38 * (1 - vn) + 0.11 * noise.fractal(u * 3, v * 3, 3);
-            double h = -0.7 + 8.5 * smoothstep(0.45, 1.2, rise) + 0.25 * noise.fractal(u * 14, v * 14, 3);
+            double h = -0.7 + 8.5 * smoothstep(0.36, 1.1, rise) + 0.25 * noise.fractal(u * 14, v * 14, 3);
             const double dryLand = h;
             const double islandDistance = std::hypot(u - island.x(), v - island.y());
             const double islandReach = islandDistance > islandRadius * 1.5
