@@ -62,37 +62,43 @@ const std::vector<std::uint8_t> &grain()
         const std::vector<float> fine = blurred(2, 1);
         std::vector<std::uint8_t> t(std::size_t(size) * size);
         for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = std::uint8_t(std::clamp(128.0f + 16 * coarse[i] + 12 * fine[i], 0.0f, 255.0f));
+            t[i] = std::uint8_t(std::clamp(128.0f + 14.5f * coarse[i] + 11 * fine[i], 0.0f, 255.0f));
         return t;
     }();
     return texture;
 }
 
-/// Multiplies every pixel of `image` by the grain, read from (`dx`, `dy`), and darkens the
-/// corners as a lens does.
-void applyGrain(QImage &image, int dx, int dy, double strength)
+/// The lens fall-off of a photograph: a factor per pixel, 256 at the centre.
+const std::vector<std::uint16_t> &vignette()
+{
+    static const std::vector<std::uint16_t> factors = [] {
+        std::vector<std::uint16_t> f(std::size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y) {
+            const double dy = (y - kHeight / 2.0) / (kHeight / 2.0);
+            for (int x = 0; x < kWidth; ++x) {
+                const double dx = (x - kWidth / 2.0) / (kWidth / 2.0);
+                f[std::size_t(y * kWidth + x)] = std::uint16_t(256 * (1 - 0.2 * dx * dx * dx * dx) * (1 - 0.22 * dy * dy * dy * dy));
+            }
+        }
+        return f;
+    }();
+    return factors;
+}
+
+/// Multiplies every pixel of the photograph `image` by the grain, read from (`dx`, `dy`), and
+/// darkens its corners as a lens does.
+void applyGrain(QImage &image, int dx, int dy)
 {
     const std::vector<std::uint8_t> &t = grain();
-    const int w = image.width(), h = image.height();
-    std::vector<float> across(static_cast<std::size_t>(w)), down(static_cast<std::size_t>(h));
-    for (int x = 0; x < w; ++x) {
-        const double d = (x - w / 2.0) / (w / 2.0);
-        across[std::size_t(x)] = float(1 - 0.2 * d * d * d * d);
-    }
-    for (int y = 0; y < h; ++y) {
-        const double d = (y - h / 2.0) / (h / 2.0);
-        down[std::size_t(y)] = float(1 - 0.22 * d * d * d * d);
-    }
-    std::vector<int> factor(static_cast<std::size_t>(w));
-    for (int y = 0; y < h; ++y) {
+    const std::vector<std::uint16_t> &lens = vignette();
+    for (int y = 0; y < kHeight; ++y) {
         const std::uint8_t *row = &t[std::size_t(((y + dy) & 1023) * 1024)];
-        for (int x = 0; x < w; ++x)
-            factor[std::size_t(x)] = int((128 + (row[(x + dx) & 1023] - 128) * strength) * across[std::size_t(x)] * down[std::size_t(y)] * 2);
+        const std::uint16_t *fall = &lens[std::size_t(y * kWidth)];
         auto *bytes = image.scanLine(y);
-        for (int x = 0; x < w; ++x) {
-            const int g = factor[std::size_t(x)];
+        for (int x = 0; x < kWidth; ++x) {
+            const unsigned g = (unsigned(row[(x + dx) & 1023]) * fall[x]) >> 7; // 256 for an even grain
             for (int k = 0; k < 3; ++k) {
-                const int v = bytes[4 * x + k] * g >> 8;
+                const unsigned v = (bytes[4 * x + k] * g) >> 8;
                 bytes[4 * x + k] = std::uint8_t(v > 255 ? 255 : v);
             }
         }
@@ -302,7 +308,7 @@ QImage makePhotograph(const PictureSubject &subject)
         p.drawEllipse(QPointF(random.uniform(0, kWidth), random.uniform(0, kHeight)), r, r * 0.7);
     }
     p.end();
-    applyGrain(image, random.integer(0, 1023), random.integer(0, 1023), 0.9);
+    applyGrain(image, random.integer(0, 1023), random.integer(0, 1023));
 
     p.begin(&image);
     p.setRenderHint(QPainter::Antialiasing);
