@@ -812,8 +812,10 @@ private:
         while (landscape < int(m_site.landscapes.size()) || planned < std::size_t(m_plan.features)) {
             const bool seeded = landscape < int(m_site.landscapes.size());
             for (int attempt = 0; attempt < 60; ++attempt) {
-                const double shrink = attempt < 30 ? 1.0 : 0.6;
-                const std::optional<QPointF> at = pointOf(seeded ? landscape : -1, 40);
+                // Smaller areas where the large ones do not fit; a site of its own for every
+                // landscape may at last touch another.
+                const double shrink = attempt < 20 ? 1.0 : attempt < 40 ? 0.6 : 0.35;
+                const std::optional<QPointF> at = pointOf(seeded ? landscape : -1, 20);
                 if (!at)
                     break;
                 const int here = m_site.terrain.landscapeAt(*at);
@@ -823,10 +825,10 @@ private:
                 const Frame frame{*at, turn};
                 const double reach = std::hypot(half.width(), half.height());
                 const QRectF box(*at - QPointF(reach + 5, reach + 5), QSizeF(2 * reach + 10, 2 * reach + 10));
-                if ((overlaps(box) && attempt < 59) || !m_plan.extent.contains(QRectF(*at - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)))) {
-                    if (attempt < 59)
-                        continue;
-                }
+                if (!m_plan.extent.contains(QRectF(*at - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))))
+                    continue;
+                if (overlaps(box) && !(seeded && attempt >= 50))
+                    continue;
                 m_taken.push_back(box);
                 planned += makeComponent(recipe, frame, half);
                 break;
@@ -857,7 +859,7 @@ private:
         };
         switch (recipe) {
         case Recipe::Barrows: {
-            c.barrow({0, 0}, m_random.uniform(8, 15));
+            c.barrow({0, 0}, std::min(m_random.uniform(8, 15), std::min(a, b) * 0.8));
             for (int k = m_random.integer(0, 3); k > 0; --k) {
                 const QPointF at = c.randomPoint(18);
                 if (std::hypot(at.x(), at.y()) > 36)
