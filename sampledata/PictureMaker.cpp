@@ -238,18 +238,30 @@ QImage makePhotograph(const PictureSubject &subject)
         const QRectF slot(centre.x() - 120, centre.y() - width / 2 - 20, 240, width + 40);
         p.save();
         p.setClipPath(band);
+        // The slot is dug down to the natural, darker under its faces.
         QLinearGradient hollow(slot.topLeft(), slot.topRight());
-        hollow.setColorAt(0, dug.darker(150));
-        hollow.setColorAt(0.3, dug);
-        hollow.setColorAt(1, dug.lighter(110));
+        hollow.setColorAt(0, dug.darker(170));
+        hollow.setColorAt(0.25, dug.darker(115));
+        hollow.setColorAt(0.8, dug.darker(120));
+        hollow.setColorAt(1, dug.darker(160));
         p.setBrush(hollow);
         p.drawRect(slot);
-        // The section face on the far side of the slot, in layers.
-        for (int k = 0; k < layers; ++k) {
-            p.setBrush(fill.lighter(100 + 12 * k));
-            const double from = slot.top() + slot.height() * k / layers;
-            p.drawRect(QRectF(slot.right() - 26, from, 26, slot.height() / layers + 1));
+        // The section face at the end of the slot, in layers of fill across the ditch, lowest
+        // in the middle where the ditch was deepest.
+        const double faceWidth = 46;
+        for (int k = layers - 1; k >= 0; --k) {
+            QPainterPath lens;
+            const double reach = slot.height() / 2 * (k + 1) / layers;
+            lens.moveTo(slot.right() - faceWidth, centre.y() - reach);
+            lens.quadTo(slot.right() + faceWidth * 0.6, centre.y(), slot.right() - faceWidth, centre.y() + reach);
+            lens.closeSubpath();
+            p.setBrush(k % 2 ? fill.lighter(125 + 8 * k) : fill.darker(110 + 6 * k));
+            p.drawPath(lens);
         }
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(fill.darker(140), 2));
+        p.drawRect(slot);
+        p.setPen(Qt::NoPen);
         p.restore();
     } else {
         const bool burial = subject.kind == FeatureKind::Burial;

@@ -3,7 +3,6 @@
 #include "SampleRandom.h"
 #include "Terrain.h"
 
-#include <QLineF>
 #include <QtMath>
 
 #include <algorithm>
