@@ -240,10 +240,10 @@ QImage makePhotograph(const PictureSubject &subject)
         p.setClipPath(band);
         // The slot is dug down to the natural, darker under its faces.
         QLinearGradient hollow(slot.topLeft(), slot.topRight());
-        hollow.setColorAt(0, dug.darker(170));
-        hollow.setColorAt(0.25, dug.darker(115));
-        hollow.setColorAt(0.8, dug.darker(120));
-        hollow.setColorAt(1, dug.darker(160));
+        hollow.setColorAt(0, ground.darker(165));
+        hollow.setColorAt(0.25, ground.darker(108));
+        hollow.setColorAt(0.8, ground.darker(115));
+        hollow.setColorAt(1, ground.darker(160));
         p.setBrush(hollow);
         p.drawRect(slot);
         // The section face at the end of the slot, in layers of fill across the ditch, lowest
@@ -463,6 +463,16 @@ QImage makeSectionDrawing(const PictureSubject &subject)
                 p.drawEllipse(at, r, r * 0.7);
             }
         }
+    }
+    if (subject.kind == FeatureKind::Burial) {
+        // The skeleton in section on the floor of the grave: skull, long bones and ribs cut across.
+        p.setPen(QPen(pencil, 1.2));
+        p.setBrush(QColor(250, 250, 246));
+        const double floor = subsoil + depth - 10;
+        p.drawEllipse(QPointF(middle - halfWidth * 0.55, floor - 12), 14, 11);
+        for (int i = 0; i < 7; ++i)
+            p.drawEllipse(QPointF(middle - halfWidth * 0.3 + i * halfWidth * 0.12, floor - 4 - (i % 2) * 5), 5, 3.5);
+        p.drawRoundedRect(QRectF(middle + halfWidth * 0.35, floor - 7, halfWidth * 0.4, 6), 3, 3);
     }
     if (subject.kind == FeatureKind::Posthole) {
         // The ghost of the post.

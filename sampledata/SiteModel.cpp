@@ -1303,6 +1303,13 @@ private:
         for (int attempt = 0; pool.size() < poolSize && attempt < int(poolSize) * 20; ++attempt) {
             const double at = m_random.uniform(0, sum);
             const std::size_t k = std::min(shown.size() - 1, std::size_t(std::upper_bound(totals.begin(), totals.end(), at) - totals.begin()));
+            // The first few show features of different kinds.
+            const FeatureKind kind = m_site.features[std::size_t(m_site.contexts[shown[k]].sgNumber - 1)].kind;
+            const bool kindShown = std::any_of(pool.begin(), pool.end(), [&](std::size_t i) {
+                return m_site.features[std::size_t(m_site.contexts[i].sgNumber - 1)].kind == kind;
+            });
+            if (kindShown && pool.size() < 6 && attempt < int(poolSize) * 10)
+                continue;
             if (std::find(pool.begin(), pool.end(), shown[k]) == pool.end())
                 pool.push_back(shown[k]);
         }
