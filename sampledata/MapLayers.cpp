@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -58,6 +59,10 @@ bool writeBaseMapping(const SiteModel &site, const QString &root, QString *error
         *error = writer.error();
         return false;
     }
+    // The excavation areas and evaluation trenches come first, with no intervention number;
+    // a part left unexcavated has no date either.
+    for (const AreaOutline &a : site.areas)
+        writer.addPolygon(a.outline, Values{0, a.excavated.isEmpty() ? QString() : site.landscapes[std::size_t(a.landscape)].code, 0, a.excavated});
     for (const Context &c : site.contexts) {
         if (!c.isIntervention())
             continue;
@@ -111,23 +116,25 @@ bool writeOtherLayers(const SiteModel &site, const QString &root, std::uint64_t 
         *error = boreholes.error();
         return false;
     }
+    // The augur survey: the peat is deepest where the ground is lowest.
     SampleRandom random(seed ^ 0xB0AEULL);
     const QRectF e = site.extent;
-    for (int i = 0; i < 40; ++i)
-        boreholes.addPoint(QPointF(random.uniform(e.left(), e.right()), random.uniform(e.top(), e.bottom())),
-                           Values{QStringLiteral("BH%1").arg(i + 1, 2, 10, QLatin1Char('0')), random.uniform(0.2, 3.8)});
+    for (int i = 0; i < 40; ++i) {
+        const QPointF at(random.uniform(e.left(), e.right()), random.uniform(e.top(), e.bottom()));
+        const double peat = std::clamp(0.4 + (0.8 - site.terrain.heightAt(at)) * 1.1 + random.uniform(-0.2, 0.2), 0.05, 4.5);
+        boreholes.addPoint(at, Values{QStringLiteral("BH%1").arg(i + 1, 2, 10, QLatin1Char('0')), peat});
+    }
     if (!finish(boreholes, error))
         return false;
 
-    // Ground height: a gentle rise out of the fen with the channels as low ridges of silt.
-    const int columns = 120;
+    // Ground height from the LiDAR survey: the terrain the landscapes and the background come from.
+    const int columns = 240;
     const int rows = std::max(2, int(columns * e.height() / e.width()));
     std::vector<float> cells(std::size_t(columns * rows));
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
-            const double x = double(c) / columns;
-            const double y = double(r) / rows;
-            double height = -1.0 + 4.0 * x * x + 0.6 * std::sin(6.0 * y + 2.0 * x);
+            const QPointF at(e.left() + (c + 0.5) * e.width() / columns, e.bottom() - (r + 0.5) * e.height() / rows);
+            double height = std::round(site.terrain.heightAt(at) * 100) / 100;
             if (c < 3 && r < 3)
                 height = -9999; // an empty corner, as surveys leave
             cells[std::size_t(r * columns + c)] = float(height);
@@ -145,13 +152,10 @@ bool writeMapLayers(const SiteModel &site, const QString &root, std::uint64_t se
     if (!writeEntities(site, root, error) || !writeBaseMapping(site, root, error) ||
         !writeFindsAndSamples(site, root, error) || !writeOtherLayers(site, root, seed, error))
         return false;
-    // The background covers the site with a margin, as a scanned map would.
-    const QRectF e = site.extent;
-    const QRectF covered = e.adjusted(-e.width() * 0.05, -e.height() * 0.05, e.width() * 0.05, e.height() * 0.05);
-    SiteModel framed;
-    framed.extent = covered;
-    framed.palaeochannels = site.palaeochannels;
-    return writeGeoTiff(root + files::kBackground, makeBackground(framed, 1600, seed), covered, error);
+    // The background is the hill-shaded terrain, covering the site with a margin.
+    // About half a metre a pixel on the small site; the large one is seen from further away.
+    const int width = site.extent.width() > 5000 ? 2400 : 1600;
+    return writeGeoTiff(root + files::kBackground, makeBackground(site, width, seed), site.terrain.extent, error);
 }
 
 } // namespace sample

@@ -98,8 +98,9 @@ QByteArray entitiesConfig()
     ini.set("Area.OutlineColor", "128");
     ini.set("Area.OutlineWidth", 15);
     ini.set("Area.ShowLegend", "YES");
-    // Entities are only worth drawing once the map shows a few features.
-    ini.set("MinZoom", 0.02);
+    // Entities are only worth drawing once the map shows a few features (some 300 m across
+    // a window): below that zoom (pixels per metre) neither they nor their labels are drawn.
+    ini.set("MinZoom", 2.5);
     ini.set("MaxScale", "1E31");
     labelKeys(ini, 7);
     ini.section("TatukGIS Layer 1");
@@ -125,9 +126,9 @@ QByteArray baseMappingConfig()
     ini.set("Area.OutlineStyle", "SOLID");
     ini.set("Area.OutlineWidth", -2);
     ini.set("Area.ShowLegend", "YES");
-    ini.set("Scope", "Context_ID > 0");
+    ini.set("Scope", "Context_ID >= 0");
     labelKeys(ini, 7);
-    // Close up, recent interventions are drawn dashed.
+    // Close up, early interventions are drawn dashed.
     ini.section("TatukGIS Layer 1");
     ini.set("Legend", "Evaluation trenches");
     ini.set("Query", "Excavated < '2000-01-01'");
@@ -136,6 +137,23 @@ QByteArray baseMappingConfig()
     ini.set("Area.OutlineColor", "255:0:255");
     ini.set("Area.OutlineStyle", "DASH");
     ini.set("Area.OutlineWidth", -2);
+    // The edges of the excavation areas and trenches (no intervention number).
+    ini.section("TatukGIS Layer 2");
+    ini.set("Legend", "Excavation areas");
+    ini.set("Query", "Context_ID = 0");
+    ini.set("Area.Pattern", "TRANSPARENT");
+    ini.set("Area.OutlineColor", "32:32:32");
+    ini.set("Area.OutlineStyle", "SOLID");
+    ini.set("Area.OutlineWidth", -1);
+    // What was left in the ground: no date of excavation.
+    ini.section("TatukGIS Layer 3");
+    ini.set("Legend", "Unexcavated");
+    ini.set("Query", "Context_ID = 0 AND START_DATE = ''");
+    ini.set("Area.Color", "216:212:200");
+    ini.set("Area.Pattern", "SOLID");
+    ini.set("Area.OutlineColor", "GRAY");
+    ini.set("Area.OutlineStyle", "SOLID");
+    ini.set("Area.OutlineWidth", -1);
     return ini.bytes();
 }
 

@@ -3,7 +3,9 @@
 #include <gdal_priv.h>
 #include <ogr_spatialref.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace sample {
 namespace {
@@ -38,6 +40,9 @@ bool writeGeoTiff(const QString &path, const QImage &image, const QRectF &extent
     options = CSLSetNameValue(options, "TFW", "YES");
     options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
     options = CSLSetNameValue(options, "TILED", "YES");
+    options = CSLSetNameValue(options, "INTERLEAVE", "PIXEL");
+    options = CSLSetNameValue(options, "PREDICTOR", "2");
+    options = CSLSetNameValue(options, "ZLEVEL", "2");
     DatasetPtr dataset(driver ? driver->Create(path.toUtf8().constData(), rgb.width(), rgb.height(), 3, GDT_Byte, options) : nullptr);
     CSLDestroy(options);
     if (!dataset) {
@@ -45,15 +50,24 @@ bool writeGeoTiff(const QString &path, const QImage &image, const QRectF &extent
         return false;
     }
     georeference(*dataset, extent, rgb.width(), rgb.height());
-    for (int row = 0; row < rgb.height(); ++row) {
-        const uchar *line = rgb.constScanLine(row);
-        for (int band = 1; band <= 3; ++band) {
-            if (dataset->GetRasterBand(band)->RasterIO(GF_Write, 0, row, rgb.width(), 1, const_cast<uchar *>(line + band - 1),
-                                                       rgb.width(), 1, GDT_Byte, 3, 0) != CE_None) {
-                *error = gdalError(QStringLiteral("Cannot write"), path);
-                return false;
-            }
-        }
+    int bands[3] = {1, 2, 3};
+    if (dataset->RasterIO(GF_Write, 0, 0, rgb.width(), rgb.height(), const_cast<uchar *>(rgb.constBits()), rgb.width(), rgb.height(),
+                          GDT_Byte, 3, bands, 3, rgb.bytesPerLine(), 1, nullptr) != CE_None) {
+        *error = gdalError(QStringLiteral("Cannot write"), path);
+        return false;
+    }
+    // Overviews inside the file, halving down to a few hundred pixels, so that the whole site
+    // draws from a small picture.
+    std::vector<int> levels;
+    for (int level = 2; std::max(rgb.width(), rgb.height()) / level >= 256; level *= 2)
+        levels.push_back(level);
+    CPLSetThreadLocalConfigOption("COMPRESS_OVERVIEW", "DEFLATE");
+    const CPLErr built = levels.empty() ? CE_None
+                                        : dataset->BuildOverviews("AVERAGE", int(levels.size()), levels.data(), 0, nullptr, nullptr, nullptr);
+    CPLSetThreadLocalConfigOption("COMPRESS_OVERVIEW", nullptr);
+    if (built != CE_None) {
+        *error = gdalError(QStringLiteral("Cannot make the overviews of"), path);
+        return false;
     }
     return true;
 }

@@ -10,7 +10,8 @@
 
 namespace sample {
 
-/// Writes `image` as an RGB GeoTIFF covering `extent` (EPSG 27700) with a world file beside it.
+/// Writes `image` as a tiled, compressed RGB GeoTIFF covering `extent` (EPSG 27700) with
+/// overviews inside it and a world file beside it.
 bool writeGeoTiff(const QString &path, const QImage &image, const QRectF &extent, QString *error);
 
 /// Writes an ArcInfo ASCII grid of `columns` x `rows` cells (row 0 is the north edge)

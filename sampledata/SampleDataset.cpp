@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 
@@ -18,10 +19,8 @@ namespace {
 
 struct PictureJob {
     QString path;
-    int number = 0;
-    QString caption;
+    PictureSubject subject;
     bool photograph = true;
-    std::uint64_t seed = 0;
 };
 
 } // namespace
@@ -36,18 +35,29 @@ bool writeImages(const SiteModel &site, const QString &root, int layout, std::ui
         QDir().mkpath(folder);
         return folder;
     };
+    const auto subjectOf = [&](const Image &image, std::uint64_t pictureSeed) {
+        PictureSubject subject;
+        subject.number = image.number;
+        subject.intervention = image.interventions.front();
+        subject.layers = image.layers;
+        subject.kind = image.kind;
+        subject.landscape = image.landscape;
+        subject.siteCode = image.siteCode;
+        subject.viewFrom = image.viewFrom;
+        subject.seed = pictureSeed;
+        return subject;
+    };
     for (const Image &p : site.photographs)
         jobs.push_back({folderFor(QStringLiteral("Photos"), p) + QString::number(p.number) + QStringLiteral(".jpg"),
-                        p.number, p.description, true, seed * 7919 + std::uint64_t(p.number)});
+                        subjectOf(p, seed * 7919 + std::uint64_t(p.number)), true});
     for (const Image &s : site.sections)
         jobs.push_back({folderFor(QStringLiteral("Sections"), s) + QString::number(s.number) + QStringLiteral(".jpg"),
-                        s.number, QString(), false, seed * 104729 + std::uint64_t(s.number)});
+                        subjectOf(s, seed * 104729 + std::uint64_t(s.number)), false});
 
     std::atomic<int> failures{0};
     QtConcurrent::blockingMap(jobs, [&failures](const PictureJob &job) {
-        const QImage image = job.photograph ? makePhotograph(job.number, job.caption, job.seed)
-                                            : makeSectionDrawing(job.number, job.seed);
-        if (!image.save(job.path, "JPG", 82))
+        const QImage image = job.photograph ? makePhotograph(job.subject) : makeSectionDrawing(job.subject);
+        if (!image.save(job.path, "JPG", job.photograph ? 72 : 70))
             ++failures;
     });
     if (failures > 0) {
@@ -95,23 +105,32 @@ bool generateSampleDataset(const SampleOptions &options, SampleResult *result, Q
     report(QStringLiteral("Planning the excavation"));
     const SiteModel site = buildSiteModel(options.seed, options.size);
 
-    report(QStringLiteral("Writing the map layers"));
-    if (!writeMapLayers(site, staging, options.seed, error))
+    // The map layers are written on a thread of their own while the rest is written here.
+    for (const char *folder : {"mapping/styles", "spatialdata/Boreholes", "AttributeData"})
+        QDir().mkpath(staging + QLatin1String(folder));
+    report(QStringLiteral("Writing the map layers, the database and the pictures"));
+    QString layersError;
+    QFuture<bool> layers = QtConcurrent::run([&site, &staging, &options, &layersError] {
+        return writeMapLayers(site, staging, options.seed, &layersError);
+    });
+    const auto failAfterLayers = [&]() {
+        layers.waitForFinished();
         return fail();
-    report(QStringLiteral("Writing the project file"));
+    };
     if (!writeProjectFiles(site, staging, options.name, error))
-        return fail();
-    report(QStringLiteral("Writing the category tree"));
+        return failAfterLayers();
     if (!writeLegendTree(staging + options.name + QStringLiteral(".dat"), categoryTree(site), error))
-        return fail();
-    report(QStringLiteral("Writing the attribute database"));
+        return failAfterLayers();
     QDir().mkpath(staging + QStringLiteral("AttributeData"));
     if (!mdbwriter::writeDatabase(attributeDatabase(site, options.layout),
                                   staging + QStringLiteral("AttributeData/") + options.name + QStringLiteral(".mdb"), error))
-        return fail();
-    report(QStringLiteral("Drawing the photographs and section drawings"));
+        return failAfterLayers();
     if (!writeImages(site, staging, options.layout, options.seed, error))
+        return failAfterLayers();
+    if (!layers.result()) {
+        *error = layersError;
         return fail();
+    }
 
     if (!QDir().rename(staging, finalRoot)) {
         *error = QStringLiteral("Cannot move the finished dataset to %1").arg(QDir::toNativeSeparators(finalRoot));

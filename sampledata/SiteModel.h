@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace sample {
@@ -25,9 +26,36 @@ struct Landscape {
     QString hint;
 };
 
-struct LandscapeZone {
-    QRectF area;
-    int landscape = 0;   ///< index into SiteModel::landscapes
+/// The ground of the site on a regular grid: heights above Ordnance Datum and the landscape of
+/// every cell. Row 0 is the north edge. The landscapes are irregular regions that follow the
+/// terrain: fen and salt marsh low down, roddons as sinuous silt ridges, the palaeochannels as
+/// hollows, the fen edge, the gravel terrace and the clay upland rising out of it.
+struct TerrainGrid {
+    QRectF extent;
+    int columns = 0;
+    int rows = 0;
+    std::vector<float> heights;
+    std::vector<std::uint8_t> landscapes;  ///< index into SiteModel::landscapes
+
+    /// The height at a point, interpolated between the cells; the nearest edge cell outside.
+    double heightAt(QPointF p) const;
+    /// The landscape of the cell holding a point (the nearest edge cell outside).
+    int landscapeAt(QPointF p) const;
+    /// The cell's column and row of a point, clamped to the grid.
+    std::pair<int, int> cellOf(QPointF p) const;
+    QPointF cellCentre(int column, int row) const;
+};
+
+/// What kind of thing a feature is; it decides its shape, finds and pictures.
+enum class FeatureKind : std::uint8_t {
+    Pit, Posthole, Stakehole, Ditch, Gully, RingDitch, Burial, Hearth, Waterhole, SunkenBuilding, Tank
+};
+
+/// A shape of an excavation area on the base mapping that is no intervention.
+struct AreaOutline {
+    QPolygonF outline;
+    int landscape = 0;
+    QString excavated;   ///< "YYYY-MM-DD"; empty for a part left unexcavated
 };
 
 struct Context {
@@ -38,6 +66,7 @@ struct Context {
     QString siteCode;
     QPolygonF outline;          ///< interventions only
     QString startDate;          ///< interventions only, "YYYY-MM-DD"
+    bool terminal = false;      ///< interventions only: dug at the end of a ditch
     bool isIntervention() const { return fillOf == number; }
 };
 
@@ -67,6 +96,8 @@ struct Entity {
 struct Feature {
     int number = 0;
     int landscape = 0;
+    FeatureKind kind = FeatureKind::Pit;
+    int period = 0;             ///< index into SiteModel::dates
     QPolygonF outline;
     std::vector<Entity> entities;
     bool hasPhotos = false;
@@ -112,6 +143,9 @@ struct Sample {
 struct Image {
     int number = 0;             ///< view number or section number
     std::vector<int> interventions;
+    FeatureKind kind = FeatureKind::Pit;  ///< of the first intervention's feature
+    int landscape = 0;                    ///< where that feature lies (the colour of the ground)
+    std::vector<int> layers;              ///< the deposits filling the first intervention
     QString description;
     QString scale;
     QString viewFrom;
@@ -128,7 +162,8 @@ struct SiteModel {
     QString siteName;
     QRectF extent;
     std::vector<Landscape> landscapes;
-    std::vector<LandscapeZone> zones;
+    TerrainGrid terrain;        ///< covers the extent with a margin
+    std::vector<AreaOutline> areas;  ///< excavation areas, evaluation trenches, unexcavated parts
     std::vector<Feature> features;
     std::vector<StratGroup> groups;
     std::vector<Context> contexts;
@@ -140,6 +175,8 @@ struct SiteModel {
     QStringList siteCodes;
     /// Lines of old watercourses crossing the site (an extra layer of the category tree).
     std::vector<QPolygonF> palaeochannels;
+    /// The crests of the roddons.
+    std::vector<QPolygonF> roddons;
 };
 
 /// Builds the whole excavation from a seed. The same seed and size give the same site.

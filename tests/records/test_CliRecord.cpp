@@ -35,16 +35,20 @@ CliRun record(const QStringList &args)
 
 TEST_F(SampleSession, CommandLinePrintsTheWindowsNarrativeAndDrawsItsChart)
 {
-    const int feature = 4;
+    // The first feature of the sample with dated finds to chart.
+    int feature = 0;
+    int arrows = 0;
+    for (int candidate = 1; candidate <= 500 && arrows == 0; ++candidate) {
+        TADOFeature queries(module);
+        queries.setFeature(candidate);
+        for (const TDatedFind &row : TDatingChart::readRows(queries.ADOFeatureDates.open()))
+            arrows += row.hasDates ? 1 : 0;
+        feature = candidate;
+    }
+    ASSERT_GT(arrows, 0);
     module.ADOQuery1.setSqlLines(narrative::querySqlLines(feature));
     const QString document = narrative::documentText(narrative::documentLines(module.ADOQuery1.open()));
     module.ADOQuery1.close();
-    TADOFeature queries(module);
-    queries.setFeature(feature);
-    int arrows = 0;
-    for (const TDatedFind &row : TDatingChart::readRows(queries.ADOFeatureDates.open()))
-        arrows += row.hasDates ? 1 : 0;
-    ASSERT_GT(arrows, 0);
 
     const QString project = session.projectFile();
     const CliRun rtf = record({project, QString::number(feature)});

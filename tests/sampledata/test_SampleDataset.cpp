@@ -1,4 +1,5 @@
 #include "sampledata/SampleDataset.h"
+#include "sampledata/SiteModel.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <set>
+#include <vector>
 
 using namespace testsupport;
 
@@ -169,6 +173,72 @@ TEST_F(SampleDataset, PicturesAreNamedByTheirNumbers)
     QImageReader reader(root() + "Photos/" + photos.first());
     EXPECT_EQ(reader.size(), QSize(800, 600));
     EXPECT_EQ(QDir(root() + "Sections").entryList({"*.jpg"}, QDir::Files).size(), 20);
+}
+
+TEST_F(SampleDataset, EveryPictureRowHasItsFileAndTheFeaturesSayWhichHavePictures)
+{
+    const sample::SiteModel site = sample::buildSiteModel(3, sample::DatasetSize::Small);
+    std::map<int, int> featureOfIntervention;
+    std::map<int, int> featureOfGroup;
+    for (const sample::StratGroup &g : site.groups)
+        featureOfGroup[g.number] = g.feature;
+    for (const sample::Context &c : site.contexts)
+        if (c.isIntervention())
+            featureOfIntervention[c.number] = featureOfGroup.at(c.sgNumber);
+    const struct { const std::vector<sample::Image> *images; const char *folder; bool photos; } kinds[] = {
+        {&site.photographs, "Photos", true}, {&site.sections, "Sections", false}};
+    for (const auto &kind : kinds) {
+        std::set<int> pictured;
+        for (const sample::Image &image : *kind.images) {
+            const QString file = root() + kind.folder + "/" + QString::number(image.number) + ".jpg";
+            QImageReader reader(file);
+            EXPECT_EQ(reader.size(), QSize(800, 600)) << file.toStdString();
+            EXPECT_LT(QFileInfo(file).size(), 200 * 1024) << "small files in the small size: " << file.toStdString();
+            for (int intervention : image.interventions)
+                pictured.insert(featureOfIntervention.at(intervention));
+        }
+        for (const sample::Feature &f : site.features)
+            EXPECT_EQ(kind.photos ? f.hasPhotos : f.hasSections, pictured.count(f.number) > 0) << kind.folder << " of feature " << f.number;
+    }
+}
+
+TEST_F(SampleDataset, TheBackgroundHasOverviewsAndTheGroundHeightAgreesWithIt)
+{
+    Dataset background = openWithGdal(root() + "mapping/Background.tif", GDAL_OF_RASTER);
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->GetRasterCount(), 3);
+    EXPECT_GE(background->GetRasterBand(1)->GetOverviewCount(), 2);
+    // Not a flat or checkered picture: the shading varies smoothly, with many grey levels.
+    const int width = background->GetRasterXSize();
+    std::vector<GByte> row(static_cast<std::size_t>(width));
+    ASSERT_EQ(background->GetRasterBand(1)->RasterIO(GF_Read, 0, background->GetRasterYSize() / 2, width, 1, row.data(), width, 1,
+                                                     GDT_Byte, 0, 0), CE_None);
+    EXPECT_GT(std::set<GByte>(row.begin(), row.end()).size(), 30u);
+
+    // The elevation grid is the terrain the landscapes come from: the fen lies low, the upland high.
+    const sample::SiteModel site = sample::buildSiteModel(3, sample::DatasetSize::Small);
+    Dataset grid = openWithGdal(root() + "spatialdata/Elevation.asc", GDAL_OF_RASTER);
+    ASSERT_TRUE(grid);
+    double transform[6];
+    ASSERT_EQ(grid->GetGeoTransform(transform), CE_None);
+    const int columns = grid->GetRasterXSize(), rows = grid->GetRasterYSize();
+    std::vector<float> heights(std::size_t(columns) * std::size_t(rows));
+    ASSERT_EQ(grid->GetRasterBand(1)->RasterIO(GF_Read, 0, 0, columns, rows, heights.data(), columns, rows, GDT_Float32, 0, 0), CE_None);
+    std::map<int, std::pair<double, int>> byLandscape;
+    for (int r = 3; r < rows; r += 2) {
+        for (int c = 3; c < columns; c += 2) {
+            const QPointF at(transform[0] + (c + 0.5) * transform[1], transform[3] + (r + 0.5) * transform[5]);
+            const float h = heights[std::size_t(r * columns + c)];
+            EXPECT_NEAR(h, site.terrain.heightAt(at), 0.02);
+            auto &[sum, count] = byLandscape[site.terrain.landscapeAt(at)];
+            sum += h;
+            ++count;
+        }
+    }
+    const auto mean = [&](int landscape) { return byLandscape[landscape].first / std::max(1, byLandscape[landscape].second); };
+    EXPECT_LT(mean(0), mean(3)) << "fen below fen edge";
+    EXPECT_LT(mean(3), mean(5)) << "fen edge below the terrace";
+    EXPECT_LT(mean(5), mean(7)) << "terrace below the upland";
 }
 
 TEST_F(SampleDataset, RegistryKeepsWhatItHeldAndPairsTheNewEntry)
