@@ -161,11 +161,15 @@ int main(int argc, char **argv)
         window->view()->loadEntries(imagekinds::Photos, std::move(rows));
         onScreen = window->view()->cellsOnScreen();
         double shown = -1;
-        while (!window->isLoaded()) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QEventLoop loop;
+        // Counted as the window adds each thumbnail; the loop sleeps in between, as a window's does.
+        QObject::connect(window->view(), &TfrmImages::captionChanged, &loop, [&]() {
             if (shown < 0 && window->view()->entryCount() >= std::min(onScreen, windowImages))
                 shown = clock.nsecsElapsed() / 1e6;
-        }
+        });
+        QObject::connect(window->view(), &TfrmImages::loadFinished, &loop, &QEventLoop::quit);
+        if (!window->isLoaded())
+            loop.exec();
         firstScreen = std::min(firstScreen, shown);
         all = std::min(all, clock.nsecsElapsed() / 1e6);
         delete window;

@@ -1,8 +1,9 @@
 #include "records/uThumbnailLoader.h"
 
+#include "common/ThreadPools.h"
+
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <mutex>
@@ -17,25 +18,30 @@ struct TThumbnailLoader::Job {
     std::mutex receiverLock;          ///< held while a result is posted, and while the loader lets go
     TThumbnailLoader *receiver = nullptr;
 
-    void work(const std::shared_ptr<Job> &self)
+    /// Makes the thumbnail of the next file and queues the making of the one after, so that
+    /// the loads of several windows take turns on the pool.
+    static void work(const std::shared_ptr<Job> &self)
     {
-        for (;;) {
-            const int index = next.fetch_add(1);
-            if (cancelled.load() || index >= paths.size())
-                return;
-            QImage thumbnail;
-            try {
-                thumbnail = maker(paths[index]);
-            } catch (...) {
-                thumbnail = QImage(); // unreadable
-            }
-            const std::lock_guard<std::mutex> locked(receiverLock);
-            if (!receiver)
+        const int index = self->next.fetch_add(1);
+        if (self->cancelled.load() || index >= self->paths.size())
+            return;
+        QImage thumbnail;
+        try {
+            thumbnail = self->maker(self->paths[index]);
+        } catch (...) {
+            thumbnail = QImage(); // unreadable
+        }
+        {
+            const std::lock_guard<std::mutex> locked(self->receiverLock);
+            if (!self->receiver)
                 return;
             // Queued to the interface thread; dropped there if the loader started another job.
-            QMetaObject::invokeMethod(receiver, [self, index, thumbnail, loader = receiver]() { loader->take(self, index, thumbnail); },
+            TThumbnailLoader *loader = self->receiver;
+            QMetaObject::invokeMethod(loader, [self, index, thumbnail, loader]() { loader->take(self, index, thumbnail); },
                                       Qt::QueuedConnection);
         }
+        if (!self->cancelled.load() && self->next.load() < self->paths.size())
+            concurrency::backgroundPool()->start([self]() { work(self); });
     }
 };
 
@@ -63,7 +69,7 @@ void TThumbnailLoader::start(const QStringList &paths, Maker maker)
     m_job = job;
     const int workers = std::max(1, std::min(QThread::idealThreadCount(), int(paths.size())));
     for (int i = 0; i < workers; ++i)
-        (void)QtConcurrent::run(QThreadPool::globalInstance(), [job]() { job->work(job); });
+        concurrency::backgroundPool()->start([job]() { Job::work(job); });
 }
 
 void TThumbnailLoader::cancel()

@@ -1,6 +1,6 @@
 #pragma once
 
-// Thumbnails made in the background, on every core, and handed to the interface thread in
+// Thumbnails made in the background, on every core (concurrency::backgroundPool()), and handed to the interface thread in
 // the order of their files, each as soon as it and those before it are made. Stopping is
 // immediate and safe: after cancel() (or the loader's destruction) no worker starts another
 // file, a file being decoded finishes on its own (the work touches nothing but its file and

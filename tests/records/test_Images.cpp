@@ -8,6 +8,7 @@
 #include "records/uThumbnailLoader.h"
 #include "records/ufrmImageWrapper.h"
 
+#include "common/ThreadPools.h"
 #include "engine/GisMap.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSemaphore>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QThreadPool>
@@ -446,7 +448,7 @@ TEST_F(ImageWindow, ClosingWhileLoadingStopsAtOnce)
     w->close();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return w.isNull(); }, 2000)) << "the window is freed";
     const int atClose = made->load();
-    QThreadPool::globalInstance()->waitForDone();
+    concurrency::backgroundPool()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_LE(made->load(), atClose + QThread::idealThreadCount()) << "only the files being decoded finish";
     EXPECT_LT(made->load(), int(rows.size()));
@@ -465,4 +467,34 @@ TEST_F(ImageWindow, OpenerClosesItsWindowsWithTheDataset)
     session.close();
     EXPECT_TRUE(w.isNull());
     EXPECT_EQ(images.open(imagekinds::Photos, feature), nullptr) << "no dataset open";
+}
+
+// The window paints while every worker is busy with a thumbnail: the thumbnails never hold up
+// the threads Qt's own painting waits for.
+TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
+{
+    const auto [feature, count] = busiestFeature(imagekinds::Photos);
+    std::vector<TFileEntry> rows = imagesByFeature(site(), module, session.root(), imagekinds::Photos)[feature];
+    while (rows.size() < 20)
+        rows.push_back(rows[rows.size() % std::size_t(count)]);
+    const int firstRows = 9; // three rows at the window's size: its scroll bar shows
+    auto gate = std::make_shared<QSemaphore>(firstRows);
+    auto busy = std::make_shared<std::atomic<int>>(0);
+    QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, feature, module, session.root());
+    w->view()->setThumbnailMaker([gate, busy](const QString &path) {
+        ++*busy;
+        gate->tryAcquire(1, 3000);
+        --*busy;
+        return makeThumbnail(path);
+    });
+    w->view()->loadEntries(imagekinds::Photos, rows);
+    w->show();
+    const int workers = QThread::idealThreadCount();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return w->view()->entryCount() == firstRows && busy->load() == workers; }, 10000));
+    w->repaint(); // on screen, as the window paints itself
+    EXPECT_EQ(busy->load(), workers) << "painting waited for the thumbnails";
+    gate->release(int(rows.size()));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return w->isLoaded(); }, 20000));
+    EXPECT_EQ(w->view()->entryCount(), int(rows.size()));
+    delete w.data();
 }
