@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QUrl>
 #include <QVBoxLayout>
 

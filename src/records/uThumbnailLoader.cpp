@@ -4,6 +4,7 @@
 
 #include <QThread>
 #include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
 #include <mutex>
@@ -41,7 +42,7 @@ struct TThumbnailLoader::Job {
                                       Qt::QueuedConnection);
         }
         if (!self->cancelled.load() && self->next.load() < self->paths.size())
-            concurrency::backgroundPool()->start([self]() { work(self); });
+            (void)QtConcurrent::run(concurrency::backgroundPool(), [self]() { work(self); });
     }
 };
 
@@ -69,7 +70,7 @@ void TThumbnailLoader::start(const QStringList &paths, Maker maker)
     m_job = job;
     const int workers = std::max(1, std::min(QThread::idealThreadCount(), int(paths.size())));
     for (int i = 0; i < workers; ++i)
-        concurrency::backgroundPool()->start([job]() { Job::work(job); });
+        (void)QtConcurrent::run(concurrency::backgroundPool(), [job]() { Job::work(job); });
 }
 
 void TThumbnailLoader::cancel()

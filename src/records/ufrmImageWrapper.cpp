@@ -71,6 +71,7 @@ TfrmImageWrapper::TfrmImageWrapper(const QString &kind, int feature, TADOModule 
     edtDescription->setObjectName(QStringLiteral("edtDescription"));
     edtDescription->setReadOnly(true);
     edtDescription->setFixedHeight(49);
+    edtDescription->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edtDescription->hide();
     edtDescription1 = stripEdit("edtDescription1", Panel1);
 
