@@ -226,6 +226,32 @@ TEST(Thumbnails, MadeFromFilesUprightAsTheirExifSays)
     EXPECT_TRUE(makeThumbnail(dir.filePath("absent.jpg")).isNull());
 }
 
+// Thumbnails reach the window in the order of their files, each with its own file's picture,
+// however the workers finish.
+TEST(ThumbnailLoader, DeliversInTheOrderOfTheFiles)
+{
+    const QStringList paths = {"slow", "a", "b", "c", "d", "e"};
+    TThumbnailLoader loader;
+    QStringList delivered;
+    std::vector<int> indices;
+    QObject::connect(&loader, &TThumbnailLoader::thumbnailReady, [&](int index, const QImage &image) {
+        indices.push_back(index);
+        delivered << image.text("path");
+    });
+    bool finished = false;
+    QObject::connect(&loader, &TThumbnailLoader::finished, [&finished]() { finished = true; });
+    loader.start(paths, [](const QString &path) {
+        if (path == QLatin1String("slow"))
+            QThread::msleep(300); // the others are done first
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setText("path", path);
+        return image;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&finished]() { return finished; }, 10000));
+    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(delivered, paths);
+}
+
 // The loader finds, for each database version, every photograph and section drawing the
 // sample dataset writes, at the place it writes it.
 TEST(ImageFiles, PathsMatchTheDatasetOfEitherLayout)
