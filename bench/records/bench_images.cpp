@@ -2,9 +2,11 @@
 // What the image window's thumbnails cost: makes N camera-like 4000 x 3000 JPEGs (every third
 // one with an EXIF orientation) in a temporary folder and prints, best of the runs:
 //   ours, one core      per image, thumbnails made one after another on one thread
-//   ours, batch         per image, the window's loader on every core
+//   ours, batch         per image, the window's loader on every core (and the processor time it takes)
 //   vipsthumbnail       per image, one vipsthumbnail run over the same files (200 x 200 box,
 //                       turned upright as ours), skipped with a message when it is not installed
+// The times are wall-clock times: on a machine whose cores are busy with other work the batch
+// cannot use both, which the processor times show.
 //   first screen        an image window of `--window` images (default 200, the files repeated):
 //                       time until the thumbnails of its visible part are shown, and until all are
 #include "records/uADOModule.h"
@@ -26,6 +28,8 @@
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -33,6 +37,14 @@
 #include <vector>
 
 namespace {
+
+/// Processor time (user and system) of this process, or of its ended children, in ms.
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
 
 double bestMs(int runs, const std::function<void()> &step)
 {
@@ -110,6 +122,7 @@ int main(int argc, char **argv)
     std::printf("  ours, one core      %7.1f ms per image\n", single / images);
 
     // -- ours, the window's loader -----------------------------------------------------------
+    const double cpuBefore = cpuMs(RUSAGE_SELF);
     const double batch = bestMs(runs, [&]() {
         TThumbnailLoader loader;
         QEventLoop loop;
@@ -117,7 +130,9 @@ int main(int argc, char **argv)
         loader.start(paths, &makeThumbnail);
         loop.exec();
     });
-    std::printf("  ours, batch         %7.1f ms per image (%d cores)\n", batch / images, QThread::idealThreadCount());
+    const double ourCpu = (cpuMs(RUSAGE_SELF) - cpuBefore) / runs / images;
+    std::printf("  ours, batch         %7.1f ms per image (%d cores), %.1f ms of processor time per image\n", batch / images,
+                QThread::idealThreadCount(), ourCpu);
 
     // -- vipsthumbnail -----------------------------------------------------------------------
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
@@ -127,6 +142,7 @@ int main(int argc, char **argv)
         const QString out = folder.filePath(QStringLiteral("vips"));
         QDir().mkpath(out);
         bool failed = false;
+        const double childBefore = cpuMs(RUSAGE_CHILDREN);
         const double peer = bestMs(runs, [&]() {
             QProcess process;
             process.start(vips, QStringList{QStringLiteral("--size"), QStringLiteral("200x200"), QStringLiteral("-o"),
@@ -137,8 +153,9 @@ int main(int argc, char **argv)
         if (failed)
             std::printf("  vipsthumbnail       failed\n");
         else
-            std::printf("  vipsthumbnail       %7.1f ms per image; ours is %.2f of it (goal: at most 0.5)\n", peer / images,
-                        batch / peer);
+            std::printf("  vipsthumbnail       %7.1f ms per image, %.1f ms of processor time per image; ours is %.2f of its time "
+                        "(goal: at most 0.5)\n",
+                        peer / images, (cpuMs(RUSAGE_CHILDREN) - childBefore) / runs / images, batch / peer);
     }
 
     // -- the first screen of an image window -------------------------------------------------
