@@ -524,3 +524,20 @@ TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
     EXPECT_EQ(w->view()->entryCount(), int(rows.size()));
     delete w.data();
 }
+
+// A query that fails ends the load with the finished caption and tells the user why.
+TEST(ImageWindowFiles, DatabaseErrorEndsTheLoadWithAMessage)
+{
+    DatasetSession session; // no dataset open: the query cannot run
+    TADOModule module(session);
+    QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, 1, module, QDir::tempPath());
+    QStringList messages;
+    w->view()->setMessageHandler([&messages](const QString &text) { messages << text; });
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return w->isLoaded(); }, 10000));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_NE(messages.front(), "No photos available");
+    EXPECT_FALSE(messages.front().isEmpty());
+    EXPECT_EQ(w->windowTitle(), "Finished loading 0 images");
+    delete w.data();
+}
