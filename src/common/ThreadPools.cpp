@@ -23,12 +23,18 @@ public:
 };
 
 Q_GLOBAL_STATIC(ImmediatePool, theImmediatePool)
+Q_GLOBAL_STATIC(QThreadPool, theBackgroundPool) // one thread per core by default
 
 } // namespace
 
 QThreadPool *immediatePool()
 {
     return theImmediatePool();
+}
+
+QThreadPool *backgroundPool()
+{
+    return theBackgroundPool();
 }
 
 #ifdef Q_OS_LINUX

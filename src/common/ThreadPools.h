@@ -11,6 +11,10 @@
 //    thread of its own (the stages of a pipeline, the half of a read that the other half
 //    joins). It has threads enough that a task started there runs at once, so a wait for it
 //    can never starve, whichever pool the waiting thread belongs to.
+//  - concurrency::backgroundPool(): one thread per core, for long work in the background that
+//    nobody waits for (thumbnails of an image window). Kept apart from the global pool, which
+//    Qt itself uses for short work it waits for (the raster engine splits large fills across
+//    it): long tasks there would hold up painting until they end.
 
 class QThreadPool;
 
@@ -19,6 +23,9 @@ namespace concurrency {
 /// The pool whose tasks start at once (see above). Its threads end after a while unused;
 /// it waits for its tasks when the program ends.
 QThreadPool *immediatePool();
+
+/// The pool for long background work (see above). It waits for its tasks when the program ends.
+QThreadPool *backgroundPool();
 
 /// Lowers the scheduling priority of the calling thread for the guard's life, so that work in
 /// the background (drawing a map) leaves the cores to the interface thread first when both
