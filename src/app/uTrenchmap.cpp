@@ -9,6 +9,7 @@
 #include "legend/uThematicDisplay.h"
 #include "records/uADOModule.h"
 #include "records/uFeatureRecordWindows.h"
+#include "records/uImageWindows.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
 #include "uikit/ActionSpec.h"
@@ -85,6 +86,9 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     // A select click on a feature of the map opens the feature's record window.
     m_featureRecords = new TFeatureRecordWindows(m_session, database, this, this);
     m_mapView->SetFeatureSink(new FeatureRecordSink(*m_featureRecords, this));
+    // The record windows' image commands open the photographs or section drawings.
+    m_imageWindows = new TImageWindows(m_session, database, this, this);
+    connect(m_featureRecords, &TFeatureRecordWindows::imagesRequested, m_imageWindows, &TImageWindows::open);
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
     createMenus();

@@ -35,6 +35,7 @@ class TThematicDisplay;
 class TADOModule;
 class TRecordActions;
 class TFeatureRecordWindows;
+class TImageWindows;
 class TToolActions;
 
 class TStatusPanels;
@@ -103,6 +104,7 @@ public:
     /// The feature record windows the map's select clicks open (their imagesRequested asks for
     /// the image viewer).
     TFeatureRecordWindows &featureRecords() { return *m_featureRecords; }
+    TImageWindows &imageWindows() { return *m_imageWindows; }
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
     /// The help (the pages, how they are opened) and the about box.
@@ -172,6 +174,7 @@ private:
     TThematicDisplay *m_thematicDisplay = nullptr;
     TRecordActions *m_recordActions = nullptr;
     TFeatureRecordWindows *m_featureRecords = nullptr;
+    TImageWindows *m_imageWindows = nullptr;
     TToolActions *m_toolActions = nullptr;
     THelp *m_help = nullptr;
     TfrmAbout *m_about = nullptr;

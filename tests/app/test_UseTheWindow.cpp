@@ -12,6 +12,8 @@
 #include "records/uADOModule.h"
 #include "records/uDBText.h"
 #include "records/uFeatureRecordWindows.h"
+#include "records/uImageWindows.h"
+#include "records/ufrmImageWrapper.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
 #include "uikit/uStatusPanels.h"
@@ -25,7 +27,9 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTest>
+#include <QSet>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -427,4 +431,42 @@ TEST_F(UseTheWindow, ASelectClickOnAFeatureOpensItsRecordWindow)
     // The windows read the open dataset: they close with it.
     session.close();
     EXPECT_TRUE(window->featureRecords().windows().isEmpty());
+}
+
+TEST_F(UseTheWindow, ARecordWindowsPhotographsButtonOpensTheImageWindow)
+{
+    // A feature with photographs, clicked on the map where no other feature is nearer.
+    data::DataQuery withPhotos(session.database());
+    withPhotos.setSql("SELECT Feature FROM Features WHERE HasPhotos = True ORDER BY Feature");
+    QSet<QString> photographed;
+    for (data::Recordset &rows = withPhotos.open(); !rows.isEof(); rows.next())
+        photographed.insert(rows.fieldValue(0).toString());
+    ASSERT_FALSE(photographed.isEmpty());
+    clickToolButton("aSelect");
+    ASSERT_TRUE(drawn());
+    const auto &features = dynamic_cast<const gis::GisLayerVector &>(*session.map().find("Features"));
+    std::optional<QPoint> at;
+    for (std::uint32_t shape = 0; shape < features.shapeCount() && !at; ++shape) {
+        if (!photographed.contains(features.attributeText(shape, "Feature")))
+            continue;
+        const QPoint corner = viewer().mapToScreen(features.geometry().part(shape, 0)[0]).toPoint();
+        if (viewer().rect().contains(corner) && viewer().locate(features, corner, 5) == shape)
+            at = corner;
+    }
+    ASSERT_TRUE(at.has_value());
+    QTest::mouseClick(&viewer(), Qt::LeftButton, {}, *at);
+    ASSERT_EQ(window->featureRecords().windows().size(), 1) << messages.join('\n').toStdString();
+    TfrmDBText *record = window->featureRecords().windows().front();
+    ASSERT_TRUE(record->aPhotos->isEnabled());
+    QToolButton *button = nullptr;
+    for (QToolBar *bar : record->findChildren<QToolBar *>())
+        if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(record->aPhotos)))
+            button = b;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(window->imageWindows().windows().size(), 1);
+    EXPECT_TRUE(window->imageWindows().windows().front()->isVisible());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+    session.close();
+    EXPECT_TRUE(window->imageWindows().windows().isEmpty());
 }
