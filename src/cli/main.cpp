@@ -16,7 +16,9 @@ const char *const kUsage =
     "  delvescope-cli info PROJECT\n"
     "  delvescope-cli render PROJECT --out FILE.png [--size WxH] [--extent XMIN,YMIN,XMAX,YMAX]\n"
     "                 [--category FIELD=VALUE[:COLOUR]]... [--classify LAYER:FIELD]...\n"
-    "  delvescope-cli export PROJECT LAYER FILE\n"
+    "  delvescope-cli export PROJECT LAYER FILE [--categories] [--category FIELD=VALUE[:COLOUR]]...\n"
+    "                 [--classify LAYER:FIELD]...\n"
+    "  delvescope-cli export-image PROJECT LAYER FILE.tif\n"
     "  delvescope-cli sql DATABASE.mdb \"SELECT ...\"\n"
     "  delvescope-cli tree FILE.dat\n"
     "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
@@ -44,7 +46,7 @@ int main(int argc, char **argv)
     const std::map<QString, Command> commands = {
         {QStringLiteral("info"), cli::runInfo},     {QStringLiteral("render"), cli::runRender},
         {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
-        {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
+        {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("export-image"), cli::runExportImage},     {QStringLiteral("locate"), cli::runLocate},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);
