@@ -89,6 +89,7 @@ TfrmDistance::TfrmDistance(gis::GisMap &map, TDistanceHost host, QWidget *owner)
     // Every command of the main window is off while measuring; End puts them back.
     for (QAction *action : std::as_const(FHost.actions)) {
         FSavedActionStates << QString::fromLatin1(action->isEnabled() ? "1" : "0");
+        FActions << action;
         action->setEnabled(false);
     }
     if (FHost.captionToolbar)
@@ -219,8 +220,10 @@ void TfrmDistance::EndMeasuring()
     FLayer = nullptr;
     if (FHost.ended)
         FHost.ended();
-    for (qsizetype i = 0; i < FSavedActionStates.size() && i < FHost.actions.size(); ++i)
-        FHost.actions[i]->setEnabled(FSavedActionStates[i] == QLatin1String("1"));
+    for (qsizetype i = 0; i < FSavedActionStates.size(); ++i) {
+        if (FActions[i])
+            FActions[i]->setEnabled(FSavedActionStates[i] == QLatin1String("1"));
+    }
     if (FHost.captionToolbar)
         FHost.captionToolbar->setEnabled(true);
 }

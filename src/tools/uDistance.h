@@ -71,6 +71,7 @@ private:
     gis::GisMap &FMap;
     TDistanceHost FHost;
     QStringList FSavedActionStates;
+    QList<QPointer<QAction>> FActions; ///< those of the states (any may go before this window)
     QPointF FStartPoint;
     QPointF FEndPoint;
     const QPointF FEmptyPoint{0, 0};

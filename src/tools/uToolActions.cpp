@@ -180,6 +180,8 @@ void TToolActions::aExportLayerExecute()
     if (file.isEmpty())
         return;
     const OverrideCursor wait;
+    // Esc stops the export from here on.
+    const EscapeWatch escape;
     QCoreApplication::processEvents();
     const TExportFormat format = ExportFormatOf(file);
     if (format == TExportFormat::Unrecognized) {
@@ -197,7 +199,6 @@ void TToolActions::aExportLayerExecute()
         return;
     }
 
-    const EscapeWatch escape;
     TExportLinks links = m_links.exportLinks;
     links.processEvents = []() { QCoreApplication::processEvents(); };
     links.cancelled = [&escape]() { return escape.pressed(); };
