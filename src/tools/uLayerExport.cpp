@@ -49,14 +49,18 @@ gis::GisWriteProgress writeProgress(const TExportLinks &links)
 
 void writeLayer(const gis::GisLayerVector &layer, const QString &file, const TExportLinks &links)
 {
+    // The progress bar goes and the status text comes back however the write ends.
     struct EndProgress {
         const TExportLinks &links;
+        const QString text;
         ~EndProgress()
         {
             if (links.busy)
                 links.busy(-1, -1);
+            if (links.setStatusText)
+                links.setStatusText(text);
         }
-    } end{links};
+    } end{links, links.statusText ? links.statusText() : QString()};
     if (links.busy)
         links.busy(0, 0);
     gis::GisLayerWriter::write(layer, file, writeProgress(links));
@@ -182,15 +186,5 @@ std::uint32_t ExportSelection(gis::GisMap &map, const gis::GisLayerVector &sourc
 
 void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, const TExportLinks &links)
 {
-    const QString remembered = links.statusText ? links.statusText() : QString();
-    struct Restore {
-        const TExportLinks &links;
-        const QString &text;
-        ~Restore()
-        {
-            if (links.setStatusText)
-                links.setStatusText(text);
-        }
-    } restore{links, remembered};
     writeLayer(source, file, links);
 }
