@@ -1,4 +1,4 @@
-// bench_export [--large] [--runs N] [--keep DIR]
+// bench_export [--large] [--runs N] [--keep DIR] [--only EXT,...,selection]
 // What exporting a layer costs: makes the small (or large) sample dataset (in DIR when given,
 // kept for later runs), opens its map and prints the median of N runs (ms) of
 //   whole <fmt>      "Features" written whole as the export command writes it (the layer is
@@ -44,6 +44,12 @@ double medianMs(int runs, const std::function<void(int)> &step)
     return times[times.size() / 2];
 }
 
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 void removeOutputs(const QString &folder)
 {
     QDir dir(folder);
@@ -58,7 +64,14 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("GDAL_PAM_ENABLED", "NO");
     QApplication app(argc, argv);
-    const auto args = readSampleBenchArgs(app.arguments(), "bench_export", 5);
+    // --only limits the whole-layer runs to some formats (and leaves out the selection).
+    QStringList arguments = app.arguments();
+    QStringList only;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--only")); at > 0 && at + 1 < arguments.size()) {
+        only = arguments[at + 1].split(QLatin1Char(','));
+        arguments.remove(at, 2);
+    }
+    const auto args = readSampleBenchArgs(arguments, "bench_export", 5);
     if (!args)
         return 1;
     QTemporaryDir temporary;
@@ -93,25 +106,37 @@ int main(int argc, char **argv)
     std::printf("%-12s %10s %10s %7s %6s\n", "format", "export", "ogr2ogr", "ratio", "goal");
     double wholeShp = 0;
     for (const auto &f : formats) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(f.ext)))
+            continue;
         const QString file = out.filePath(QStringLiteral("whole.") + QLatin1String(f.ext));
-        const double ours = medianMs(args->runs, [&](int) {
-            removeOutputs(out.path());
-            ExportWholeLayer(*features, file, none);
-        });
-        if (QLatin1String(f.ext) == QLatin1String("shp"))
-            wholeShp = ours;
         QStringList ogrArgs{"-f", f.driver, file, source};
         if (QLatin1String(f.ext) == QLatin1String("gml"))
             ogrArgs << "-dsco" << "FORMAT=GML2";
-        const double theirs = medianMs(args->runs, [&](int) {
+        // Turn about, so that a change in the machine's load falls on both alike.
+        std::vector<double> oursTimes, theirsTimes;
+        for (int run = 0; run < args->runs; ++run) {
+            removeOutputs(out.path());
+            QElapsedTimer clock;
+            clock.start();
+            ExportWholeLayer(*features, file, none);
+            oursTimes.push_back(clock.nsecsElapsed() / 1e6);
             removeOutputs(out.path());
             QProcess ogr;
+            clock.restart();
             ogr.start(QStringLiteral("ogr2ogr"), ogrArgs);
             if (!ogr.waitForFinished(600000) || ogr.exitCode() != 0)
                 std::fprintf(stderr, "bench_export: ogr2ogr failed: %s\n", ogr.readAllStandardError().constData());
-        });
+            theirsTimes.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        const double ours = median(oursTimes);
+        const double theirs = median(theirsTimes);
+        if (QLatin1String(f.ext) == QLatin1String("shp"))
+            wholeShp = ours;
         std::printf("whole %-6s %10.1f %10.1f %7.2f %6.1f\n", f.ext, ours, theirs, ours / theirs, f.goal);
     }
+
+    if (!only.isEmpty() && !only.contains(QStringLiteral("selection")))
+        return 0;
 
     // Five landscapes chosen in the category tree, as a user clicks them.
     QSet<QString> seen;
@@ -144,6 +169,11 @@ int main(int argc, char **argv)
     const QString query = PrepareSelectionQuery(QStringLiteral("Features"), links);
     std::uint32_t written = 0;
     const QString file = out.filePath(QStringLiteral("chosen.shp"));
+    if (wholeShp == 0)
+        wholeShp = medianMs(args->runs, [&](int) {
+            removeOutputs(out.path());
+            ExportWholeLayer(*features, out.filePath(QStringLiteral("whole.shp")), none);
+        });
     const double selection = medianMs(args->runs, [&](int) {
         removeOutputs(out.path());
         written = ExportSelection(map, *features, file, query, links);

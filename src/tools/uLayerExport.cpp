@@ -14,7 +14,7 @@ const QString kDetailedEntities = QStringLiteral("Detailed Entities");
 const QString kLandscape = QStringLiteral("LANDSCAPE");
 
 /// Shapes copied between two updates of the status text and pending messages.
-constexpr int kReportEvery = 256;
+constexpr std::size_t kReportEvery = 1024;
 
 void checkCancelled(const TExportLinks &links)
 {
@@ -137,15 +137,17 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
         } else {
             query = selection + QStringLiteral(" AND ") + sectionQuery;
         }
-        for (const std::uint32_t shape : source.findShapes(source.extent(), query)) {
-            target.addShapeCopy(source, shape);
-            if (++counter % kReportEvery == 0) {
-                if (links.setStatusText)
-                    links.setStatusText(QStringLiteral("Exporting shapes: %1").arg(counter));
-                if (links.processEvents)
-                    links.processEvents();
-                checkCancelled(links);
-            }
+        // Copied in runs, with the count shown and pending messages let through between them.
+        const std::vector<std::uint32_t> found = source.findShapes(source.extent(), query);
+        for (std::size_t from = 0; from < found.size(); from += kReportEvery) {
+            const std::size_t to = std::min(found.size(), from + kReportEvery);
+            target.addShapeCopies(source, std::vector<std::uint32_t>(found.begin() + qsizetype(from), found.begin() + qsizetype(to)));
+            counter += int(to - from);
+            if (links.setStatusText)
+                links.setStatusText(QStringLiteral("Exporting shapes: %1").arg(counter));
+            if (links.processEvents)
+                links.processEvents();
+            checkCancelled(links);
         }
         if (links.setStatusText)
             links.setStatusText(QStringLiteral("Exporting shapes: %1").arg(counter));
