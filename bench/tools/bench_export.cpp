@@ -25,24 +25,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <vector>
 
 namespace {
-
-double medianMs(int runs, const std::function<void(int)> &step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        step(i);
-        times.push_back(clock.nsecsElapsed() / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 double median(std::vector<double> times)
 {
@@ -169,16 +155,22 @@ int main(int argc, char **argv)
     const QString query = PrepareSelectionQuery(QStringLiteral("Features"), links);
     std::uint32_t written = 0;
     const QString file = out.filePath(QStringLiteral("chosen.shp"));
-    if (wholeShp == 0)
-        wholeShp = medianMs(args->runs, [&](int) {
-            removeOutputs(out.path());
-            ExportWholeLayer(*features, out.filePath(QStringLiteral("whole.shp")), none);
-        });
-    const double selection = medianMs(args->runs, [&](int) {
+    // Turn about with the whole layer written to a shapefile, the time it is compared with.
+    std::vector<double> wholeTimes, selectionTimes;
+    for (int run = 0; run < args->runs; ++run) {
         removeOutputs(out.path());
+        QElapsedTimer clock;
+        clock.start();
+        ExportWholeLayer(*features, out.filePath(QStringLiteral("whole.shp")), none);
+        wholeTimes.push_back(clock.nsecsElapsed() / 1e6);
+        removeOutputs(out.path());
+        clock.restart();
         written = ExportSelection(map, *features, file, query, links);
-    });
-    std::printf("selection 5  %10.1f %10s %7.2f %6.1f   (%u shapes of %s; ratio to the whole-layer shapefile)\n", selection,
-                "", selection / wholeShp, 1.0, written, qPrintable(landscapes.join(QStringLiteral(", "))));
+        selectionTimes.push_back(clock.nsecsElapsed() / 1e6);
+    }
+    wholeShp = median(wholeTimes);
+    const double selection = median(selectionTimes);
+    std::printf("selection 5  %10.1f %10.1f %7.2f %6.1f   (%u shapes of %s, against the whole layer to a shapefile)\n",
+                selection, wholeShp, selection / wholeShp, 1.0, written, qPrintable(landscapes.join(QStringLiteral(", "))));
     return 0;
 }

@@ -164,6 +164,8 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
 std::uint32_t ExportSelection(gis::GisMap &map, const gis::GisLayerVector &source, const QString &file, const QString &selection,
                      const TExportLinks &links)
 {
+    // The map is not drawn while the temporary layer is in it (a draw would read it as it fills).
+    const gis::GisMapLock lock(map);
     const QString name = QFileInfo(file).fileName() + QStringLiteral("tmp");
     auto made = std::make_unique<gis::GisLayerVector>(QString(), name);
     made->setUseConfig(false);
