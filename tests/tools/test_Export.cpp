@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -254,4 +256,12 @@ TEST(Export, ARasterIsWrittenAtItsOwnSizeWithItsWorldFile)
     EXPECT_DOUBLE_EQ(world[3].toDouble(), -0.5);
     EXPECT_DOUBLE_EQ(world[4].toDouble(), 530000.25) << "the centre of the top left pixel";
     EXPECT_DOUBLE_EQ(world[5].toDouble(), 180399.75);
+
+    // The raster's file gone: the message names it, and nothing is written.
+    ASSERT_TRUE(QFile::remove(source));
+    e.exportLayer("Plan", false, e.dir.filePath("again.tif"));
+    ASSERT_EQ(e.messages.size(), 1);
+    EXPECT_TRUE(e.messages[0].startsWith("An error occurred: unable to export file " + source + "\n\r")) << e.messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(e.dir.filePath("again.tif")));
+    EXPECT_FALSE(QFileInfo::exists(e.dir.filePath("again.tfw")));
 }
