@@ -91,6 +91,7 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     connect(m_featureRecords, &TFeatureRecordWindows::imagesRequested, m_imageWindows, &TImageWindows::open);
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
+    connectTools();
     createMenus();
     createOpener();
     connectSession();
@@ -183,6 +184,24 @@ void TfrmMainForm::createToolbars()
     tbTransparent = captions.tbTransparent();
     cboFontSize = captions.cboFontSize();
     cboFontList = captions.cboFontList();
+}
+
+void TfrmMainForm::connectTools()
+{
+    TToolLinks links;
+    links.window = this;
+    links.actions = m_actionList;
+    links.captionToolbar = tbarCaption;
+    links.toolbarHeight = [this]() { return tbarmain->height(); };
+    TCurrentFields &fields = m_mapView->CurrentFields();
+    links.exportLinks.currentField = [&fields](const QString &layer) { return fields.CurrentField(layer); };
+    links.exportLinks.setCurrentField = [&fields](const QString &layer, const QString &field) { fields.SetCurrentField(layer, field); };
+    links.exportLinks.selectionQuery = [this]() { return m_thematicDisplay->controller().SelectionQuery(); };
+    links.exportLinks.statusText = [this]() { return StatusBar1->panelText(1); };
+    links.exportLinks.setStatusText = [this](const QString &text) { StatusBar1->setPanelText(1, text); };
+    links.exportLinks.busy = [this](int position, int maximum) { m_mapView->Status().GISBusy(position, maximum); };
+    links.showMessage = [this](const QString &text, bool isError) { showMessage(text, isError); };
+    m_toolActions->setLinks(std::move(links));
 }
 
 void TfrmMainForm::createPanels()

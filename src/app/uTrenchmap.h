@@ -99,6 +99,8 @@ public:
     TLegendTreeModel &treeModel() { return *m_treeModel; }
     /// The open dataset.
     DatasetSession &session() { return m_session; }
+    /// The measuring and export commands.
+    TToolActions &toolActions() { return *m_toolActions; }
     /// The excavation records' commands.
     TRecordActions &recordActions() { return *m_recordActions; }
     /// The feature record windows the map's select clicks open (their imagesRequested asks for
@@ -159,6 +161,8 @@ private:
     void createMenus();
     void ApplyUiFontToControls();
     void createOpener();
+    /// Gives the measuring and export commands what they use of this window.
+    void connectTools();
     void connectSession();
     void showMessage(const QString &text, bool isError);
 

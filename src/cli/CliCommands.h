@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+struct TMyRec;
+
 namespace cli {
 
 int runInfo(const QStringList &args, QTextStream &out, QTextStream &err);
@@ -14,7 +16,13 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err);
 int runSql(const QStringList &args, QTextStream &out, QTextStream &err);
 int runLocate(const QStringList &args, QTextStream &out, QTextStream &err);
 int runGrid(const QStringList &args, QTextStream &out, QTextStream &err);
+int runExportImage(const QStringList &args, QTextStream &out, QTextStream &err);
 int runTree(const QStringList &args, QTextStream &out, QTextStream &err);
 int runRecord(const QStringList &args, QTextStream &out, QTextStream &err);
+
+/// "FIELD=VALUE[:COLOUR]" as the record of a category node; false when it has no field or value.
+bool parseCategory(const QString &text, TMyRec &rec);
+/// "LAYER:FIELD" as the record of a classification node.
+bool parseClassify(const QString &text, TMyRec &rec);
 
 } // namespace cli

@@ -50,6 +50,8 @@ bool parseExtent(const QString &text, gis::GisExtent &extent)
     return !extent.isEmpty() && extent.width() > 0 && extent.height() > 0;
 }
 
+} // namespace
+
 /// "FIELD=VALUE[:COLOUR]" as the record of a category node; false when it has no field or value.
 bool parseCategory(const QString &text, TMyRec &rec)
 {
@@ -75,8 +77,6 @@ bool parseClassify(const QString &text, TMyRec &rec)
     rec.FieldName = text.mid(colon + 1);
     return true;
 }
-
-} // namespace
 
 int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
 {

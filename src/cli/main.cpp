@@ -16,7 +16,9 @@ const char *const kUsage =
     "  delvescope-cli info PROJECT\n"
     "  delvescope-cli render PROJECT --out FILE.png [--size WxH] [--extent XMIN,YMIN,XMAX,YMAX]\n"
     "                 [--category FIELD=VALUE[:COLOUR]]... [--classify LAYER:FIELD]...\n"
-    "  delvescope-cli export PROJECT LAYER FILE\n"
+    "  delvescope-cli export PROJECT LAYER FILE [--categories] [--category FIELD=VALUE[:COLOUR]]...\n"
+    "                 [--classify LAYER:FIELD]...\n"
+    "  delvescope-cli export-image PROJECT LAYER FILE.tif\n"
     "  delvescope-cli sql DATABASE.mdb \"SELECT ...\"\n"
     "  delvescope-cli tree FILE.dat\n"
     "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
@@ -48,6 +50,7 @@ int main(int argc, char **argv)
         {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
         {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
         {QStringLiteral("record"), cli::runRecord}, {QStringLiteral("grid"), cli::runGrid},
+        {QStringLiteral("export-image"), cli::runExportImage},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

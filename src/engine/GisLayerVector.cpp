@@ -213,6 +213,37 @@ std::uint32_t GisLayerVector::addShapeCopy(const GisLayerVector &source, std::ui
     return copy;
 }
 
+void GisLayerVector::addShapeCopies(const GisLayerVector &source, const std::vector<std::uint32_t> &shapes)
+{
+    if (source.epsg() != 0 && epsg() != 0 && source.epsg() != epsg()) {
+        for (const std::uint32_t shape : shapes)
+            addShapeCopy(source, shape);
+        return;
+    }
+    // Which field of this layer each field of the source goes to.
+    std::vector<int> fieldMap(std::size_t(source.m_attributes.fieldCount()), -1);
+    for (int f = 0; f < source.m_attributes.fieldCount(); ++f)
+        fieldMap[std::size_t(f)] = m_attributes.fieldIndex(source.fields()[std::size_t(f)].name);
+    m_attributes.reserve(m_attributes.rowCount() + std::uint32_t(shapes.size()));
+    for (const std::uint32_t shape : shapes) {
+        const GisGeometryStore::Shape &s = source.m_geometry.shape(shape);
+        const std::uint32_t copy = createShape(s.type);
+        for (std::uint32_t k = 0; k < s.partCount; ++k) {
+            const auto pts = source.m_geometry.part(shape, k);
+            m_geometry.appendPartToLast(pts.data(), std::uint32_t(pts.size()));
+        }
+        for (std::size_t f = 0; f < fieldMap.size(); ++f) {
+            const int target = fieldMap[f];
+            if (target < 0)
+                continue;
+            if (source.m_attributes.isNumeric(int(f)) && m_attributes.isNumeric(target))
+                m_attributes.setNumber(copy, target, source.m_attributes.number(shape, int(f)));
+            else
+                m_attributes.setText(copy, target, source.m_attributes.text(shape, int(f)));
+        }
+    }
+}
+
 // -- queries and enumeration ---------------------------------------------------------------
 
 const GisQuery &GisLayerVector::query(const QString &text) const

@@ -96,6 +96,8 @@ public:
     /// have, reprojected when both layers know their coordinate system and they differ.
     /// Returns the new shape's number. Throws GisError when reprojection is impossible.
     std::uint32_t addShapeCopy(const GisLayerVector &source, std::uint32_t shape);
+    /// As addShapeCopy() for each of `shapes` of `source` in turn, with the fields matched once.
+    void addShapeCopies(const GisLayerVector &source, const std::vector<std::uint32_t> &shapes);
     /// Appends a shape made of parts, with no attributes (used by readers).
     std::uint32_t appendShape(GisShapeType type, const std::vector<std::vector<QPointF>> &parts);
 

@@ -33,6 +33,10 @@ std::optional<Target> targetFor(const QString &path)
         return Target{"DXF", {}};
     if (ext == QLatin1String("gml"))
         return Target{"GML", {QStringLiteral("xsd")}};
+    if (ext == QLatin1String("gpkg"))
+        return Target{"GPKG", {}};
+    if (ext == QLatin1String("geojson"))
+        return Target{"GeoJSON", {}};
     return std::nullopt;
 }
 
@@ -157,7 +161,7 @@ bool GisLayerWriter::canWrite(const QString &path)
     return targetFor(path).has_value();
 }
 
-void GisLayerWriter::write(const GisLayerVector &layer, const QString &path)
+void GisLayerWriter::write(const GisLayerVector &layer, const QString &path, const GisWriteProgress &report)
 {
     const auto target = targetFor(path);
     if (!target)
@@ -230,11 +234,24 @@ void GisLayerWriter::write(const GisLayerVector &layer, const QString &path)
                 throw GisError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, errors.failures()));
         }
 
+        // Formats of a database (GeoPackage) write one transaction, not one per shape.
+        const bool transaction = ds->TestCapability(ODsCTransactions) && ds->StartTransaction() == OGRERR_NONE;
         const GisAttributeTable &attrs = layer.attributes();
         OGRFeatureDefn *defn = out->GetLayerDefn();
+        const std::uint32_t total = layer.liveShapeCount();
+        std::uint32_t done = 0;
+        const auto tell = [&]() {
+            if (report.progress)
+                report.progress(done, total);
+            if (report.cancelled && report.cancelled())
+                throw GisError(QStringLiteral("The file \"%1\" was not written: the export was cancelled").arg(path));
+        };
+        tell();
         for (std::uint32_t i = 0; i < layer.shapeCount(); ++i) {
             if (layer.isDeleted(i))
                 continue;
+            if (++done % kReportEvery == 0)
+                tell();
             OGRFeature feature(defn);
             if (numberField)
                 feature.SetField(0, int(i + 1));
@@ -266,6 +283,9 @@ void GisLayerWriter::write(const GisLayerVector &layer, const QString &path)
                 throw GisError(QStringLiteral("The file \"%1\" cannot be written: shape %2 was refused (%3)")
                                    .arg(path).arg(i + 1).arg(errors.failures()));
         }
+        if (transaction && ds->CommitTransaction() != OGRERR_NONE)
+            throw GisError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, errors.failures()));
+        tell();
     } // the dataset is closed here, its files complete
     if (!errors.failures().isEmpty())
         throw GisError(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, errors.failures()));

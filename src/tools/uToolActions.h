@@ -3,33 +3,79 @@
 // The measuring and export commands, and the measuring tool the distance command puts on the
 // map while it is down.
 
+#include "tools/uDistance.h"
+#include "tools/uLayerExport.h"
+
+#include <QList>
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
 
 class DatasetSession;
 class MeasureTool;
 class QAction;
+class QWidget;
+
 
 namespace gis {
 class GisViewerWnd;
 }
+
+/// What the commands use of the main window. Every member may be empty (the commands then
+/// work without it: no owner window, no status bar, messages on the error output).
+struct TToolLinks {
+    /// The owner of the measuring and export windows.
+    QWidget *window = nullptr;
+    /// The main window's action list and caption toolbar, disabled while measuring.
+    QList<QAction *> actions;
+    QWidget *captionToolbar = nullptr;
+    /// The height of the main window's toolbar strip (where the measuring window is placed).
+    std::function<int()> toolbarHeight;
+    /// The program's current fields, the chosen landscapes, the status text (panel 1) and the
+    /// main map's busy handler, for the export. Its `processEvents` and `cancelled` are the
+    /// commands' own.
+    TExportLinks exportLinks;
+    /// Shows a message (information or error) to the user.
+    std::function<void(const QString &text, bool isError)> showMessage;
+};
 
 class TToolActions : public QObject {
     Q_OBJECT
 public:
     /// Commands for `session`'s dataset on `viewer` (both must outlive this object).
     TToolActions(DatasetSession &session, gis::GisViewerWnd &viewer, QObject *parent = nullptr);
+    ~TToolActions() override;
 
     QAction *aDistance;
     QAction *aExportLayer;
 
+    void setLinks(TToolLinks links) { m_links = std::move(links); }
+
+    /// Replaces the save dialog (for tests and scripts): given the filter text of the layer
+    /// chosen, returns the file name to write, or empty for Cancel.
+    void setSaveFileChooser(std::function<QString(const QString &filter)> chooser) { m_chooseFile = std::move(chooser); }
+
     /// The measuring tool (current on the map while aDistance is checked).
     MeasureTool &measureTool() { return *m_measure; }
+    /// The measuring window while measuring, else null.
+    TfrmDistance *distanceWindow() const { return m_distance; }
 
     /// Both commands work while a dataset is open.
     void updateActions();
 
+    /// The export command: the layer-choice dialog, the save dialog, then the file written.
+    void aExportLayerExecute();
+
 private:
+    void aDistanceExecute(bool down);
+    QString chooseSaveFile(const QString &filter);
+    void showMessage(const QString &text, bool isError);
+
     DatasetSession &m_session;
     gis::GisViewerWnd &m_viewer;
     MeasureTool *m_measure;
+    QPointer<TfrmDistance> m_distance;
+    TToolLinks m_links;
+    std::function<QString(const QString &)> m_chooseFile;
 };

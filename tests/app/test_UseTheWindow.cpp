@@ -16,6 +16,7 @@
 #include "records/ufrmImageWrapper.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
+#include "tools/uToolActions.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QPushButton>
 #include <QTest>
 #include <QSet>
 #include <QToolBar>
@@ -147,8 +149,14 @@ TEST_F(UseTheWindow, ToolbarButtonsNavigateAndChooseWhatTheMouseDoes)
         {"aDistance", [](UseTheWindow &t, double) {
              EXPECT_TRUE(t.action("aDistance")->isChecked());
              EXPECT_FALSE(qobject_cast<gis::GisZoomTool *>(t.viewer().tool())) << "the measuring tool is on the map";
+             EXPECT_FALSE(t.action("aZoomIn")->isEnabled()) << "the commands are off while measuring";
+             // The measuring window's End is the way out: the map goes back to selecting.
+             ASSERT_NE(t.window->toolActions().distanceWindow(), nullptr);
+             QTest::mouseClick(t.window->toolActions().distanceWindow()->findChild<QPushButton *>("cmdEnd"), Qt::LeftButton);
+             EXPECT_TRUE(qobject_cast<gis::GisSelectTool *>(t.viewer().tool()));
+             EXPECT_TRUE(t.action("aZoomIn")->isEnabled());
+             EXPECT_FALSE(t.action("aDistance")->isChecked());
          }},
-        {"aDistance", [](UseTheWindow &t, double) { EXPECT_TRUE(qobject_cast<gis::GisZoomTool *>(t.viewer().tool())); }},
         {"aZoomExtents", [](UseTheWindow &t, double) {
              const gis::GisExtent shown = t.viewer().visibleExtent();
              const gis::GisExtent full = t.session.map().extent();

@@ -106,7 +106,7 @@ TEST(CliEngine, ExportWritesTheWholeLayerInTheFormatOfTheExtension)
 {
     TempDir dir;
     const QString project = writeProject(dir);
-    for (const char *name : {"out.shp", "out.mif", "out.dxf", "out.gml"}) {
+    for (const char *name : {"out.shp", "out.mif", "out.dxf", "out.gml", "out.gpkg", "out.geojson"}) {
         const QString file = dir.filePath(name);
         const CliResult r = run(cli::runExport, {project, "features", file});
         ASSERT_EQ(r.code, 0) << name << r.err.toStdString();
@@ -212,4 +212,56 @@ TEST(CliEngine, RenderDrawsTheCategoriesAndClassificationsAUserClicks)
         EXPECT_TRUE(r.err.contains(f.message)) << r.err.toStdString();
         EXPECT_FALSE(QFileInfo::exists(png));
     }
+}
+
+TEST(CliEngine, ExportOfTheShownCategoriesWritesWhatTheClicksShow)
+{
+    TempDir dir;
+    const QString project = writeProject(dir);
+    // Fen is the layer's one shown section; a landscape chosen limits the export to it.
+    const struct {
+        QStringList extra;
+        QStringList landscapes;
+    } cases[] = {
+        {{"--categories"}, {}},                                   // Fen's section is hidden: nothing shown
+        {{"--categories", "--category", "LANDSCAPE=Island"}, {"Island"}},
+        {{"--category", "LANDSCAPE=Island"}, {"Fen", "Island"}}, // without --categories: the whole layer
+    };
+    for (const auto &c : cases) {
+        const QString file = dir.filePath("sel.geojson");
+        QFile::remove(file);
+        const CliResult r = run(cli::runExport, QStringList{project, "Features", file} + c.extra);
+        ASSERT_EQ(r.code, 0) << c.extra.join(' ').toStdString() << r.err.toStdString();
+        gis::GisLayerVector back(file, "back");
+        back.open();
+        QStringList landscapes;
+        for (std::uint32_t i = 0; i < back.shapeCount(); ++i)
+            landscapes << back.attributeText(i, "LANDSCAPE");
+        EXPECT_EQ(landscapes, c.landscapes) << c.extra.join(' ').toStdString();
+    }
+}
+
+TEST(CliEngine, ExportImageWritesTheRasterAtItsOwnSizeWithAWorldFile)
+{
+    TempDir dir;
+    gis::ensureGdal();
+    const QString source = dir.filePath("grid.tif");
+    {
+        GDALDatasetUniquePtr ds(GetGDALDriverManager()->GetDriverByName("GTiff")->Create(source.toUtf8().constData(), 300, 200,
+                                                                                            1, GDT_Byte, nullptr));
+        double transform[6] = {1000, 2, 0, 5000, 0, -2};
+        ds->SetGeoTransform(transform);
+    }
+    const QString project = dir.filePath("Raster.ini");
+    testsupport::writeFile(project, "[TatukGIS]\r\n[TatukGIS Layer1]\r\nName=Grid\r\nPath=grid.tif\r\n");
+    const QString out = dir.filePath("copy.tif");
+    const CliResult r = run(cli::runExportImage, {project, "Grid", out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    GDALDatasetUniquePtr written(GDALDataset::Open(out.toUtf8().constData(), GDAL_OF_RASTER));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetRasterXSize(), 300);
+    EXPECT_EQ(written->GetRasterYSize(), 200);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("copy.tfw")));
+    EXPECT_EQ(run(cli::runExportImage, {project, "Grid", dir.filePath("copy.png")}).code, 2);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy.png")));
 }

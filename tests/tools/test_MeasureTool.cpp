@@ -45,7 +45,7 @@ TEST(MeasureTool, TheDistanceButtonPutsTheToolOnTheMapAndTakesItOff)
     EXPECT_EQ(m.viewer.tool(), &m.actions.measureTool());
     m.actions.aDistance->trigger();
     EXPECT_NE(m.viewer.tool(), &m.actions.measureTool());
-    EXPECT_EQ(m.viewer.mode(), gis::GisViewerWnd::Mode::Zoom) << "back to the tool of the mode";
+    EXPECT_EQ(m.viewer.mode(), gis::GisViewerWnd::Mode::Select) << "measuring ends in select mode";
 }
 
 TEST(MeasureTool, ClicksAddPointsInMapUnitsAndTheBandFollowsThePointer)

@@ -1,0 +1,61 @@
+#pragma once
+
+// Writing one map layer to a file: the whole layer, or only the categories it shows (the
+// selection copy into a temporary layer, then that layer written). No windows: the export
+// command and `delvescope-cli export` both run it, each with its own status and progress.
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace gis {
+class GisLayerVector;
+class GisMap;
+}
+
+/// What an export reads from and reports to the program around it. Every member may be empty.
+struct TExportLinks {
+    /// The field a layer is classified by now (the program's record of current fields).
+    std::function<QString(const QString &layer)> currentField;
+    std::function<void(const QString &layer, const QString &field)> setCurrentField;
+    /// The query of the landscapes chosen in the category tree ("LANDSCAPE In (...)"), or empty.
+    std::function<QString()> selectionQuery;
+    /// The export's status text (a status panel): read before, written while, put back after.
+    std::function<QString()> statusText;
+    std::function<void(const QString &text)> setStatusText;
+    /// The progress of a long export, as the map's busy reports: (0, 0) to start,
+    /// (position, maximum) on the way, (-1, -1) at the end.
+    std::function<void(int position, int maximum)> busy;
+    /// Lets pending window messages run (so the status text repaints and Esc is seen).
+    std::function<void()> processEvents;
+    /// True once the user asked to stop.
+    std::function<bool()> cancelled;
+};
+
+/// The kind of file an export writes, by the extension of its name (any letter case).
+enum class TExportFormat { Unrecognized, Vector, Raster };
+TExportFormat ExportFormatOf(const QString &fileName);
+
+/// The selection query of an export of layer `layerName` limited to its shown categories:
+/// "Features" and "Detailed Entities" are classified by "LANDSCAPE" from now on; for them and
+/// for the finds and samples layers the query is the chosen landscapes' (possibly empty);
+/// empty for every other layer.
+QString PrepareSelectionQuery(const QString &layerName, const TExportLinks &links);
+
+/// Copies the shapes of `source`'s shown display sections into `target` (with the fields of
+/// `source`), section by section; `selection`, when not empty, limits them (and alone selects
+/// every chosen landscape of "Features" and "Detailed Entities"). A layer of one section or
+/// none leaves `target` empty. Throws GisError when the user cancels.
+void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &source, const QString &selection,
+                   const TExportLinks &links);
+
+/// Writes the shown categories of `source` (a layer of `map`) to `file`: a temporary layer
+/// named after the file followed by "tmp" holds the copy in the map meanwhile and is removed
+/// in every case. Returns the number of shapes written. Throws GisError when it cannot be
+/// written or is cancelled (no file is left).
+std::uint32_t ExportSelection(gis::GisMap &map, const gis::GisLayerVector &source, const QString &file, const QString &selection,
+                     const TExportLinks &links);
+
+/// Writes every shape of `source` to `file`. Throws GisError as ExportSelection().
+void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, const TExportLinks &links);

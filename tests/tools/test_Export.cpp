@@ -1,0 +1,267 @@
+// The export command, driven as a user does: the layer-choice dialog by keys and clicks, the
+// save dialog answered by a file name, then what was written read back.
+#include "tools/uToolActions.h"
+#include "tools/ufrmExportLayer.h"
+
+#include "engine/GisGdal.h"
+#include "engine/GisLayerFactory.h"
+#include "engine/GisLayerVector.h"
+#include "enginewidgets/GisViewerWnd.h"
+#include "projects/DatasetSession.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gdal_priv.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using testsupport::TempDir;
+
+namespace {
+
+/// A polygon layer of squares in a row, one per value of `field`, with one display section
+/// per category given (legend text, visible).
+std::unique_ptr<gis::GisLayerVector> squares(const QString &name, const QString &field, const QStringList &values,
+                                             const std::vector<std::pair<QString, bool>> &categories)
+{
+    auto layer = std::make_unique<gis::GisLayerVector>(QString(), name);
+    layer->setEpsg(27700);
+    layer->addField({field, gis::GisFieldType::String, 20, 0});
+    layer->addField({"Number", gis::GisFieldType::Integer, 9, 0});
+    for (int i = 0; i < values.size(); ++i) {
+        const std::uint32_t s = layer->createShape(gis::GisShapeType::Polygon);
+        const double x = i * 20;
+        for (const QPointF &p : {QPointF(x, 0), QPointF(x, 10), QPointF(x + 10, 10), QPointF(x + 10, 0), QPointF(x, 0)})
+            layer->addPoint(s, p);
+        layer->setAttribute(s, field, values[i]);
+        layer->setAttribute(s, "Number", QString::number(i + 1));
+    }
+    for (const auto &[legend, visible] : categories) {
+        gis::GisSection &section = layer->sections().add();
+        section.legend = legend;
+        section.query = QStringLiteral("Landscape = Anything");
+        section.visible = visible;
+    }
+    return layer;
+}
+
+/// The attribute `field` of every shape of a written file, in file order.
+QStringList valuesIn(const QString &file, const QString &field)
+{
+    gis::GisLayerVector layer(file, "back");
+    layer.open();
+    QStringList values;
+    for (std::uint32_t i = 0; i < layer.shapeCount(); ++i)
+        values << layer.attributeText(i, field);
+    return values;
+}
+
+struct Exporting {
+    DatasetSession session;
+    gis::GisViewerWnd viewer{session.map()};
+    TToolActions actions{session, viewer};
+    TempDir dir;
+    std::map<QString, QString> fields;
+    QString landscapes;                  ///< the selection query of the chosen landscapes
+    QString status = "Current layer";    ///< status panel 1
+    QStringList messages;
+    QString filterOffered;
+
+    Exporting()
+    {
+        TToolLinks links;
+        links.exportLinks.currentField = [this](const QString &layer) { return fields[layer]; };
+        links.exportLinks.setCurrentField = [this](const QString &layer, const QString &field) { fields[layer] = field; };
+        links.exportLinks.selectionQuery = [this]() { return landscapes; };
+        links.exportLinks.statusText = [this]() { return status; };
+        links.exportLinks.setStatusText = [this](const QString &text) { status = text; };
+        links.showMessage = [this](const QString &text, bool) { messages << text; };
+        actions.setLinks(links);
+        actions.aExportLayer->setEnabled(true);
+    }
+
+    /// Runs the export command: picks `layer` in the dialog by the arrow keys, ticks the
+    /// selection option when asked, clicks OK, and saves as `file`. `beforeSave` runs as the
+    /// save dialog closes.
+    void exportLayer(const QString &layer, bool selection, const QString &file, std::function<void()> beforeSave = {})
+    {
+        bool answered = false;
+        QTimer::singleShot(0, [&]() {
+            auto *dialog = qobject_cast<TfrmExportLayer *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto *combo = dialog->findChild<QComboBox *>("cboLayersList");
+            QTest::keyClick(combo, Qt::Key_Home);
+            for (int i = 0; i < combo->count() && combo->currentText() != layer; ++i)
+                QTest::keyClick(combo, Qt::Key_Down);
+            ASSERT_EQ(combo->currentText(), layer);
+            if (selection)
+                QTest::mouseClick(dialog->findChild<QRadioButton *>("rbSelection"), Qt::LeftButton, {}, QPoint(6, 6));
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+            answered = true;
+        });
+        actions.setSaveFileChooser([&, beforeSave](const QString &filter) {
+            filterOffered = filter;
+            if (beforeSave)
+                beforeSave();
+            return file;
+        });
+        actions.aExportLayer->trigger();
+        EXPECT_TRUE(answered);
+    }
+
+    /// Files in the export folder (no temporary ones left behind).
+    QStringList files() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot); }
+};
+
+} // namespace
+
+TEST(Export, TheDefaultExtensionIsThePatternOfTheChosenFileType)
+{
+    const struct {
+        const QString &filter;
+        int index;
+        const char *extension;
+    } cases[] = {{kVectorFilter, 1, "SHP"}, {kVectorFilter, 2, "DXF"}, {kVectorFilter, 4, "MIF"},
+                 {kVectorFilter, 6, "GEOJSON"}, {kVectorFilter, 7, ""}, {kRasterFilter, 1, "TIF"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(dlgSaveTypeChange(c.filter, c.index), c.extension) << c.index;
+    EXPECT_EQ(SaveDialogFilters(kVectorFilter).mid(0, 4),
+              (QStringList{"ESRI Shape Files (*.shp *.SHP)", "AutoCAD dxf (*.dxf *.DXF)", "OpenGIS GML2 (*.gml *.GML)",
+                           "MapInfo Interchange (*.mif *.MIF)"}))
+        << "the four published formats first";
+}
+
+TEST(Export, TheSelectionOfFeaturesWritesEachShapeOfTheChosenLandscapesOnce)
+{
+    Exporting e;
+    // Several landscapes shown, two chosen in the category tree.
+    e.session.map().add(squares("Features", "LANDSCAPE", {"Fen", "Island", "Fen", "Bank", "Island"},
+                                {{"Fen", true}, {"Island", true}, {"Bank", true}}));
+    e.session.setCurrentLayer("Features");
+    e.landscapes = "LANDSCAPE In ('Fen','Island')";
+    const QString file = e.dir.filePath("chosen.shp");
+    e.exportLayer("Features", true, file);
+    EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();
+    QStringList written = valuesIn(file, "LANDSCAPE");
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"Fen", "Fen", "Island", "Island"}));
+    EXPECT_EQ(e.fields["Features"], "LANDSCAPE") << "classified by landscape from now on";
+    EXPECT_EQ(e.status, "Current layer") << "the status text is put back";
+    EXPECT_EQ(e.session.map().layerCount(), 1) << "the temporary layer is gone";
+}
+
+TEST(Export, AnAddedLayerClassifiedByAFieldIsWrittenCategoryByCategory)
+{
+    Exporting e;
+    // Shown: Flint, then Bone; Iron is hidden; Glass has no category.
+    e.session.map().add(squares("pottery.shp", "Material", {"Bone", "Flint", "Iron", "Glass", "Flint", "Bone"},
+                                {{"Flint", true}, {"Iron", false}, {"Bone", true}}));
+    e.fields["pottery.shp"] = "Material";
+    const QString file = e.dir.filePath("classes.mif");
+    e.exportLayer("pottery.shp", true, file);
+    EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();
+    EXPECT_EQ(valuesIn(file, "Material"), (QStringList{"Flint", "Flint", "Bone", "Bone"}));
+    EXPECT_EQ(valuesIn(file, "Number"), (QStringList{"2", "5", "1", "6"}));
+}
+
+TEST(Export, TheWholeLayerIsWrittenInEveryFormatAndNothingElseIsLeft)
+{
+    for (const char *name : {"all.shp", "all.mif", "all.gml", "all.dxf", "all.gpkg", "all.geojson"}) {
+        Exporting e;
+        e.session.map().add(squares("Features", "LANDSCAPE", {"Fen", "Island", "Bank"}, {{"Fen", true}}));
+        e.exportLayer("Features", false, e.dir.filePath(name));
+        EXPECT_TRUE(e.messages.isEmpty()) << name << e.messages.join('\n').toStdString();
+        EXPECT_EQ(e.filterOffered, kVectorFilter);
+        EXPECT_EQ(valuesIn(e.dir.filePath(name), "Number").size(), 3) << name;
+        for (const QString &f : e.files())
+            EXPECT_TRUE(f.startsWith("all.")) << name << " left " << f.toStdString();
+    }
+}
+
+TEST(Export, WhatCannotBeWrittenIsSaidAndLeavesNoFile)
+{
+    const struct {
+        const char *layer;
+        QString file;
+        const char *message;
+    } cases[] = {
+        {"Features", "out.txt", "Unrecognized file extension"},
+        {"Archaeological base mapping", "base.gml", "We are sorry but the functionality that you are trying to use has a known "
+                                                    "issue that we were unable to resolve before releasing this version\n\r"},
+        {"Features", "missing/out.shp", "An error occurred: unable to export file \n\rThe folder of"},
+        {"Features", "out.tif", "A map layer of shapes cannot be exported as a TIFF image"},
+    };
+    for (const auto &c : cases) {
+        Exporting e;
+        e.session.map().add(squares("Features", "LANDSCAPE", {"Fen"}, {{"Fen", true}}));
+        e.session.map().add(squares("Archaeological base mapping", "Context_ID", {"1"}, {}));
+        e.exportLayer(c.layer, false, e.dir.filePath(c.file));
+        ASSERT_EQ(e.messages.size(), 1) << c.file.toStdString();
+        EXPECT_TRUE(e.messages[0].startsWith(c.message)) << e.messages[0].toStdString();
+        EXPECT_TRUE(e.files().isEmpty()) << c.file.toStdString() << ": " << e.files().join(' ').toStdString();
+    }
+}
+
+TEST(Export, EscStopsTheExportAndLeavesNoFile)
+{
+    Exporting e;
+    e.session.map().add(squares("Features", "LANDSCAPE", {"Fen", "Island"}, {{"Fen", true}}));
+    // Esc is pressed as the export starts.
+    e.exportLayer("Features", false, e.dir.filePath("stopped.shp"), [&e]() {
+        QCoreApplication::postEvent(&e.viewer, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    EXPECT_EQ(e.messages, QStringList{"The export was cancelled: no file was written"});
+    EXPECT_TRUE(e.files().isEmpty()) << e.files().join(' ').toStdString();
+}
+
+TEST(Export, ARasterIsWrittenAtItsOwnSizeWithItsWorldFile)
+{
+    Exporting e;
+    gis::ensureGdal();
+    const QString source = e.dir.filePath("source/plan.tif");
+    QDir().mkpath(e.dir.filePath("source"));
+    {
+        GDALDatasetUniquePtr ds(GetGDALDriverManager()->GetDriverByName("GTiff")->Create(source.toUtf8().constData(), 1000, 800,
+                                                                                            3, GDT_Byte, nullptr));
+        double transform[6] = {530000, 0.5, 0, 180400, 0, -0.5};
+        ds->SetGeoTransform(transform);
+    }
+    e.session.map().add(gis::GisLayerFactory::create(source, "Plan"));
+    e.session.map().add(squares("Features", "LANDSCAPE", {"Fen"}, {{"Fen", true}}));
+    const QString out = e.dir.filePath("plan-copy.tif");
+    e.exportLayer("Plan", false, out);
+    EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();
+    EXPECT_EQ(e.filterOffered, kRasterFilter);
+    GDALDatasetUniquePtr written(GDALDataset::Open(out.toUtf8().constData(), GDAL_OF_RASTER));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->GetRasterXSize(), 1000);
+    EXPECT_EQ(written->GetRasterYSize(), 800);
+    const QStringList world = QString::fromLatin1(testsupport::readFile(e.dir.filePath("plan-copy.tfw"))).split('\n');
+    ASSERT_GE(world.size(), 6);
+    EXPECT_DOUBLE_EQ(world[0].toDouble(), 0.5);
+    EXPECT_DOUBLE_EQ(world[3].toDouble(), -0.5);
+    EXPECT_DOUBLE_EQ(world[4].toDouble(), 530000.25) << "the centre of the top left pixel";
+    EXPECT_DOUBLE_EQ(world[5].toDouble(), 180399.75);
+
+    // The raster's file gone: the message names it, and nothing is written.
+    ASSERT_TRUE(QFile::remove(source));
+    e.exportLayer("Plan", false, e.dir.filePath("again.tif"));
+    ASSERT_EQ(e.messages.size(), 1);
+    EXPECT_TRUE(e.messages[0].startsWith("An error occurred: unable to export file " + source + "\n\r")) << e.messages[0].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(e.dir.filePath("again.tif")));
+    EXPECT_FALSE(QFileInfo::exists(e.dir.filePath("again.tfw")));
+}
