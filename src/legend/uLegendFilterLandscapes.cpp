@@ -1,4 +1,5 @@
 #include "legend/uLegendFilterLandscapes.h"
+#include "uikit/uHelpContext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -66,6 +67,7 @@ TLegendFilterLandscapes::TLegendFilterLandscapes(QWidget *parent, const QStringL
     : TLegendFilterBase(parent, ticked, all, std::move(dialogs)), FDefaultColour(std::move(defaultColour))
 {
     setWindowTitle(QStringLiteral("Filter the landscape legend"));
+    help::setHelpContext(this, help::LandscapesFilter);
     markerSizeBox()->hide();
     markerSizeLabel()->hide();
 

@@ -1,4 +1,5 @@
 #include "legend/ufrmDisplayProperties.h"
+#include "uikit/uHelpContext.h"
 
 #include "categories/uColorText.h"
 #include "engine/GisLayerVector.h"
@@ -81,6 +82,7 @@ TfrmDisplayProperties::TfrmDisplayProperties(QWidget *parent, TLegendDialogs dia
 {
     FDialogs.fillDefaults();
     setWindowTitle(QStringLiteral("Set Display Properties"));
+    help::setHelpContext(this, help::DisplayProperties);
     setFont(QFont(QStringLiteral("Arial"), font().pointSize()));
     ApplyFontRule(this);
 

@@ -1,4 +1,5 @@
 #include "legend/ufrmLegendFilter.h"
+#include "uikit/uHelpContext.h"
 
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
@@ -47,6 +48,7 @@ TfrmLegendFilter::TfrmLegendFilter(QWidget *parent, gis::GisMap &map, gis::GisLa
       FRemoveLegend(std::move(removeLegend)), FPoints(layer.isPointLayer())
 {
     setWindowTitle(QStringLiteral("Filter legend categories"));
+    help::setHelpContext(this, help::LegendFilter);
     ApplyFontRule(this);
 
     lblTop = new QLabel(QStringLiteral("Select the legend categories that are to be visible and uncheck the legend categories to be hidden"), this);

@@ -1,4 +1,5 @@
 #include "records/uDBText.h"
+#include "uikit/uHelpContext.h"
 
 #include "common/ErrorMessage.h"
 #include "records/uADOFeature.h"
@@ -76,6 +77,7 @@ TfrmDBText::TfrmDBText(TADOModule &module, QWidget *parent)
                               this)),
       m_module(module)
 {
+    help::setHelpContext(this, help::FeatureRecord);
     setObjectName(QStringLiteral("frmDBText"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(appIcon(QStringLiteral("app")));
@@ -145,6 +147,7 @@ TfrmDBText::TfrmDBText(TADOModule &module, QWidget *parent)
     tbsDating->setObjectName(QStringLiteral("tbsDating"));
     m_chart = new TDatingChart;
     DBChartDates = new QChartView(m_chart, tbsDating);
+    help::setHelpContext(DBChartDates, help::DateChart);
     DBChartDates->setObjectName(QStringLiteral("DBChartDates"));
     DBChartDates->setRenderHint(QPainter::Antialiasing);
     DBChartDates->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -1,4 +1,5 @@
 #include "records/ufrmImageWrapper.h"
+#include "uikit/uHelpContext.h"
 
 #include "records/uImages.h"
 #include "uikit/uVistaFuncs.h"
@@ -47,6 +48,7 @@ TfrmImageWrapper::TfrmImageWrapper(const QString &kind, int feature, TADOModule 
     : TBaseForm(owner), m_feature(feature), m_kind(kind)
 {
     setObjectName(QStringLiteral("frmImageWrapper"));
+    help::setHelpContext(this, help::ImageWindows);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Preparing to load images"));
     setWindowIcon(QApplication::windowIcon());

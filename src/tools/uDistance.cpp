@@ -1,4 +1,5 @@
 #include "tools/uDistance.h"
+#include "uikit/uHelpContext.h"
 
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
@@ -36,6 +37,7 @@ TfrmDistance::TfrmDistance(gis::GisMap &map, TDistanceHost host, QWidget *owner)
       FMap(map), FHost(std::move(host))
 {
     setObjectName(QStringLiteral("frmDistance"));
+    help::setHelpContext(this, help::MeasuringWindow);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Click on map to measure distance"));
     QFont arial(QStringLiteral("Arial"));

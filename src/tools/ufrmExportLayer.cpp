@@ -1,4 +1,5 @@
 #include "tools/ufrmExportLayer.h"
+#include "uikit/uHelpContext.h"
 
 #include "engine/GisMap.h"
 
@@ -49,6 +50,7 @@ TfrmExportLayer::TfrmExportLayer(const gis::GisMap &map, const QString &currentL
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint), FMap(map)
 {
     setObjectName(QStringLiteral("frmExportLayer"));
+    help::setHelpContext(this, help::ExportLayer);
     setWindowTitle(QStringLiteral("Select a map layer to export"));
     setWindowIcon(QApplication::windowIcon());
     QFont arial(QStringLiteral("Arial"));

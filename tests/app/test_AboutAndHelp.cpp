@@ -8,10 +8,12 @@
 #include "projects/DatasetSession.h"
 #include "projects/ufrmOpenProject.h"
 #include "records/uADOModule.h"
+#include "records/uDBText.h"
 #include "records/ufrmLocate.h"
 #include "support/TestSupport.h"
 #include "uikit/uHelpContext.h"
 
+#include <QChartView>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -221,6 +223,17 @@ TEST(Help, F1InAWindowOpensThatWindowsTopic)
     EXPECT_EQ(recorder.opened, (QStringList{"open-project.html", "locate.html"}));
     locate->close();
 
+    // The feature record window, and its chart, which has a topic of its own.
+    auto *record = new TfrmDBText(database);
+    record->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(record));
+    QTest::keyClick(record, Qt::Key_F1);
+    auto *chart = record->findChild<QChartView *>();
+    ASSERT_NE(chart, nullptr);
+    QTest::keyClick(chart, Qt::Key_F1);
+    EXPECT_EQ(recorder.opened, (QStringList{"open-project.html", "locate.html", "feature-record.html", "dating-chart.html"}));
+    record->close();
+
     // A window without a context of its own is left alone; F1 in the main window is its menu's.
     QWidget plain;
     plain.show();
@@ -228,7 +241,7 @@ TEST(Help, F1InAWindowOpensThatWindowsTopic)
     mainWindow.show();
     help::setHelpContext(&mainWindow, help::MainWindow);
     QTest::keyClick(&mainWindow, Qt::Key_F1);
-    EXPECT_EQ(recorder.opened.size(), 2);
+    EXPECT_EQ(recorder.opened.size(), 4);
     EXPECT_TRUE(recorder.messages.isEmpty());
 }
 
