@@ -185,6 +185,35 @@ std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSq
     return Recordset::fromStatement(stmt.get());
 }
 
+std::unique_ptr<Recordset> AttributeDatabase::openRecordsetInBlocks(const QString &jetSql, const QueryParameters &parameters) const
+{
+    if (!m_db)
+        throw notOpen();
+    if (m_copyPath.isEmpty())
+        return openRecordset(jetSql, parameters);
+    const TranslatedSql translated = translateJetSql(jetSql);
+    QString sql = translated.sql;
+    std::vector<Recordset::SortKey> keys;
+    if (!translated.order.empty()) {
+        const SqliteStatement stmt = prepareBound(*this, translated.sqlWithoutOrder, translated, parameters);
+        keys = resultColumnsOf(stmt.get(), translated.order);
+        if (!keys.empty())
+            sql = translated.sqlWithoutOrder;
+    }
+    // Prepared here, so that the text's faults are told at once; the worker prepares its own.
+    const SqliteStatement describe = prepareBound(*this, sql, translated, parameters);
+    const QString copy = m_copyPath;
+    return Recordset::readInBlocks(
+        describe.get(),
+        [copy, sql, translated, parameters](const std::function<void(sqlite3_stmt *)> &read) {
+            AttributeDatabase own;
+            own.openCopy(copy);
+            const SqliteStatement stmt = prepareBound(own, sql, translated, parameters);
+            read(stmt.get());
+        },
+        keys);
+}
+
 bool AttributeDatabase::hasTable(const QString &name) const
 {
     for (const QString &table : tableNames()) {
@@ -224,6 +253,13 @@ Recordset &DataQuery::open()
 {
     if (!m_recordset)
         m_recordset = m_database.openRecordset(m_sql, m_parameters);
+    return *m_recordset;
+}
+
+Recordset &DataQuery::openInBlocks()
+{
+    if (!m_recordset)
+        m_recordset = m_database.openRecordsetInBlocks(m_sql, m_parameters);
     return *m_recordset;
 }
 

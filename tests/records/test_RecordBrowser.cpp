@@ -74,6 +74,21 @@ protected:
         const QPoint at(titles->sectionViewportPosition(logical) + titles->sectionSize(logical) / 2, titles->height() / 2);
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
     }
+    /// Drags the title of field `name` to the far left, as a user moves a column.
+    void dragTitleToFront(const char *name)
+    {
+        QHeaderView *titles = grid->horizontalHeader();
+        const int logical = field(name);
+        const int y = titles->height() / 2;
+        const QPoint from(titles->sectionViewportPosition(logical) + titles->sectionSize(logical) / 2, y);
+        const QPoint to(titles->sectionViewportPosition(titles->logicalIndex(0)) + 5, y);
+        QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), titles->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(titles->viewport(), &move);
+        QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
     /// Clicks the cell of row `row` (as shown) in the column of field `name`.
     void clickCell(int row, const char *name)
     {
@@ -277,18 +292,8 @@ TEST_F(Browser, TitleClicksSortAscendingThenDescendingAndAMemoTitleDoesNothing)
 
 TEST_F(Browser, ADraggedColumnIsNoTitleClick)
 {
-    QHeaderView *titles = grid->horizontalHeader();
-    const int weight = field("Weight");
-    const int y = titles->height() / 2;
-    const QPoint from(titles->sectionViewportPosition(weight) + titles->sectionSize(weight) / 2, y);
-    const QPoint to(titles->sectionViewportPosition(0) + 5, y);
-    QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), titles->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(titles->viewport(), &move);
-    QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, to);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(titles->visualIndex(weight), 0);
+    dragTitleToFront("Weight");
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(field("Weight")), 0);
     EXPECT_EQ(rows().sort(), QString());
     clickTitle("Weight"); // the next click sorts
     EXPECT_EQ(rows().sort(), QStringLiteral("[Weight] ASC"));
@@ -413,9 +418,9 @@ TEST_F(Browser, ADoubleClickOnAMemoShowsItsFullText)
 TEST_F(Browser, ExportsTheShownRowsAsCsvInTheGridsColumnOrder)
 {
     testsupport::TempDir dir;
+    dragTitleToFront("Object");
     clickTitle("SourceRecID");
-    clickTitle("SourceRecID"); // descending: 4, 3, 2, 1
-    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(field("Object")), 0);
+    clickTitle("SourceRecID"); // descending: 4, 3, 2, 1; the column order stays
     const QString path = dir.filePath(QStringLiteral("finds"));
     exportTo(path); // typed without extension: the selected type's
     ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + path + QStringLiteral(".CSV")});
