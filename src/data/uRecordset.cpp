@@ -902,8 +902,13 @@ void Recordset::drain(size_t maxBlocks)
     m_storer.reset();
     m_feed.reset();
     settleColumns();
-    if (!m_loadOrder.empty() && error.isEmpty())
+    if (!m_loadOrder.empty() && error.isEmpty()) {
+        // Still on the first row: the first row of the query's order (not the same record).
+        const bool atTop = m_current <= 0;
         orderAsQuery(m_loadOrder);
+        if (atTop)
+            first();
+    }
     Q_EMIT loaded();
 }
 

@@ -78,6 +78,17 @@ TEST(RecordsetModel, TakesInTheRowsOfARecordsetThatLoadsInBlocks)
     EXPECT_EQ(model.headerData(blocks->fieldIndex(QStringLiteral("FabricGroup")), Qt::Horizontal).toString(),
               QStringLiteral("Fabric Group"));
 
+    // With an index on the key, SQLite reads the rows in order: nothing is reordered at the end.
+    ASSERT_TRUE(datatest::execSql(path, {QStringLiteral("CREATE INDEX FindsByDeposit ON FindsSummaries (Deposit)")}));
+    db.openCopy(path);
+    std::unique_ptr<Recordset> indexed = db.openRecordsetInBlocks(datatest::allFindsSql());
+    QSignalSpy reordered(indexed.get(), &Recordset::reordered);
+    indexed->waitUntilLoaded();
+    EXPECT_TRUE(reordered.isEmpty());
+    ASSERT_EQ(indexed->recordCount(), whole->recordCount());
+    for (int row = 0; row < whole->recordCount(); row += 89)
+        ASSERT_EQ(indexed->value(row, 0), whole->value(row, 0)) << row;
+
     // Sorting or filtering while rows arrive waits for them; a recordset dropped while loading
     // stops its reader.
     std::unique_ptr<Recordset> sorted = db.openRecordsetInBlocks(datatest::allFindsSql());
