@@ -5,6 +5,7 @@
 //   first screen    Browse Finds until the grid has painted a screenful of rows
 //   all rows in     Browse Finds until every row is in and in the query's order
 //   longest stall   the longest time the event loop did not run while the rows arrived
+//   waiting         the rows taken in at once, without the event loop running meanwhile
 //   sort            a title click on Material (text) and on Weight (number)
 //   filter          filtering on Material = 'Bone', and removing the filter
 //   CSV export      every find written as the browser exports them, against sqlite3 -csv
@@ -143,6 +144,18 @@ int main(int argc, char **argv)
     std::printf("  first screen              %8.1f ms\n", median(firstScreen));
     std::printf("  all rows in               %8.1f ms\n", median(allIn));
     std::printf("  longest stall meanwhile   %8.1f ms\n", median(stalls));
+
+    // The same rows taken in without letting the event loop run (as a sort asked for at once
+    // waits for them): what the reading itself costs.
+    std::vector<double> waited;
+    for (int run = 0; run < args->runs; ++run) {
+        module.ADOAllFinds.close();
+        QElapsedTimer clock;
+        clock.start();
+        module.openAllFinds(true).waitUntilLoaded();
+        waited.push_back(ms(clock));
+    }
+    std::printf("  all rows in, waiting      %8.1f ms\n", median(waited));
 
     // Sorting and filtering as the browser does them, on the loaded rows.
     module.ADOAllFinds.close();
