@@ -308,8 +308,8 @@ TEST_F(Browser, FiltersOnTheSelectedCellWithTheExactTexts)
     EXPECT_EQ(status(0), QStringLiteral("2 records (filtered)"));
     EXPECT_EQ(status(1), QStringLiteral("FILTER: On"));
 
-    popupCommand(1, "Context Number", browser->aFilterExclude); // bone, 1300
-    EXPECT_EQ(rows().filter(), QStringLiteral("((([Material]='Bone'))) And (([Context Number]<>1300))"));
+    popupCommand(0, "Context Number", browser->aFilterExclude); // Bone, 1234
+    EXPECT_EQ(rows().filter(), QStringLiteral("((([Material]='Bone'))) And (([Context Number]<>1234))"));
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(status(0), QStringLiteral("1 records (filtered)"));
 
