@@ -8,6 +8,7 @@
 #include "common/ThreadPools.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -764,6 +765,9 @@ std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
     return rs;
 }
 
+/// How long the interface thread takes in rows at a time while they arrive (ms).
+constexpr int kDrainBudgetMs = 8;
+
 /// Blocks of rows a worker has read, waiting to be taken in by the recordset's thread.
 struct BlockFeed {
     std::mutex mutex;
@@ -801,7 +805,7 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
             if (!feed->drainPosted) {
                 feed->drainPosted = true;
                 Recordset *owner = feed->owner;
-                QMetaObject::invokeMethod(owner, [owner]() { owner->drain(4); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
             }
             return true;
         };
@@ -837,7 +841,7 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
         if (feed->owner && !feed->drainPosted) {
             feed->drainPosted = true;
             Recordset *owner = feed->owner;
-            QMetaObject::invokeMethod(owner, [owner]() { owner->drain(4); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
         }
     });
     return rs;
@@ -852,29 +856,33 @@ Recordset::~Recordset()
     }
 }
 
-void Recordset::drain(size_t maxBlocks)
+void Recordset::drain(int budgetMs)
 {
     if (!m_loading || !m_feed)
         return;
-    std::deque<RowBlock> taken;
+    QElapsedTimer clock;
+    clock.start();
     bool done = false;
     QString error;
-    {
-        std::lock_guard lock(m_feed->mutex);
-        m_feed->drainPosted = false;
-        while (!m_feed->blocks.empty() && (maxBlocks == 0 || taken.size() < maxBlocks)) {
-            taken.push_back(std::move(m_feed->blocks.front()));
+    for (;;) {
+        RowBlock block;
+        {
+            std::lock_guard lock(m_feed->mutex);
+            if (m_feed->blocks.empty()) {
+                m_feed->drainPosted = false;
+                done = m_feed->done;
+                error = m_feed->error;
+                break;
+            }
+            if (budgetMs > 0 && clock.elapsed() >= budgetMs) {
+                // More is waiting: taken in after the events that came meanwhile.
+                m_feed->drainPosted = true;
+                QMetaObject::invokeMethod(this, [this, budgetMs]() { drain(budgetMs); }, Qt::QueuedConnection);
+                break;
+            }
+            block = std::move(m_feed->blocks.front());
             m_feed->blocks.pop_front();
         }
-        done = m_feed->done && m_feed->blocks.empty();
-        error = m_feed->error;
-        if (!done && !m_feed->blocks.empty()) {
-            // More is waiting: taken in after the events that wait meanwhile.
-            m_feed->drainPosted = true;
-            QMetaObject::invokeMethod(this, [this]() { drain(4); }, Qt::QueuedConnection);
-        }
-    }
-    for (const RowBlock &block : taken) {
         const int before = m_storage->rows;
         m_storer->store(block);
         const int after = m_storer->rows();

@@ -153,8 +153,8 @@ private:
     void describe(sqlite3_stmt *statement);
     /// Settles the types of columns known only from their values once every row is in.
     void settleColumns();
-    /// Takes in the blocks the worker has read (at most `maxBlocks`, 0: all).
-    void drain(size_t maxBlocks);
+    /// Takes in the blocks the worker has read, for about `budgetMs` (0: all there are).
+    void drain(int budgetMs);
     void sortBy(const std::vector<SortKey> &keys, const QString &sortText);
     void rebuildVisible();
     bool matches(const CompiledFilterNode &node, int rawRow) const;
