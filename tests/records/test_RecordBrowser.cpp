@@ -133,7 +133,7 @@ protected:
     }
 
     FindsTable table;
-    TfrmDBBase *browser = nullptr;
+    QPointer<TfrmDBBase> browser; // a closed browser frees itself
     QTableView *grid = nullptr;
     QStringList messages;
 };
@@ -473,6 +473,26 @@ TEST_F(LargeBrowser, EscCancelsACsvExportAndLeavesNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(browser->isExporting());
     EXPECT_TRUE(browser->aFilter->isEnabled());
+}
+
+TEST_F(LargeBrowser, ClosingTheBrowserDuringAnExportCancelsItThenCloses)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.csv"));
+    whenModal([this, path](QWidget *modal) {
+        // The user closes the window while the export writes.
+        QMetaObject::invokeMethod(browser, &QWidget::close, Qt::QueuedConnection);
+        typeFileName(modal, path);
+    });
+    clickButton(browser->aExport);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(messages.isEmpty());
+    // Then it closes and frees itself.
+    for (int k = 0; k < 100 && browser; ++k) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(browser);
 }
 
 // -- the main window's commands ---------------------------------------------------------------
