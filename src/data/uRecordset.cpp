@@ -654,6 +654,32 @@ int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, const 
 
 } // namespace
 
+namespace {
+
+/// The columns shared out between two storers by what they cost to store: texts are looked
+/// up in their column's dictionary, numbers only copied.
+std::pair<std::vector<bool>, std::vector<bool>> shareColumns(const std::vector<bool> &inferred, const std::vector<CellRead> &reads)
+{
+    const size_t count = reads.size();
+    std::vector<bool> first(count, false);
+    std::vector<bool> second(count, false);
+    int firstCost = 0;
+    int secondCost = 0;
+    for (size_t c = 0; c < count; ++c) {
+        const int cost = (inferred[c] || reads[c] == CellRead::Text) ? 4 : 1;
+        if (firstCost <= secondCost) {
+            first[c] = true;
+            firstCost += cost;
+        } else {
+            second[c] = true;
+            secondCost += cost;
+        }
+    }
+    return {first, second};
+}
+
+} // namespace
+
 void Recordset::describe(sqlite3_stmt *statement)
 {
     RecordsetStorage &store = *m_storage;
@@ -726,26 +752,10 @@ std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
     std::unique_ptr<Recordset> rs(new Recordset());
     RecordsetStorage &store = *rs->m_storage;
     rs->describe(statement);
-    const int count = static_cast<int>(store.columns.size());
     std::vector<CellRead> reads;
     for (quint8 r : rs->m_reads)
         reads.push_back(static_cast<CellRead>(r));
-    // The columns are shared out between two storers by what they cost to store: texts are
-    // looked up in their column's dictionary, numbers only copied.
-    std::vector<bool> first(count, false);
-    std::vector<bool> second(count, false);
-    int firstCost = 0;
-    int secondCost = 0;
-    for (int c = 0; c < count; ++c) {
-        const int cost = (rs->m_inferred[c] || reads[c] == CellRead::Text) ? 4 : 1;
-        if (firstCost <= secondCost) {
-            first[c] = true;
-            firstCost += cost;
-        } else {
-            second[c] = true;
-            secondCost += cost;
-        }
-    }
+    const auto [first, second] = shareColumns(rs->m_inferred, reads);
     RowStorer firstStorer(store, rs->m_fields, rs->m_inferred, first);
     RowStorer secondStorer(store, rs->m_fields, rs->m_inferred, second);
     const int rc = readRows(statement, reads, {&firstStorer, &secondStorer});
@@ -786,13 +796,15 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
     rs->describe(describeStatement);
     rs->m_loading = true;
     rs->m_loadOrder = std::move(order);
-    rs->m_storer = std::make_unique<RowStorer>(*rs->m_storage, rs->m_fields, rs->m_inferred);
-    auto feed = std::make_shared<BlockFeed>();
-    feed->owner = rs.get();
-    rs->m_feed = feed;
     std::vector<CellRead> reads;
     for (quint8 r : rs->m_reads)
         reads.push_back(static_cast<CellRead>(r));
+    const auto [firstColumns, secondColumns] = shareColumns(rs->m_inferred, reads);
+    rs->m_storer = std::make_unique<RowStorer>(*rs->m_storage, rs->m_fields, rs->m_inferred, firstColumns);
+    rs->m_secondStorer = std::make_unique<RowStorer>(*rs->m_storage, rs->m_fields, rs->m_inferred, secondColumns);
+    auto feed = std::make_shared<BlockFeed>();
+    feed->owner = rs.get();
+    rs->m_feed = feed;
 
     QThreadPool::globalInstance()->start([feed, worker = std::move(worker), reads]() {
         // Hands a block over; false when the recordset is gone.
@@ -884,7 +896,16 @@ void Recordset::drain(int budgetMs)
             m_feed->blocks.pop_front();
         }
         const int before = m_storage->rows;
-        m_storer->store(block);
+        if (block.rows >= 1024) {
+            // Half the columns stored on another thread meanwhile.
+            QFuture<void> other = QtFuture::makeReadyFuture().then(concurrency::immediatePool(),
+                                                                   [this, &block]() { m_secondStorer->store(block); });
+            m_storer->store(block);
+            other.waitForFinished();
+        } else {
+            m_storer->store(block);
+            m_secondStorer->store(block);
+        }
         const int after = m_storer->rows();
         m_storage->rows = after;
         std::vector<int> shown;
@@ -908,6 +929,7 @@ void Recordset::drain(int budgetMs)
     m_loading = false;
     m_loadError = error;
     m_storer.reset();
+    m_secondStorer.reset();
     m_feed.reset();
     settleColumns();
     if (!m_loadOrder.empty() && error.isEmpty()) {

@@ -175,7 +175,8 @@ private:
     bool m_loading = false;
     QString m_loadError;
     std::shared_ptr<BlockFeed> m_feed;
-    std::unique_ptr<RowStorer> m_storer;
+    std::unique_ptr<RowStorer> m_storer;       ///< half the columns
+    std::unique_ptr<RowStorer> m_secondStorer; ///< the other half
     std::vector<SortKey> m_loadOrder;
 };
 
