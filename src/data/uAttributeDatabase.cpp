@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cstring>
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -162,6 +164,32 @@ std::vector<Recordset::SortKey> resultColumnsOf(sqlite3_stmt *stmt, const std::v
     return keys;
 }
 
+/// Whether SQLite reads the rows of `orderedSql` in the order of `keys` from an index, without
+/// sorting them first, and so in the order Access gives: keys of numbers only (texts would
+/// order by case), no temporary sort in the plan.
+bool orderedByIndex(sqlite3_stmt *unordered, const std::vector<Recordset::SortKey> &keys, const QString &orderedSql)
+{
+    for (const Recordset::SortKey &key : keys) {
+        const char *declared = sqlite3_column_decltype(unordered, key.field);
+        const QString type = QString::fromUtf8(declared ? declared : "").toUpper();
+        if (!(type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("DOUB"))
+              || type.contains(QLatin1String("FLOAT"))))
+            return false;
+    }
+    sqlite3 *db = sqlite3_db_handle(unordered);
+    const SqliteStatement plan = prepareStatement(db, (QStringLiteral("EXPLAIN QUERY PLAN ") + orderedSql).toUtf8());
+    if (!plan)
+        return false;
+    // Parameters of the plan's statement need no values: the plan does not depend on them.
+    bool indexed = true;
+    while (sqlite3_step(plan.get()) == SQLITE_ROW) {
+        const char *detail = reinterpret_cast<const char *>(sqlite3_column_text(plan.get(), 3));
+        if (detail && std::strstr(detail, "TEMP B-TREE"))
+            indexed = false;
+    }
+    return indexed;
+}
+
 } // namespace
 
 std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSql, const QueryParameters &parameters) const
@@ -183,6 +211,37 @@ std::unique_ptr<Recordset> AttributeDatabase::openRecordset(const QString &jetSq
     }
     const SqliteStatement stmt = prepareBound(*this, translated.sql, translated, parameters);
     return Recordset::fromStatement(stmt.get());
+}
+
+std::unique_ptr<Recordset> AttributeDatabase::openRecordsetInBlocks(const QString &jetSql, const QueryParameters &parameters) const
+{
+    if (!m_db)
+        throw notOpen();
+    if (m_copyPath.isEmpty())
+        return openRecordset(jetSql, parameters);
+    const TranslatedSql translated = translateJetSql(jetSql);
+    QString sql = translated.sql;
+    std::vector<Recordset::SortKey> keys;
+    if (!translated.order.empty()) {
+        const SqliteStatement stmt = prepareBound(*this, translated.sqlWithoutOrder, translated, parameters);
+        keys = resultColumnsOf(stmt.get(), translated.order);
+        if (!keys.empty() && !orderedByIndex(stmt.get(), keys, translated.sql))
+            sql = translated.sqlWithoutOrder;
+        else
+            keys.clear(); // SQLite gives the rows in order as it reads them (or cannot be helped)
+    }
+    // Prepared here, so that the text's faults are told at once; the worker prepares its own.
+    const SqliteStatement describe = prepareBound(*this, sql, translated, parameters);
+    const QString copy = m_copyPath;
+    return Recordset::readInBlocks(
+        describe.get(),
+        [copy, sql, translated, parameters](const std::function<void(sqlite3_stmt *)> &read) {
+            AttributeDatabase own;
+            own.openCopy(copy);
+            const SqliteStatement stmt = prepareBound(own, sql, translated, parameters);
+            read(stmt.get());
+        },
+        keys);
 }
 
 bool AttributeDatabase::hasTable(const QString &name) const
@@ -224,6 +283,13 @@ Recordset &DataQuery::open()
 {
     if (!m_recordset)
         m_recordset = m_database.openRecordset(m_sql, m_parameters);
+    return *m_recordset;
+}
+
+Recordset &DataQuery::openInBlocks()
+{
+    if (!m_recordset)
+        m_recordset = m_database.openRecordsetInBlocks(m_sql, m_parameters);
     return *m_recordset;
 }
 

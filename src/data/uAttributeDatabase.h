@@ -69,6 +69,10 @@ public:
     /// database lacks; MissingParameter; SqlError for anything else (also for a statement
     /// that would change the database).
     std::unique_ptr<Recordset> openRecordset(const QString &jetSql, const QueryParameters &parameters = {}) const;
+    /// The same, but the rows are read on a worker thread (on a connection of its own to the
+    /// copy) and arrive in blocks (see Recordset::readInBlocks()). Errors of the text itself
+    /// are thrown here; one that stops the reading later is the recordset's loadError().
+    std::unique_ptr<Recordset> openRecordsetInBlocks(const QString &jetSql, const QueryParameters &parameters = {}) const;
 
     /// Whether a table or saved query of this name exists (without regard to case).
     bool hasTable(const QString &name) const;
@@ -99,6 +103,9 @@ public:
 
     /// Opens the query (see AttributeDatabase::openRecordset()); does nothing when open.
     Recordset &open();
+    /// Opens the query with its rows arriving in blocks (AttributeDatabase::openRecordsetInBlocks());
+    /// does nothing when open.
+    Recordset &openInBlocks();
     void close() { m_recordset.reset(); }
     bool isOpen() const { return m_recordset != nullptr; }
     /// The open recordset; throws DataError (NotOpen) when closed.

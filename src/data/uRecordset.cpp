@@ -8,10 +8,14 @@
 #include "common/ThreadPools.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QThreadPool>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <sqlite3.h>
 
@@ -352,9 +356,7 @@ bool textMatches(const CompiledFilterNode &node, const QString &cell)
 
 Recordset::Recordset() : m_storage(std::make_unique<RecordsetStorage>()) {}
 
-Recordset::~Recordset() = default;
 
-namespace {
 
 /// How one column's cells are taken from the statement.
 enum class CellRead : quint8 { Int, Real, Text, Blob, Native };
@@ -368,6 +370,8 @@ struct RowBlock {
     std::vector<char> bytes;
     int rows = 0;
 };
+
+namespace {
 
 void putBytes(std::vector<char> &out, const void *data, size_t size)
 {
@@ -650,38 +654,18 @@ int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, const 
 
 } // namespace
 
-std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
+namespace {
+
+/// The columns shared out between two storers by what they cost to store: texts are looked
+/// up in their column's dictionary, numbers only copied.
+std::pair<std::vector<bool>, std::vector<bool>> shareColumns(const std::vector<bool> &inferred, const std::vector<CellRead> &reads)
 {
-    std::unique_ptr<Recordset> rs(new Recordset());
-    RecordsetStorage &store = *rs->m_storage;
-    const int count = sqlite3_column_count(statement);
-    std::vector<bool> inferred(count, false);
-    std::vector<CellRead> reads(count, CellRead::Native);
-    store.columns.resize(count);
-    for (int c = 0; c < count; ++c) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
-        const auto declared = typeFromDeclared(sqlite3_column_decltype(statement, c));
-        if (declared) {
-            rs->m_fields.emplace_back(name, declared->first, declared->second);
-            const Storage storage = storageOf(declared->first);
-            store.columns[c].storage = storage;
-            reads[c] = storage == Storage::Int ? (declared->first == FieldType::DateTime ? CellRead::Text : CellRead::Int)
-                : storage == Storage::Real     ? CellRead::Real
-                : storage == Storage::Blob     ? CellRead::Blob
-                                               : CellRead::Text;
-        } else {
-            rs->m_fields.emplace_back(name, FieldType::Text, 0);
-            inferred[c] = true;
-        }
-        store.columns[c].intern = rs->m_fields.back().type() != FieldType::Memo;
-    }
-    // The columns are shared out between two storers by what they cost to store: texts are
-    // looked up in their column's dictionary, numbers only copied.
+    const size_t count = reads.size();
     std::vector<bool> first(count, false);
     std::vector<bool> second(count, false);
     int firstCost = 0;
     int secondCost = 0;
-    for (int c = 0; c < count; ++c) {
+    for (size_t c = 0; c < count; ++c) {
         const int cost = (inferred[c] || reads[c] == CellRead::Text) ? 4 : 1;
         if (firstCost <= secondCost) {
             first[c] = true;
@@ -691,22 +675,48 @@ std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
             secondCost += cost;
         }
     }
-    RowStorer firstStorer(store, rs->m_fields, inferred, first);
-    RowStorer secondStorer(store, rs->m_fields, inferred, second);
-    const int rc = readRows(statement, reads, {&firstStorer, &secondStorer});
-    const int rows = firstStorer.rows();
-    if (rc != SQLITE_DONE) {
-        sqlite3 *db = sqlite3_db_handle(statement);
-        throw DataError(DataErrorKind::SqlError,
-                        QStringLiteral("Reading the query's rows failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-    }
-    store.rows = rows;
+    return {first, second};
+}
+
+} // namespace
+
+void Recordset::describe(sqlite3_stmt *statement)
+{
+    RecordsetStorage &store = *m_storage;
+    const int count = sqlite3_column_count(statement);
+    m_inferred.assign(count, false);
+    m_reads.assign(count, static_cast<quint8>(CellRead::Native));
+    store.columns.resize(count);
     for (int c = 0; c < count; ++c) {
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement, c));
+        const auto declared = typeFromDeclared(sqlite3_column_decltype(statement, c));
+        if (declared) {
+            m_fields.emplace_back(name, declared->first, declared->second);
+            const Storage storage = storageOf(declared->first);
+            store.columns[c].storage = storage;
+            const CellRead read = storage == Storage::Int ? (declared->first == FieldType::DateTime ? CellRead::Text : CellRead::Int)
+                : storage == Storage::Real                ? CellRead::Real
+                : storage == Storage::Blob                ? CellRead::Blob
+                                                          : CellRead::Text;
+            m_reads[c] = static_cast<quint8>(read);
+        } else {
+            m_fields.emplace_back(name, FieldType::Text, 0);
+            m_inferred[c] = true;
+        }
+        store.columns[c].intern = m_fields.back().type() != FieldType::Memo;
+    }
+}
+
+void Recordset::settleColumns()
+{
+    RecordsetStorage &store = *m_storage;
+    const int rows = store.rows;
+    for (size_t c = 0; c < store.columns.size(); ++c) {
         RecordsetStorage::Column &col = store.columns[c];
         col.index = {};
         if (col.storage == Storage::Unknown)
             col.convert(Storage::Text, rows);
-        if (inferred[c]) {
+        if (m_inferred[c]) {
             FieldType type = FieldType::Text;
             int size = col.maxLength;
             switch (col.storage) {
@@ -726,16 +736,223 @@ std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
                 type = col.maxLength > 255 ? FieldType::Memo : FieldType::Text;
                 break;
             }
-            const QString name = rs->m_fields[c].name();
-            rs->m_fields[c] = Field(name, type, size);
+            // The display settings a window gave the field meanwhile stay.
+            const Field old = m_fields[c];
+            Field settled(old.name(), type, size);
+            settled.setDisplayLabel(old.displayLabel() == old.name() ? QString() : old.displayLabel());
+            settled.setDisplayWidth(old.displayWidth());
+            settled.setDisplayTextHook(old.displayTextHook());
+            m_fields[c] = std::move(settled);
         }
     }
+}
+
+std::unique_ptr<Recordset> Recordset::fromStatement(sqlite3_stmt *statement)
+{
+    std::unique_ptr<Recordset> rs(new Recordset());
+    RecordsetStorage &store = *rs->m_storage;
+    rs->describe(statement);
+    std::vector<CellRead> reads;
+    for (quint8 r : rs->m_reads)
+        reads.push_back(static_cast<CellRead>(r));
+    const auto [first, second] = shareColumns(rs->m_inferred, reads);
+    RowStorer firstStorer(store, rs->m_fields, rs->m_inferred, first);
+    RowStorer secondStorer(store, rs->m_fields, rs->m_inferred, second);
+    const int rc = readRows(statement, reads, {&firstStorer, &secondStorer});
+    const int rows = firstStorer.rows();
+    if (rc != SQLITE_DONE) {
+        sqlite3 *db = sqlite3_db_handle(statement);
+        throw DataError(DataErrorKind::SqlError,
+                        QStringLiteral("Reading the query's rows failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    }
+    store.rows = rows;
+    rs->settleColumns();
     rs->m_queryOrder.resize(rows);
     std::iota(rs->m_queryOrder.begin(), rs->m_queryOrder.end(), 0);
     rs->m_order = rs->m_queryOrder;
     rs->m_visible = rs->m_order;
     rs->m_current = rows > 0 ? 0 : -1;
     return rs;
+}
+
+/// How long the interface thread takes in rows at a time while they arrive (ms).
+constexpr int kDrainBudgetMs = 8;
+
+/// Blocks of rows a worker has read, waiting to be taken in by the recordset's thread.
+struct BlockFeed {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<RowBlock> blocks;
+    bool done = false;
+    QString error;
+    Recordset *owner = nullptr; ///< null once the recordset is gone: the worker stops
+    bool drainPosted = false;
+};
+
+std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStatement, WorkerStatement worker,
+                                                   std::vector<SortKey> order)
+{
+    std::unique_ptr<Recordset> rs(new Recordset());
+    rs->describe(describeStatement);
+    rs->m_loading = true;
+    rs->m_loadOrder = std::move(order);
+    std::vector<CellRead> reads;
+    for (quint8 r : rs->m_reads)
+        reads.push_back(static_cast<CellRead>(r));
+    const auto [firstColumns, secondColumns] = shareColumns(rs->m_inferred, reads);
+    rs->m_storer = std::make_unique<RowStorer>(*rs->m_storage, rs->m_fields, rs->m_inferred, firstColumns);
+    rs->m_secondStorer = std::make_unique<RowStorer>(*rs->m_storage, rs->m_fields, rs->m_inferred, secondColumns);
+    auto feed = std::make_shared<BlockFeed>();
+    feed->owner = rs.get();
+    rs->m_feed = feed;
+
+    QThreadPool::globalInstance()->start([feed, worker = std::move(worker), reads]() {
+        // Hands a block over; false when the recordset is gone.
+        const auto hand = [&feed](RowBlock &&block) {
+            std::lock_guard lock(feed->mutex);
+            if (!feed->owner)
+                return false;
+            feed->blocks.push_back(std::move(block));
+            feed->arrived.notify_all();
+            if (!feed->drainPosted) {
+                feed->drainPosted = true;
+                Recordset *owner = feed->owner;
+                QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
+            }
+            return true;
+        };
+        QString error;
+        try {
+            worker([&](sqlite3_stmt *statement) {
+                // A small first block, for a first screen at once; then larger ones.
+                int blockRows = 128;
+                RowBlock block;
+                int rc = SQLITE_ROW;
+                while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+                    copyRow(statement, reads, block);
+                    if (block.rows < blockRows)
+                        continue;
+                    if (!hand(std::move(block)))
+                        return;
+                    block = RowBlock();
+                    blockRows = 4096;
+                }
+                if (rc != SQLITE_DONE)
+                    error = QStringLiteral("Reading the query's rows failed: %1")
+                                .arg(QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(statement))));
+                else if (block.rows > 0)
+                    hand(std::move(block));
+            });
+        } catch (const std::exception &e) {
+            error = errorMessage(e);
+        }
+        std::lock_guard lock(feed->mutex);
+        feed->done = true;
+        feed->error = error;
+        feed->arrived.notify_all();
+        if (feed->owner && !feed->drainPosted) {
+            feed->drainPosted = true;
+            Recordset *owner = feed->owner;
+            QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
+        }
+    });
+    return rs;
+}
+
+Recordset::~Recordset()
+{
+    if (m_feed) {
+        // The worker stops at its next block.
+        std::lock_guard lock(m_feed->mutex);
+        m_feed->owner = nullptr;
+    }
+}
+
+void Recordset::drain(int budgetMs)
+{
+    if (!m_loading || !m_feed)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    bool done = false;
+    QString error;
+    for (;;) {
+        RowBlock block;
+        {
+            std::lock_guard lock(m_feed->mutex);
+            if (m_feed->blocks.empty()) {
+                m_feed->drainPosted = false;
+                done = m_feed->done;
+                error = m_feed->error;
+                break;
+            }
+            if (budgetMs > 0 && clock.elapsed() >= budgetMs) {
+                // More is waiting: taken in after the events that came meanwhile.
+                m_feed->drainPosted = true;
+                QMetaObject::invokeMethod(this, [this, budgetMs]() { drain(budgetMs); }, Qt::QueuedConnection);
+                break;
+            }
+            block = std::move(m_feed->blocks.front());
+            m_feed->blocks.pop_front();
+        }
+        const int before = m_storage->rows;
+        if (block.rows >= 1024) {
+            // Half the columns stored on another thread meanwhile.
+            QFuture<void> other = QtFuture::makeReadyFuture().then(concurrency::immediatePool(),
+                                                                   [this, &block]() { m_secondStorer->store(block); });
+            m_storer->store(block);
+            other.waitForFinished();
+        } else {
+            m_storer->store(block);
+            m_secondStorer->store(block);
+        }
+        const int after = m_storer->rows();
+        m_storage->rows = after;
+        std::vector<int> shown;
+        for (int raw = before; raw < after; ++raw) {
+            m_queryOrder.push_back(raw);
+            m_order.push_back(raw);
+            if (!m_filterRoot || matches(*m_filterRoot, raw))
+                shown.push_back(raw);
+        }
+        if (!shown.empty()) {
+            const int first = recordCount();
+            Q_EMIT rowsAboutToBeAppended(first, first + static_cast<int>(shown.size()) - 1);
+            m_visible.insert(m_visible.end(), shown.begin(), shown.end());
+            Q_EMIT rowsAppended();
+            if (m_current < 0)
+                setCurrentRow(0);
+        }
+    }
+    if (!done)
+        return;
+    m_loading = false;
+    m_loadError = error;
+    m_storer.reset();
+    m_secondStorer.reset();
+    m_feed.reset();
+    settleColumns();
+    if (!m_loadOrder.empty() && error.isEmpty()) {
+        // Still on the first row: the first row of the query's order (not the same record).
+        const bool atTop = m_current <= 0;
+        orderAsQuery(m_loadOrder);
+        if (atTop)
+            first();
+    }
+    Q_EMIT loaded();
+}
+
+void Recordset::waitUntilLoaded()
+{
+    while (m_loading) {
+        {
+            std::unique_lock lock(m_feed->mutex);
+            m_feed->arrived.wait(lock, [this]() { return !m_feed->blocks.empty() || m_feed->done; });
+        }
+        drain(0);
+    }
+    if (!m_loadError.isEmpty())
+        throw DataError(DataErrorKind::SqlError, m_loadError);
 }
 
 int Recordset::fieldCount() const
@@ -898,6 +1115,7 @@ QVariant Recordset::fieldValue(const QString &name) const
 
 bool Recordset::setSort(const QString &sortText)
 {
+    waitUntilLoaded();
     std::vector<SortKey> keys;
     const QStringList parts = sortText.split(QLatin1Char(','), Qt::SkipEmptyParts);
     for (const QString &rawPart : parts) {
@@ -1042,6 +1260,7 @@ bool Recordset::matches(const CompiledFilterNode &node, int raw) const
 
 void Recordset::setFilter(const QString &filterText)
 {
+    waitUntilLoaded();
     std::unique_ptr<CompiledFilterNode> compiled;
     if (!filterText.trimmed().isEmpty()) {
         const std::unique_ptr<FilterNode> tree = parseFilter(filterText);
@@ -1134,6 +1353,7 @@ void Recordset::setFilter(const QString &filterText)
 
 bool Recordset::locate(const QString &fieldName, const QString &sought, LocateMode mode)
 {
+    waitUntilLoaded();
     const int index = fieldIndex(fieldName);
     if (index < 0)
         throw DataError(DataErrorKind::SqlError, QStringLiteral("The recordset has no field named %1.").arg(fieldName));

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct sqlite3_stmt;
 
 namespace data {
 
+struct BlockFeed;
 struct CompiledFilterNode;
 class RecordsetStorage;
+class RowStorer;
 
 /// How Recordset::locate() compares.
 enum class LocateMode {
@@ -38,6 +41,30 @@ public:
     /// Throws DataError (SqlError) when stepping fails.
     static std::unique_ptr<Recordset> fromStatement(sqlite3_stmt *statement);
     ~Recordset() override;
+
+    /// One key of an order: a field and its direction.
+    struct SortKey {
+        int field = -1;
+        bool descending = false;
+    };
+    /// Runs `read` with a statement to read; called on a worker thread, it prepares the
+    /// statement on a connection of its own and calls `read` with it (already bound).
+    using WorkerStatement = std::function<void(const std::function<void(sqlite3_stmt *)> &read)>;
+    /// A recordset whose rows are read on a worker thread and arrive in blocks while the
+    /// program runs (rowsAboutToBeAppended / rowsAppended), the first block small so that a
+    /// grid can show a first screen at once. `describe` (prepared like the worker's
+    /// statement, not stepped) gives the fields. When every row is in, the rows are put in
+    /// `order` (the query's ORDER BY, done here) and loaded() is emitted. Sorting,
+    /// filtering and locating wait for the rest of the rows first.
+    static std::unique_ptr<Recordset> readInBlocks(sqlite3_stmt *describe, WorkerStatement worker,
+                                                   std::vector<SortKey> order = {});
+    /// Whether rows are still arriving.
+    bool isLoading() const { return m_loading; }
+    /// Takes in the rest of the rows, waiting for the worker (at once when none arrive).
+    /// Throws DataError (SqlError) when reading them failed.
+    void waitUntilLoaded();
+    /// Why reading the rows failed; empty when it did not (or has not finished).
+    const QString &loadError() const { return m_loadError; }
 
     // --- fields ---
     int fieldCount() const;
@@ -87,11 +114,6 @@ public:
     /// a memo or binary field; throws DataError (SqlError) for an unknown field or text
     /// that cannot be read.
     bool setSort(const QString &sortText);
-    /// One key of an order: a field and its direction.
-    struct SortKey {
-        int field = -1;
-        bool descending = false;
-    };
     /// Orders the rows by `keys` as setSort() would and makes that the query's own order, for
     /// the database that orders a query's rows here instead of in SQL. False (nothing
     /// changed) for a field that cannot be sorted.
@@ -118,9 +140,21 @@ Q_SIGNALS:
     void reordered();
     /// The current row changed.
     void currentChanged(int row);
+    /// Before and after rows `first` .. `last` (positions under sort and filter) are added at
+    /// the end while the recordset loads.
+    void rowsAboutToBeAppended(int first, int last);
+    void rowsAppended();
+    /// Every row is in (or reading them failed: see loadError()).
+    void loaded();
 
 private:
     Recordset();
+    /// Makes the fields of `statement`'s columns and readies their storage.
+    void describe(sqlite3_stmt *statement);
+    /// Settles the types of columns known only from their values once every row is in.
+    void settleColumns();
+    /// Takes in the blocks the worker has read, for about `budgetMs` (0: all there are).
+    void drain(int budgetMs);
     void sortBy(const std::vector<SortKey> &keys, const QString &sortText);
     void rebuildVisible();
     bool matches(const CompiledFilterNode &node, int rawRow) const;
@@ -134,6 +168,16 @@ private:
     QString m_sortText;
     QString m_filterText;
     std::unique_ptr<CompiledFilterNode> m_filterRoot;
+    // How the columns are read from a statement.
+    std::vector<bool> m_inferred;
+    std::vector<quint8> m_reads;
+    // Loading in blocks.
+    bool m_loading = false;
+    QString m_loadError;
+    std::shared_ptr<BlockFeed> m_feed;
+    std::unique_ptr<RowStorer> m_storer;       ///< half the columns
+    std::unique_ptr<RowStorer> m_secondStorer; ///< the other half
+    std::vector<SortKey> m_loadOrder;
 };
 
 } // namespace data

@@ -6,6 +6,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace data {
 
 namespace {
@@ -17,6 +19,29 @@ QString quotedIfComma(QString text)
     if (text.contains(QLatin1Char(',')))
         return QLatin1Char('"') + text + QLatin1Char('"');
     return text;
+}
+
+/// Appends `text` as a cell, in Windows-1252: double quotes become single quotes, CR and LF
+/// spaces, and the whole is wrapped in double quotes when it holds a comma. One pass, no copy.
+void appendCell(QByteArray &out, const QString &text)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    const bool comma = std::find(p, p + n, u',') != p + n;
+    if (comma)
+        out += '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = p[i];
+        if (u < 0x80) {
+            out += u == u'"' ? '\'' : (u == u'\r' || u == u'\n') ? ' ' : static_cast<char>(u);
+        } else if (u >= 0xA0 && u <= 0xFF) {
+            out += static_cast<char>(u);
+        } else {
+            out += ansi::toAnsi(QString(QChar(u))); // the few characters above, or "?"
+        }
+    }
+    if (comma)
+        out += '"';
 }
 
 DataError writeFailed(const QString &path, const QString &reason)
@@ -62,19 +87,18 @@ bool writeRecordsetCsv(const Recordset &recordset, const std::vector<CsvColumn> 
     const auto flush = [&]() {
         if (file.write(buffer) != buffer.size())
             throw writeFailed(path, file.errorString());
-        buffer.clear();
+        buffer.resize(0); // the memory stays for the next rows
     };
     const int total = recordset.recordCount();
+    buffer.reserve(1 << 20);
     for (int row = 0; row < total; ++row) {
-        line.clear();
         for (size_t k = 0; k < columns.size(); ++k) {
             if (k > 0)
-                line += QLatin1Char(',');
+                buffer += ',';
             const int f = columns[k].field;
-            line += csvCell(memo[k] ? recordset.text(row, f) : recordset.displayText(row, f));
+            appendCell(buffer, memo[k] ? recordset.text(row, f) : recordset.displayText(row, f));
         }
-        line += QLatin1String("\r\n");
-        buffer += ansi::toAnsi(line);
+        buffer += "\r\n";
         if ((row + 1) % kProgressRows == 0) {
             flush();
             if (progress && !progress(row + 1, total))

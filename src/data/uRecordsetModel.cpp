@@ -17,6 +17,9 @@ void RecordsetModel::follow()
 {
     connect(m_recordset.data(), &Recordset::aboutToReorder, this, [this]() { beginResetModel(); });
     connect(m_recordset.data(), &Recordset::reordered, this, [this]() { endResetModel(); });
+    connect(m_recordset.data(), &Recordset::rowsAboutToBeAppended, this,
+            [this](int first, int last) { beginInsertRows({}, first, last); });
+    connect(m_recordset.data(), &Recordset::rowsAppended, this, [this]() { endInsertRows(); });
     connect(m_recordset.data(), &QObject::destroyed, this, [this]() {
         beginResetModel();
         endResetModel();

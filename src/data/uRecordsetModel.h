@@ -4,7 +4,7 @@
 // filter, one column per field. Headers are the fields' display labels; cells show the
 // display text (memo preview, the caller's hooks). Qt::UserRole gives the raw value,
 // Qt::ToolTipRole the full text of a memo. The model follows the recordset's sorting and
-// filtering, and empties itself when the recordset is destroyed (a query closed under it).
+// filtering, takes rows in as a recordset that loads in blocks receives them, and empties itself when the recordset is destroyed (a query closed under it).
 
 #include "data/uRecordset.h"
 

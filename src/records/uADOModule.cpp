@@ -229,19 +229,19 @@ void TADOModule::applyFields(data::Recordset &rows, const std::vector<TPersisten
     }
 }
 
-data::Recordset &TADOModule::openAllFinds()
+data::Recordset &TADOModule::openAllFinds(bool inBlocks)
 {
     const bool wasOpen = ADOAllFinds.isOpen();
-    data::Recordset &rows = ADOAllFinds.open();
+    data::Recordset &rows = inBlocks ? ADOAllFinds.openInBlocks() : ADOAllFinds.open();
     if (!wasOpen)
         applyFields(rows, allFindsFields());
     return rows;
 }
 
-data::Recordset &TADOModule::openAllSamples()
+data::Recordset &TADOModule::openAllSamples(bool inBlocks)
 {
     const bool wasOpen = ADOAllSamples.isOpen();
-    data::Recordset &rows = ADOAllSamples.open();
+    data::Recordset &rows = inBlocks ? ADOAllSamples.openInBlocks() : ADOAllSamples.open();
     if (!wasOpen)
         applyFields(rows, allSamplesFields());
     return rows;

@@ -76,8 +76,9 @@ public:
     static const std::vector<TPersistentField> &allFindsFields();
     static const std::vector<TPersistentField> &allSamplesFields();
     /// Opens ADOAllFinds / ADOAllSamples (unless open) and gives its fields their titles and widths.
-    data::Recordset &openAllFinds();
-    data::Recordset &openAllSamples();
+    /// With `inBlocks` the rows arrive in blocks while the program runs (the browsers).
+    data::Recordset &openAllFinds(bool inBlocks = false);
+    data::Recordset &openAllSamples(bool inBlocks = false);
     /// Gives the fields of `rows` named in `fields` their titles and widths.
     static void applyFields(data::Recordset &rows, const std::vector<TPersistentField> &fields);
 

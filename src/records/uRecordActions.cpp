@@ -80,7 +80,7 @@ void TRecordActions::aFindsExecute()
 {
     if (m_finds || !m_module || !m_session.isOpen())
         return;
-    m_module->openAllFinds();
+    m_module->openAllFinds(true);
     m_finds = openBrowser(m_module->ADOAllFinds, QStringLiteral("Browsing Finds"), aFinds);
 }
 
@@ -88,7 +88,7 @@ void TRecordActions::aSamplesExecute()
 {
     if (m_samples || !m_module || !m_session.isOpen())
         return;
-    m_module->openAllSamples();
+    m_module->openAllSamples(true);
     m_samples = openBrowser(m_module->ADOAllSamples, QStringLiteral("Browsing Environmental Samples"), aSamples);
 }
 

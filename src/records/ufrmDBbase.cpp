@@ -303,6 +303,13 @@ void TfrmDBBase::bindModel()
         syncGridToCursor();
         updateStatus();
     });
+    // Rows of a recordset that loads in blocks arrive while the grid shows.
+    connect(&rs, &data::Recordset::rowsAppended, this, &TfrmDBBase::updateStatus);
+    connect(&rs, &data::Recordset::loaded, this, [this]() {
+        updateStatus();
+        if (m_recordset && !m_recordset->loadError().isEmpty())
+            showMessage(QMessageBox::Critical, m_recordset->loadError());
+    });
     connect(&rs, &QObject::destroyed, this, [this]() {
         updateActions();
         updateStatus();
@@ -446,7 +453,7 @@ void TfrmDBBase::showEvent(QShowEvent *event)
     if (m_query && !m_recordset) {
         try {
             OverrideCursor wait;
-            setDataSource(m_query->open());
+            setDataSource(m_query->openInBlocks());
         } catch (const std::exception &e) {
             showMessage(QMessageBox::Critical, errorMessage(e));
         }
@@ -628,8 +635,9 @@ void TfrmDBBase::aFindExecute()
         return;
     data::Recordset &rs = *m_recordset;
     bool found = false;
-    {
+    try {
         OverrideCursor wait;
+        rs.waitUntilLoaded();
         if (match == 0 || match == 1) {
             found = rs.locate(fieldName, sought, match == 0 ? data::LocateMode::WholeField : data::LocateMode::StartOfField);
         } else {
@@ -652,6 +660,9 @@ void TfrmDBBase::aFindExecute()
             if (!found && count > 0)
                 rs.last();
         }
+    } catch (const std::exception &e) {
+        showMessage(QMessageBox::Critical, errorMessage(e));
+        return;
     }
     if (!found)
         showMessage(QMessageBox::Information, QStringLiteral("The value ") + sought + QStringLiteral(" was not found in ") + fieldName);
@@ -683,6 +694,10 @@ bool TfrmDBBase::exportCsv(const QString &path)
 {
     if (!m_recordset)
         return false;
+    {
+        OverrideCursor wait;
+        m_recordset->waitUntilLoaded(); // every row of the query is written
+    }
     std::vector<data::CsvColumn> columns;
     const QHeaderView *titles = dbgMain->horizontalHeader();
     for (int v = 0; v < titles->count(); ++v) {
@@ -750,6 +765,7 @@ void TfrmDBBase::aExportExecute()
         case browserrows::ExportKind::Xml: {
             {
                 OverrideCursor wait;
+                m_recordset->waitUntilLoaded();
                 browserrows::exportRows(*m_recordset, {}, path);
             }
             showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + path);

@@ -41,3 +41,61 @@ TEST(RecordsetModel, ShowsLabelsAndDisplayTextsAndFollowsTheRecordset)
     EXPECT_EQ(resets.count(), 2);
     EXPECT_FALSE(model.data(model.index(5, number)).isValid());
 }
+
+TEST(RecordsetModel, TakesInTheRowsOfARecordsetThatLoadsInBlocks)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("site.sqlite"));
+    ASSERT_TRUE(datatest::makeExcavationCopy(path));
+    // Enough finds for several blocks, stored against the query's order (by deposit).
+    ASSERT_TRUE(datatest::execSql(path, {QStringLiteral(
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 9000) "
+        "INSERT INTO FindsSummaries (SourceRecID, \"Object Number\", Deposit, Material) "
+        "SELECT 100 + k, 20000 + k, 9000 - k, 'Bulk' FROM n")}));
+    AttributeDatabase db;
+    db.openCopy(path);
+    const std::unique_ptr<Recordset> whole = db.openRecordset(datatest::allFindsSql());
+
+    std::shared_ptr<Recordset> blocks = db.openRecordsetInBlocks(datatest::allFindsSql());
+    blocks->fieldByName(QStringLiteral("FabricGroup")).setDisplayLabel(QStringLiteral("Fabric Group"));
+    RecordsetModel model(blocks);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy loaded(blocks.get(), &Recordset::loaded);
+    EXPECT_TRUE(blocks->isLoading());
+    EXPECT_EQ(model.columnCount(), whole->fieldCount());
+    // The rows arrive while the events run, the first block small.
+    ASSERT_TRUE(loaded.wait(20000));
+    EXPECT_FALSE(blocks->isLoading());
+    EXPECT_GE(inserted.size(), 3);
+    ASSERT_FALSE(inserted.isEmpty());
+    EXPECT_LE(inserted.first().at(2).toInt() - inserted.first().at(1).toInt() + 1, 128);
+    // In the end the same rows in the query's order, with the display settings kept.
+    ASSERT_EQ(model.rowCount(), whole->recordCount());
+    for (int row = 0; row < whole->recordCount(); row += 97) {
+        for (int f = 0; f < whole->fieldCount(); ++f)
+            ASSERT_EQ(blocks->value(row, f), whole->value(row, f)) << row << " " << f;
+    }
+    EXPECT_EQ(model.headerData(blocks->fieldIndex(QStringLiteral("FabricGroup")), Qt::Horizontal).toString(),
+              QStringLiteral("Fabric Group"));
+
+    // With an index on the key, SQLite reads the rows in order: nothing is reordered at the end.
+    ASSERT_TRUE(datatest::execSql(path, {QStringLiteral("CREATE INDEX FindsByDeposit ON FindsSummaries (Deposit)")}));
+    db.openCopy(path);
+    std::unique_ptr<Recordset> indexed = db.openRecordsetInBlocks(datatest::allFindsSql());
+    QSignalSpy reordered(indexed.get(), &Recordset::reordered);
+    indexed->waitUntilLoaded();
+    EXPECT_TRUE(reordered.isEmpty());
+    ASSERT_EQ(indexed->recordCount(), whole->recordCount());
+    for (int row = 0; row < whole->recordCount(); row += 89)
+        ASSERT_EQ(indexed->value(row, 0), whole->value(row, 0)) << row;
+
+    // Sorting or filtering while rows arrive waits for them; a recordset dropped while loading
+    // stops its reader.
+    std::unique_ptr<Recordset> sorted = db.openRecordsetInBlocks(datatest::allFindsSql());
+    sorted->setFilter(QStringLiteral("[Material]='Bulk'"));
+    EXPECT_FALSE(sorted->isLoading());
+    EXPECT_EQ(sorted->recordCount(), 9000);
+    for (int k = 0; k < 5; ++k)
+        db.openRecordsetInBlocks(datatest::allFindsSql()).reset();
+    EXPECT_THROW(db.openRecordsetInBlocks(QStringLiteral("SELECT * FROM NoSuchTable")), DataError);
+}

@@ -74,6 +74,21 @@ protected:
         const QPoint at(titles->sectionViewportPosition(logical) + titles->sectionSize(logical) / 2, titles->height() / 2);
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, at);
     }
+    /// Drags the title of field `name` to the far left, as a user moves a column.
+    void dragTitleToFront(const char *name)
+    {
+        QHeaderView *titles = grid->horizontalHeader();
+        const int logical = field(name);
+        const int y = titles->height() / 2;
+        const QPoint from(titles->sectionViewportPosition(logical) + titles->sectionSize(logical) / 2, y);
+        const QPoint to(titles->sectionViewportPosition(titles->logicalIndex(0)) + 5, y);
+        QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), titles->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(titles->viewport(), &move);
+        QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
     /// Clicks the cell of row `row` (as shown) in the column of field `name`.
     void clickCell(int row, const char *name)
     {
@@ -118,7 +133,7 @@ protected:
     }
 
     FindsTable table;
-    TfrmDBBase *browser = nullptr;
+    QPointer<TfrmDBBase> browser; // a closed browser frees itself
     QTableView *grid = nullptr;
     QStringList messages;
 };
@@ -277,18 +292,8 @@ TEST_F(Browser, TitleClicksSortAscendingThenDescendingAndAMemoTitleDoesNothing)
 
 TEST_F(Browser, ADraggedColumnIsNoTitleClick)
 {
-    QHeaderView *titles = grid->horizontalHeader();
-    const int weight = field("Weight");
-    const int y = titles->height() / 2;
-    const QPoint from(titles->sectionViewportPosition(weight) + titles->sectionSize(weight) / 2, y);
-    const QPoint to(titles->sectionViewportPosition(0) + 5, y);
-    QTest::mousePress(titles->viewport(), Qt::LeftButton, {}, from);
-    QMouseEvent move(QEvent::MouseMove, QPointF(to), titles->viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(titles->viewport(), &move);
-    QTest::mouseRelease(titles->viewport(), Qt::LeftButton, {}, to);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(titles->visualIndex(weight), 0);
+    dragTitleToFront("Weight");
+    EXPECT_EQ(grid->horizontalHeader()->visualIndex(field("Weight")), 0);
     EXPECT_EQ(rows().sort(), QString());
     clickTitle("Weight"); // the next click sorts
     EXPECT_EQ(rows().sort(), QStringLiteral("[Weight] ASC"));
@@ -303,8 +308,8 @@ TEST_F(Browser, FiltersOnTheSelectedCellWithTheExactTexts)
     EXPECT_EQ(status(0), QStringLiteral("2 records (filtered)"));
     EXPECT_EQ(status(1), QStringLiteral("FILTER: On"));
 
-    popupCommand(1, "Context Number", browser->aFilterExclude); // bone, 1300
-    EXPECT_EQ(rows().filter(), QStringLiteral("((([Material]='Bone'))) And (([Context Number]<>1300))"));
+    popupCommand(0, "Context Number", browser->aFilterExclude); // Bone, 1234
+    EXPECT_EQ(rows().filter(), QStringLiteral("((([Material]='Bone'))) And (([Context Number]<>1234))"));
     EXPECT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(status(0), QStringLiteral("1 records (filtered)"));
 
@@ -413,9 +418,9 @@ TEST_F(Browser, ADoubleClickOnAMemoShowsItsFullText)
 TEST_F(Browser, ExportsTheShownRowsAsCsvInTheGridsColumnOrder)
 {
     testsupport::TempDir dir;
+    dragTitleToFront("Object");
     clickTitle("SourceRecID");
-    clickTitle("SourceRecID"); // descending: 4, 3, 2, 1
-    grid->horizontalHeader()->moveSection(grid->horizontalHeader()->visualIndex(field("Object")), 0);
+    clickTitle("SourceRecID"); // descending: 4, 3, 2, 1; the column order stays
     const QString path = dir.filePath(QStringLiteral("finds"));
     exportTo(path); // typed without extension: the selected type's
     ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + path + QStringLiteral(".CSV")});
@@ -468,6 +473,26 @@ TEST_F(LargeBrowser, EscCancelsACsvExportAndLeavesNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(browser->isExporting());
     EXPECT_TRUE(browser->aFilter->isEnabled());
+}
+
+TEST_F(LargeBrowser, ClosingTheBrowserDuringAnExportCancelsItThenCloses)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.csv"));
+    whenModal([this, path](QWidget *modal) {
+        // The user closes the window while the export writes.
+        QMetaObject::invokeMethod(browser, &QWidget::close, Qt::QueuedConnection);
+        typeFileName(modal, path);
+    });
+    clickButton(browser->aExport);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(messages.isEmpty());
+    // Then it closes and frees itself.
+    for (int k = 0; k < 100 && browser; ++k) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(browser);
 }
 
 // -- the main window's commands ---------------------------------------------------------------
