@@ -5,6 +5,7 @@
 #include "records/uFindDialog.h"
 
 #include "data/uAttributeDatabase.h"
+#include "uikit/uHelpContext.h"
 #include "data/uDataError.h"
 #include "data/uRecordset.h"
 #include "data/uRecordsetModel.h"
@@ -95,6 +96,7 @@ TfrmDBBase::~TfrmDBBase()
 void TfrmDBBase::build()
 {
     setObjectName(QStringLiteral("frmDBBase"));
+    help::setHelpContext(this, help::RecordBrowser);
     setFont(QFont(QStringLiteral("Arial"), 8));
     if (!isEmbedded())
         resize(647, 510);
@@ -487,7 +489,10 @@ bool TfrmDBBase::eventFilter(QObject *watched, QEvent *event)
             m_gridPointer = false;
         break;
     case QEvent::Wheel:
-        if (m_gridPointer && watched->isWidgetType()) {
+        // Only a turn over the grid itself: the flag may have been set from outside (the record
+        // window sets it when its finds tab shows) with the pointer elsewhere, and a wheel over
+        // the map or another window stays theirs.
+        if (m_gridPointer && watched->isWidgetType() && (watched == dbgMain || dbgMain->isAncestorOf(static_cast<QWidget *>(watched)))) {
             // The wheel pages through the grid: the turn becomes a Page Up or Page Down key
             // for the focused control.
             const auto *wheel = static_cast<QWheelEvent *>(event);

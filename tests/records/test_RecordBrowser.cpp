@@ -233,13 +233,21 @@ TEST(RecordBrowserEmbedded, TheGridPointerFlagTurnsTheWheelIntoPageKeysForTheFoc
     };
     browser->setGridPointer(true);
     EXPECT_TRUE(browser->gridPointer());
-    wheel(other, -120); // over another control: the grid has the focus and pages down
+    // Over another control the wheel stays that control's, even with the flag set from outside.
+    wheel(other, -120);
+    EXPECT_EQ(rows.currentRow(), 0);
+    wheel(grid->viewport(), -120); // over the grid: Page Down for the focused control
     const int paged = rows.currentRow();
     EXPECT_GT(paged, 3);
     wheel(grid->viewport(), -120);
     EXPECT_GT(rows.currentRow(), paged);
     wheel(grid->viewport(), 120);
     EXPECT_EQ(rows.currentRow(), paged);
+    // With the focus elsewhere the key goes to the focused control, not to the grid.
+    other->setFocus();
+    wheel(grid->viewport(), -120);
+    EXPECT_EQ(rows.currentRow(), paged);
+    grid->setFocus();
 
     browser->setGridPointer(false);
     wheel(other, -120);
