@@ -1,7 +1,6 @@
 // `delvescope --register FOLDER`: the program's three outcomes, run as a user runs it.
 #include "support/TestSupport.h"
 
-#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -15,16 +14,13 @@ struct RunResult {
 
 RunResult runRegister(const QString &dataHome, const QString &folder)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_DATA_HOME", dataHome);
     // No display is needed to register.
     environment.remove("QT_QPA_PLATFORM");
     environment.remove("DISPLAY");
-    process.setProcessEnvironment(environment);
-    process.start(testsupport::builtProgram("delvescope"), {"--register", folder});
-    process.waitForFinished(60000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+    const testsupport::ProgramRun run = testsupport::runBuiltProgram("delvescope", {"--register", folder}, environment);
+    return {run.code, run.out + run.err};
 }
 
 } // namespace

@@ -6,29 +6,13 @@
 #include "data/uRecordset.h"
 #include "data/uRecordsetXml.h"
 
-#include <QProcess>
-
 using recordstest::SampleSession;
 
 namespace {
 
-struct GridRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-GridRun grid(const QStringList &args)
+testsupport::ProgramRun grid(const QStringList &args)
 {
-    QProcess process;
-    process.start(testsupport::builtProgram("delvescope-cli"), QStringList{"grid"} + args);
-    GridRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testsupport::runBuiltProgram("delvescope-cli", QStringList{"grid"} + args);
 }
 
 } // namespace
@@ -40,7 +24,7 @@ TEST_F(SampleSession, CommandLineGridWritesWhatTheBrowserExports)
     for (const char *name : {"finds.csv", "finds.xml"}) {
         SCOPED_TRACE(name);
         const QString cliFile = dir.filePath(QStringLiteral("cli-") + QString::fromLatin1(name));
-        const GridRun run = grid({session.projectFile(), "finds", "--filter", filter, "--sort", "Object Number:desc", "--out", cliFile});
+        const testsupport::ProgramRun run = grid({session.projectFile(), "finds", "--filter", filter, "--sort", "Object Number:desc", "--out", cliFile});
         ASSERT_EQ(run.code, 0) << run.err.toStdString();
 
         // The browser with the same filter and sort.
@@ -65,14 +49,14 @@ TEST_F(SampleSession, CommandLineGridWritesWhatTheBrowserExports)
 
     // What the browser refuses, the command refuses.
     const QString txt = dir.filePath(QStringLiteral("finds.txt"));
-    const GridRun refused = grid({session.projectFile(), "finds", "--out", txt});
+    const testsupport::ProgramRun refused = grid({session.projectFile(), "finds", "--out", txt});
     EXPECT_EQ(refused.code, 2);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("Unrecognized file extension: unable to carry out the requested export")));
     EXPECT_FALSE(QFile::exists(txt));
-    const GridRun memo = grid({session.projectFile(), "finds", "--sort", "FindDescription", "--out", dir.filePath("m.csv")});
+    const testsupport::ProgramRun memo = grid({session.projectFile(), "finds", "--sort", "FindDescription", "--out", dir.filePath("m.csv")});
     EXPECT_EQ(memo.code, 2);
     EXPECT_TRUE(memo.err.contains(QStringLiteral("memo")));
-    const GridRun samples = grid({session.projectFile(), "samples", "--sort", "Sample Number", "--out", dir.filePath("s.csv")});
+    const testsupport::ProgramRun samples = grid({session.projectFile(), "samples", "--sort", "Sample Number", "--out", dir.filePath("s.csv")});
     EXPECT_EQ(samples.code, 0) << samples.err.toStdString();
     EXPECT_TRUE(testsupport::readFile(dir.filePath("s.csv")).startsWith("Sample Number,Parent Sample,Context Number,"));
 }

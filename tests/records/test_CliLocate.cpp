@@ -1,7 +1,6 @@
 // delvescope-cli locate: the locate window's result list on the command line.
 #include "RecordsFixture.h"
 
-#include <QProcess>
 #include <QRegularExpression>
 
 using recordstest::SampleSession;
@@ -17,15 +16,8 @@ struct CliRun {
 /// Runs the command on `project` (the fixture's session has the dataset open, under its open name).
 CliRun locate(const QString &project, const QStringList &args)
 {
-    QProcess process;
-    process.start(testsupport::builtProgram("delvescope-cli"), QStringList{"locate", project} + args);
-    CliRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitCode();
-    run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const testsupport::ProgramRun run = testsupport::runBuiltProgram("delvescope-cli", QStringList{"locate", project} + args);
+    return {run.code, run.out.split('\n', Qt::SkipEmptyParts), run.err};
 }
 
 } // namespace

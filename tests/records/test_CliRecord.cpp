@@ -6,29 +6,14 @@
 #include "records/uFeatureNarrative.h"
 
 #include <QFile>
-#include <QProcess>
 
 using recordstest::SampleSession;
 
 namespace {
 
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CliRun record(const QStringList &args)
+testsupport::ProgramRun record(const QStringList &args)
 {
-    QProcess process;
-    process.start(testsupport::builtProgram("delvescope-cli"), QStringList{"record"} + args);
-    CliRun run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.code = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return testsupport::runBuiltProgram("delvescope-cli", QStringList{"record"} + args);
 }
 
 } // namespace
@@ -51,18 +36,18 @@ TEST_F(SampleSession, CommandLinePrintsTheWindowsNarrativeAndDrawsItsChart)
     module.ADOQuery1.close();
 
     const QString project = session.projectFile();
-    const CliRun rtf = record({project, QString::number(feature)});
+    const testsupport::ProgramRun rtf = record({project, QString::number(feature)});
     ASSERT_EQ(rtf.code, 0) << rtf.err.toStdString();
     EXPECT_EQ(rtf.out, document + "\n");
 
-    const CliRun text = record({project, QString::number(feature), "--format", "text"});
+    const testsupport::ProgramRun text = record({project, QString::number(feature), "--format", "text"});
     EXPECT_TRUE(text.out.startsWith("\nWhere possible deposits are ranked with upper most fills at the bottom of the page\n"));
     EXPECT_FALSE(text.out.contains("\\par"));
     EXPECT_TRUE(record({project, QString::number(feature), "--format", "html"}).out.contains("font-family:'Times New Roman'"));
 
     testsupport::TempDir dir;
     for (const QString name : {"chart.svg", "chart.png"}) {
-        const CliRun drawn = record({project, QString::number(feature), "--chart", dir.filePath(name)});
+        const testsupport::ProgramRun drawn = record({project, QString::number(feature), "--chart", dir.filePath(name)});
         ASSERT_EQ(drawn.code, 0) << drawn.err.toStdString();
         EXPECT_TRUE(drawn.err.contains(QStringLiteral("chart: %1 arrows").arg(arrows))) << drawn.err.toStdString();
         EXPECT_TRUE(testsupport::readFile(dir.filePath(name)).contains(name.endsWith("svg") ? "<svg" : "PNG")) << name.toStdString();
@@ -79,7 +64,7 @@ TEST_F(SampleSession, CommandLinePrintsTheWindowsNarrativeAndDrawsItsChart)
         {{dir.filePath("missing.ini"), "4"}, 1},
     };
     for (const auto &r : refused) {
-        const CliRun run = record(r.args);
+        const testsupport::ProgramRun run = record(r.args);
         EXPECT_EQ(run.code, r.code) << r.args.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty());
     }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,21 @@ QString builtProgram(const QString &name)
 {
     const QString binDir = qEnvironmentVariable("DELVESCOPE_BIN_DIR");
     return QDir(binDir).filePath(name);
+}
+
+ProgramRun runBuiltProgram(const QString &name, const QStringList &args, const QProcessEnvironment &environment)
+{
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.start(builtProgram(name), args);
+    ProgramRun run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.code = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
 }
 
 TempDir::TempDir()

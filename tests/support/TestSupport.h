@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -18,6 +19,16 @@ QString fixturePath(const QString &relative);
 
 /// Absolute path of a program built with the project (delvescope-sample, delvescope-cli).
 QString builtProgram(const QString &name);
+
+/// What a program run by runBuiltProgram() left: its exit code (-1 when it did not finish within
+/// a minute) and its standard output and error.
+struct ProgramRun {
+    int code = -1;
+    QString out;
+    QString err;
+};
+/// Runs the built program `name` with `args` and waits for it; `environment` empty: the test's own.
+ProgramRun runBuiltProgram(const QString &name, const QStringList &args, const QProcessEnvironment &environment = {});
 
 /// A fresh temporary folder, removed with the object. Fails the running test when it
 /// cannot be made.
