@@ -237,15 +237,24 @@ const std::vector<TScreenshotScene> &ScreenshotScenes()
          [](TfrmMainForm &window) { return grabbed(window); }},
         {"map", "the map alone", [](TfrmMainForm &) { return true; },
          [](TfrmMainForm &window) { return grabbed(*window.GIS); }},
-        {"categories", "the first three landscapes of the category tree shown on the map",
+        {"categories", "three landscapes of the category tree shown on the map, zoomed in",
          [](TfrmMainForm &window) {
              const QAbstractItemModel &model = window.treeModel();
              const QModelIndex landscapes = findCaption(model, QStringLiteral("Landscapes"));
              if (!landscapes.isValid() || model.rowCount(landscapes) == 0)
                  return false;
              window.VST1->expand(landscapes);
-             for (int row = 0; row < std::min(3, model.rowCount(landscapes)); ++row)
-                 window.thematicDisplay().VST1Click(model.index(row, 0, landscapes));
+             // The three landscapes most of the site's features lie in, as three clicks.
+             for (const char *caption : {"Peat fen", "Fen edge", "Gravel terrace"}) {
+                 const QModelIndex landscape = findCaption(model, QString::fromLatin1(caption), landscapes);
+                 if (!landscape.isValid())
+                     return false;
+                 window.thematicDisplay().VST1Click(landscape);
+             }
+             // Zoomed in (as a turn of the wheel would), where the features are large enough to
+             // show their colours.
+             window.GIS->zoomBy(2.0, QPointF(window.GIS->width() * 0.5, window.GIS->height() * 0.5));
+             window.GIS_Legend->expandAll();
              return true;
          },
          [](TfrmMainForm &window) { return grabbed(window); }},
@@ -260,20 +269,23 @@ const std::vector<TScreenshotScene> &ScreenshotScenes()
              return true;
          },
          [](TfrmMainForm &window) { return grabbed(*window.GIS); }},
-        {"locate", "the locate window having located feature 1",
+        {"locate", "the locate window having located a photographed ditch",
          [](TfrmMainForm &window) {
              window.recordActions().aMapLocate->trigger();
              QWidget *locate = locateWindow(window);
              if (!locate)
                  return false;
-             locate->move(window.geometry().topLeft() + QPoint(window.width() - locate->width() - 40, 120));
+             // Over the category tree, clear of the map.
+             locate->move(window.geometry().topLeft() + QPoint(40, 290));
              auto *number = locate->findChild<QLineEdit *>(QStringLiteral("txtSearchTerm"));
              auto *search = locate->findChild<QPushButton *>(QStringLiteral("cmdSearch"));
              auto *results = locate->findChild<QListWidget *>(QStringLiteral("lstResults"));
              auto *ok = locate->findChild<QPushButton *>(QStringLiteral("cmdOk"));
              if (!number || !search || !results || !ok)
                  return false;
-             number->setText(QStringLiteral("1"));
+             // A ditch, which shows with the ground round it (a posthole would fill the map).
+             const int feature = featureWithMostDatedFinds(window, QStringLiteral("Features.HasPhotos = True"));
+             number->setText(QString::number(feature > 0 ? feature : 1));
              search->click();
              if (results->count() == 0)
                  return false;
