@@ -40,6 +40,13 @@ SCENES=(
   "export export"
 )
 
+for name in "$@"; do
+  if ! printf '%s\n' "${SCENES[@]}" | grep -q "^$name "; then
+    echo "no picture is named $name; the pictures are: $(printf '%s\n' "${SCENES[@]}" | cut -d' ' -f1 | tr '\n' ' ')" >&2
+    exit 1
+  fi
+done
+
 for program in delvescope delvescope-sample; do
   if [ ! -x "$bin/$program" ]; then
     echo "$bin/$program is missing: build it first (cmake --build $build --target delvescope delvescope-sample)" >&2
