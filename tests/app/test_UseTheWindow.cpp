@@ -1,5 +1,6 @@
 // The main window on the sample dataset, used the way a user uses it: clicks, drags, wheel
 // turns and keys on its controls.
+#include "app/uScreenshotScenes.h"
 #include "app/uTrenchmap.h"
 #include "common/uPlatformFolders.h"
 #include "engine/GisLayerVector.h"
@@ -20,10 +21,13 @@
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QMap>
 #include <QMenu>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -60,7 +64,9 @@ public:
         s_dir = nullptr;
     }
 
-    void SetUp() override
+    void SetUp() override { openWindow(); }
+    /// A new main window on the sample dataset, drawn.
+    void openWindow()
     {
         window = std::make_unique<TfrmMainForm>(session, database);
         window->setMessageSink([this](const QString &text, bool) { messages << text; });
@@ -477,4 +483,51 @@ TEST_F(UseTheWindow, ARecordWindowsPhotographsButtonOpensTheImageWindow)
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     session.close();
     EXPECT_TRUE(window->imageWindows().windows().isEmpty());
+}
+
+TEST_F(UseTheWindow, EveryHelpPictureSceneOpensItsWindow)
+{
+    // The scenes of the help's pictures reach their windows through the main window's commands
+    // and controls by name: one that no longer can shows here, not only when the pictures are
+    // made again. A modal window is pictured and closed while it waits for the user.
+    const QMap<QString, QString> modalWindows = {{"legend-filter", "TfrmLegendFilter"},
+                                                 {"landscapes-filter", "TLegendFilterLandscapes"},
+                                                 {"display-properties", "TfrmDisplayProperties"},
+                                                 {"export", "TfrmExportLayer"},
+                                                 {"about", "TfrmAbout"}};
+    for (const TScreenshotScene &scene : ScreenshotScenes()) {
+        const QString name = QString::fromLatin1(scene.name);
+        // Its Open Project dialog needs a second dataset installed.
+        if (name == "open-project")
+            continue;
+        SCOPED_TRACE(scene.name);
+        QString modal;
+        QImage picture;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&]() {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            modal = QString::fromLatin1(dialog->metaObject()->className());
+            picture = scene.picture(*window);
+            dialog->reject();
+        });
+        watch.start(20);
+        ASSERT_TRUE(scene.prepare(*window)) << messages.join('\n').toStdString();
+        ASSERT_TRUE(drawn());
+        QTest::qWait(50);
+        watch.stop();
+        if (modalWindows.contains(name)) {
+            EXPECT_EQ(modal, modalWindows.value(name));
+        } else {
+            EXPECT_TRUE(modal.isEmpty()) << modal.toStdString();
+            picture = scene.picture(*window);
+        }
+        EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        // The next scene starts from the window as the dataset opened.
+        window.reset();
+        session.close();
+        openWindow();
+    }
 }
