@@ -6,9 +6,34 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <vector>
+
+/// The middle of some measurements (0 when there are none).
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+/// What a benchmark on a sample dataset runs with; call it before making the application: no
+/// display, no GDAL side files, and (where the benchmark was given the build's program folder)
+/// the database reader built with it.
+inline void setBenchEnvironment()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("GDAL_PAM_ENABLED", "NO");
+#ifdef DELVESCOPE_BUILT_BIN_DIR
+    if (qEnvironmentVariableIsEmpty("DELVESCOPE_MDB_IMPORT"))
+        qputenv("DELVESCOPE_MDB_IMPORT", DELVESCOPE_BUILT_BIN_DIR "/delvescope-mdb-import");
+#endif
+}
 
 struct SampleBenchArgs {
     int runs;

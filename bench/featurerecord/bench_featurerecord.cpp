@@ -23,20 +23,11 @@
 
 namespace {
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
-    if (qEnvironmentVariableIsEmpty("DELVESCOPE_MDB_IMPORT"))
-        qputenv("DELVESCOPE_MDB_IMPORT", DELVESCOPE_BUILT_BIN_DIR "/delvescope-mdb-import");
+    setBenchEnvironment();
     QApplication app(argc, argv);
     const auto args = readSampleBenchArgs(app.arguments(), "bench_featurerecord", 21);
     if (!args)

@@ -32,12 +32,6 @@
 
 namespace {
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 template <typename F>
 double timeMs(F &&step)
 {
@@ -64,8 +58,7 @@ double drawMs(const gis::GisMap &map, const gis::GisPaintHookTable *hooks)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
+    setBenchEnvironment();
     QApplication app(argc, argv);
     const auto args = readSampleBenchArgs(app.arguments(), "bench_display", 5);
     if (!args)

@@ -31,12 +31,6 @@ namespace {
 
 const QSize kSize(1280, 800);
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct Draw {
     double ms = 0;
     std::vector<QRectF> labels;
@@ -76,8 +70,7 @@ int overlaps(std::vector<QRectF> boxes)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
+    setBenchEnvironment();
     QApplication app(argc, argv);
     const auto args = readSampleBenchArgs(app.arguments(), "bench_labels", 5);
     if (!args)

@@ -36,12 +36,6 @@
 
 namespace {
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 double ms(const QElapsedTimer &clock)
 {
     return clock.nsecsElapsed() / 1e6;
@@ -51,10 +45,7 @@ double ms(const QElapsedTimer &clock)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
-    if (qEnvironmentVariableIsEmpty("DELVESCOPE_MDB_IMPORT"))
-        qputenv("DELVESCOPE_MDB_IMPORT", DELVESCOPE_BUILT_BIN_DIR "/delvescope-mdb-import");
+    setBenchEnvironment();
     QApplication app(argc, argv);
     QStringList arguments = app.arguments();
     QString mdb;

@@ -42,10 +42,7 @@ double medianMs(int runs, const std::function<void(int)> &step)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
-    if (qEnvironmentVariableIsEmpty("DELVESCOPE_MDB_IMPORT"))
-        qputenv("DELVESCOPE_MDB_IMPORT", DELVESCOPE_BUILT_BIN_DIR "/delvescope-mdb-import");
+    setBenchEnvironment();
     QApplication app(argc, argv);
     const auto args = readSampleBenchArgs(app.arguments(), "bench_locate", 21);
     if (!args)

@@ -33,8 +33,7 @@ qint64 folderBytes(const QString &root, int *files)
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
+        setBenchEnvironment();
     QGuiApplication app(argc, argv);
     const std::optional<SampleBenchArgs> args = readSampleBenchArgs(app.arguments(), "bench_sample", 5);
     if (!args)

@@ -30,12 +30,6 @@
 
 namespace {
 
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 void removeOutputs(const QString &folder)
 {
     QDir dir(folder);
@@ -47,8 +41,7 @@ void removeOutputs(const QString &folder)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("GDAL_PAM_ENABLED", "NO");
+    setBenchEnvironment();
     QApplication app(argc, argv);
     // --only limits the whole-layer runs to some formats (and leaves out the selection).
     QStringList arguments = app.arguments();
