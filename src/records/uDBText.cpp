@@ -342,8 +342,14 @@ void TfrmDBText::aSaveTextExecute()
     QString name = chooseFile(QStringLiteral("Save Text as RTF"), QStringLiteral("Rich Text Format (*.rtf)"));
     if (name.isEmpty())
         return;
-    if (QFileInfo(name).suffix().isEmpty())
+    const QString suffix = QFileInfo(name).suffix();
+    if (suffix.isEmpty())
         name += QStringLiteral(".rtf");
+    else if (suffix.compare(QLatin1String("rtf"), Qt::CaseInsensitive) != 0) {
+        // RTF in a file named otherwise would open as its markup.
+        showMessage(QStringLiteral("The text is saved as an RTF document (.rtf): ") + name);
+        return;
+    }
     QSaveFile file(name);
     if (!file.open(QIODevice::WriteOnly) || file.write(documentRtf().toLatin1() + "\r\n") < 0 || !file.commit()) {
         showMessage(QStringLiteral("Cannot write ") + name + QStringLiteral(": ") + file.errorString());

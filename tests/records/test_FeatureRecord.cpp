@@ -393,7 +393,12 @@ TEST_F(FeatureWindow, NarrativeAndChartAreCopiedAndSaved)
     answer = dir.filePath("no-such-folder/chart.png");
     pickFromMenu(w, "Report", w->aSaveChart);
     EXPECT_EQ(messages.size(), 2);
-    EXPECT_EQ(asked.size(), 5);
+    // The text's RTF is not written under another kind of name.
+    answer = dir.filePath("narrative.txt");
+    pickFromMenu(w, "Report", w->aSaveText);
+    EXPECT_EQ(messages.size(), 3);
+    EXPECT_FALSE(QFile::exists(answer));
+    EXPECT_EQ(asked.size(), 6);
 }
 
 TEST_F(SampleSession, FeatureWindowsCloseWithTheirDataset)
