@@ -158,7 +158,7 @@ int main(int argc, char **argv)
         wholeTimes.push_back(clock.nsecsElapsed() / 1e6);
         removeOutputs(out.path());
         clock.restart();
-        written = ExportSelection(map, *features, file, query, links);
+        written = WriteSelection(*features, file, query, links);
         selectionTimes.push_back(clock.nsecsElapsed() / 1e6);
     }
     wholeShp = median(wholeTimes);

@@ -120,7 +120,10 @@ void THelp::watchHelpKey(QWidget *mainWindow)
 
 bool THelp::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    // A tool window (measuring) shares its owner's shortcuts, F1 among them: the key is
+    // claimed before it becomes the owner's shortcut, so that the window's own page opens.
+    const bool claim = event->type() == QEvent::ShortcutOverride;
+    if ((event->type() != QEvent::KeyPress && !claim) || !watched->isWidgetType())
         return QObject::eventFilter(watched, event);
     const auto *key = static_cast<const QKeyEvent *>(event);
     if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
@@ -132,6 +135,10 @@ bool THelp::eventFilter(QObject *watched, QEvent *event)
     const int context = help::helpContextWithinWindow(widget);
     if (context == help::NoContext)
         return QObject::eventFilter(watched, event);
+    if (claim) {
+        event->accept();
+        return true;
+    }
     ShowTopic(context);
     return true;
 }

@@ -190,8 +190,6 @@ void TfrmMainForm::connectTools()
 {
     TToolLinks links;
     links.window = this;
-    links.actions = m_actionList;
-    links.captionToolbar = tbarCaption;
     links.toolbarHeight = [this]() { return tbarmain->height(); };
     TCurrentFields &fields = m_mapView->CurrentFields();
     links.exportLinks.currentField = [&fields](const QString &layer) { return fields.CurrentField(layer); };
@@ -383,6 +381,7 @@ void TfrmMainForm::createOpener()
 void TfrmMainForm::connectSession()
 {
     connect(&m_session, &DatasetSession::message, this, &TfrmMainForm::showMessage);
+    connect(&m_session.modalState(), &ModalState::changed, this, &TfrmMainForm::updateActions);
     // The copy of a large database runs in a process of its own while the window repaints.
     connect(&m_session, &DatasetSession::progress, this, [this](const QString &text) { StatusBar1->setPanelText(0, text); });
     connect(&m_session, &DatasetSession::categoryTreeAboutToChange, m_treeModel, &TLegendTreeModel::BeginChange);
@@ -497,8 +496,9 @@ void TfrmMainForm::updateActions()
 {
     // The program never writes the project file: saving is never offered.
     aSaveProject->setEnabled(false);
-    aAbout->setEnabled(true);
-    aOpen->setEnabled(m_opener && m_opener->offersChoice());
+    const ModalState &modal = m_session.modalState();
+    aAbout->setEnabled(modal.allowsCommands());
+    aOpen->setEnabled(m_opener && m_opener->offersChoice() && modal.allowsDatasetChanges());
 }
 
 void TfrmMainForm::resizeEvent(QResizeEvent *event)
@@ -509,6 +509,21 @@ void TfrmMainForm::resizeEvent(QResizeEvent *event)
 
 void TfrmMainForm::closeEvent(QCloseEvent *event)
 {
+    if (m_toolActions->exportJob().isRunning()) {
+        // The export is cancelled and waited for: it leaves no file, not even a partial one.
+        if (!m_unattended) {
+            const OverrideCursor arrow(Qt::ArrowCursor);
+            const auto answer = QMessageBox::question(
+                this, QStringLiteral("Delvescope"),
+                QStringLiteral("A map layer is being exported. Cancel the export and close Delvescope?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                event->ignore();
+                return;
+            }
+        }
+        m_toolActions->stopExport();
+    }
     m_session.close();
     // Close every other window of the program first.
     const auto windows = QApplication::topLevelWidgets();

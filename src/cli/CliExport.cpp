@@ -125,7 +125,7 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         if (categories) {
             const QString query = PrepareSelectionQuery(layer->name(), links);
-            const std::uint32_t written = ExportSelection(map, *vector, file, query, links);
+            const std::uint32_t written = WriteSelection(*vector, file, query, links);
             out << "Wrote " << written << " shapes of the shown categories of \"" << layer->name() << "\" to " << file << "\n";
         } else {
             ExportWholeLayer(*vector, file, links);

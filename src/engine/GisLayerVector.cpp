@@ -487,6 +487,27 @@ void GisLayerVector::setShapeLabelField(std::uint32_t shape, const QString &fiel
 
 // -- bookkeeping ----------------------------------------------------------------------------
 
+std::unique_ptr<GisLayerVector> GisLayerVector::snapshot() const
+{
+    auto copy = std::make_unique<GisLayerVector>(QString(), name());
+    copy->setCaption(caption());
+    copy->setUseConfig(false);
+    copy->setEpsg(epsg());
+    copy->setWkt(wkt());
+    copy->sections() = sections();
+    copy->m_defaultShapeType = m_defaultShapeType;
+    copy->m_scope = m_scope;
+    copy->m_scopeExtent = m_scopeExtent;
+    copy->m_ignoreShapeParams = m_ignoreShapeParams;
+    copy->m_attributes = m_attributes;
+    copy->m_geometry = m_geometry;
+    copy->m_liveShapes = m_liveShapes;
+    copy->m_overrides = m_overrides;
+    copy->m_ownSections = m_ownSections;
+    copy->touchData();
+    return copy;
+}
+
 void GisLayerVector::touchData()
 {
     ++m_revision;

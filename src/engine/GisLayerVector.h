@@ -152,6 +152,11 @@ public:
     /// Bytes held by the layer's data.
     std::size_t memoryUse() const;
 
+    /// An in-memory copy of the layer as it is now (name, caption, coordinate system, shapes,
+    /// attributes, overrides, display sections and scope), for long work on another thread
+    /// that must not depend on the layer itself, which may change or leave the map meanwhile.
+    std::unique_ptr<GisLayerVector> snapshot() const;
+
 protected:
     GisExtent dataExtent() const override;
 

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -104,7 +105,27 @@ GisViewerWnd::~GisViewerWnd()
 void GisViewerWnd::setMode(Mode mode)
 {
     m_mode = mode;
+    m_toolBeforePan = nullptr;
     setTool(nullptr);
+}
+
+void GisViewerWnd::togglePan()
+{
+    if (m_map.isEmpty())
+        return;
+    if (m_mode == Mode::Drag) {
+        const QPointer<GisMapTool> tool = m_toolBeforePan;
+        setMode(m_modeBeforePan);
+        if (tool)
+            setTool(tool);
+        return;
+    }
+    const Mode before = m_mode;
+    const bool ownTool = m_tool == &m_selectTool || m_tool == &m_panTool || m_tool == &m_zoomTool;
+    const QPointer<GisMapTool> tool = ownTool ? nullptr : m_tool.data();
+    setMode(Mode::Drag);
+    m_modeBeforePan = before;
+    m_toolBeforePan = tool;
 }
 
 void GisViewerWnd::setTool(GisMapTool *tool)
@@ -136,6 +157,29 @@ void GisViewerWnd::showProjectExtent()
         m_view.setVisibleExtent(initial);
     else
         fullExtent();
+}
+
+void GisViewerWnd::holdEscape(bool hold)
+{
+    m_escapeHolds = std::max(0, m_escapeHolds + (hold ? 1 : -1));
+    updateEscape();
+}
+
+void GisViewerWnd::updateEscape()
+{
+    const bool wanted = m_jobActive || m_escapeHolds > 0;
+    if (!m_escape && !wanted)
+        return;
+    if (!m_escape) {
+        // Esc stops what runs from anywhere in the window: the draw, and whatever holds it.
+        m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), window(), this, [this]() {
+            if (m_jobActive)
+                interrupt();
+            if (m_escapeHolds > 0)
+                Q_EMIT escapePressed();
+        }, Qt::WindowShortcut);
+    }
+    m_escape->setEnabled(wanted);
 }
 
 void GisViewerWnd::interrupt()
@@ -231,11 +275,7 @@ void GisViewerWnd::startDraw()
     m_jobResult = result;
     m_jobActive = true;
     Q_EMIT busy(0, 0);
-    if (!m_escape) {
-        // Esc stops the draw from anywhere in the window while it runs.
-        m_escape = new QShortcut(QKeySequence(Qt::Key_Escape), window(), [this]() { interrupt(); }, Qt::WindowShortcut);
-    }
-    m_escape->setEnabled(true);
+    updateEscape();
     const GisMap *map = &m_map;
     m_job = QtConcurrent::run(&drawingThread(), [this, self, map, request, result, cancel, full, background]() {
         {
@@ -280,8 +320,7 @@ void GisViewerWnd::finishDraw(std::shared_ptr<DrawResult> result)
     m_job.waitForFinished(); // the worker has posted its result: it is at its end
     m_jobActive = false;
     m_jobResult.reset();
-    if (m_escape)
-        m_escape->setEnabled(false);
+    updateEscape();
     ++m_drawCount;
     const bool overlaysStillFit = result->overlaysOnly && result->extent == m_imageExtent && result->zoom == m_imageZoom;
     if (!result->cancelled && (!result->image.isNull() || overlaysStillFit)) {

@@ -44,6 +44,10 @@ public:
     /// The viewer's own tools.
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
+    /// The middle button's pan: from pan back to the mode and the tool of before the last
+    /// toggle (a program's tool, measuring say, comes back with its state); from anything
+    /// else to pan. Does nothing while the map is empty.
+    void togglePan();
     /// Makes `tool` current (a tool of the program's, parented to this viewer); null goes back
     /// to the tool of the current mode.
     void setTool(GisMapTool *tool);
@@ -84,6 +88,10 @@ public:
     bool isDrawing() const { return m_job.isRunning() || m_jobActive; }
     /// Stops a running draw (Esc does the same); the picture drawn before stays.
     void interrupt();
+    /// Esc in the viewer's window, which stops a running draw, also tells escapePressed()
+    /// while held: long work beside the map (an export) holds it while it runs. Each hold has
+    /// its release. One key, one shortcut: what runs at the time is stopped, all of it.
+    void holdEscape(bool hold);
     /// Number of finished draws so far, stopped ones included (for tests and measurements).
     int drawCount() const { return m_drawCount; }
     /// The drawn map as an image (the part the window shows).
@@ -102,6 +110,8 @@ Q_SIGNALS:
     void mouseReleased(QMouseEvent *event);
     /// The drawn map changed (after every draw, stopped ones too).
     void drawn();
+    /// Esc was pressed in the window while held (see holdEscape()).
+    void escapePressed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -120,6 +130,7 @@ private:
     void startDraw();
     void finishDraw(std::shared_ptr<DrawResult> result);
     /// Waits for the running draw (if any) and takes its result now.
+    void updateEscape();
     void waitForDraw();
     bool cachedImageCovers() const;
 
@@ -132,6 +143,8 @@ private:
     GisPanTool m_panTool{*this};
     GisZoomTool m_zoomTool{*this};
     QPointer<GisMapTool> m_tool;
+    Mode m_modeBeforePan = Mode::Select;
+    QPointer<GisMapTool> m_toolBeforePan;
     QTimer m_drawTimer;
     QImage m_image;           ///< the map drawn around the view, with a margin, but its overlays
     QImage m_overlayImage;    ///< the overlays at the top of the drawing order, over m_image
@@ -149,6 +162,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancel;
     std::shared_ptr<DrawResult> m_jobResult;
     QShortcut *m_escape = nullptr;
+    int m_escapeHolds = 0;
 
     // Flashing.
     QPainterPath m_flashPath;

@@ -22,10 +22,20 @@ TLegendActions::TLegendActions(DatasetSession &session, QObject *parent)
 {
     connect(&session, &DatasetSession::currentLayerChanged, this, &TLegendActions::updateActions);
     connect(&session, &DatasetSession::closed, this, &TLegendActions::updateActions);
+    connect(&session.modalState(), &ModalState::changed, this, &TLegendActions::updateActions);
     updateActions();
 }
 
 void TLegendActions::updateActions()
+{
+    updateLayerActions();
+    if (!m_session.modalState().allowsCommands()) {
+        for (QAction *a : {aReset, aLegendFilter, aColorChange, aClearLegend})
+            a->setEnabled(false);
+    }
+}
+
+void TLegendActions::updateLayerActions()
 {
     const auto setAll = [this](bool filter, bool colour, bool clear) {
         aLegendFilter->setEnabled(filter);

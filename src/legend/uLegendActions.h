@@ -21,9 +21,11 @@ public:
     QAction *aClearLegend;
 
     /// Sets the enabled states and the legend filter's caption from the session's map and its
-    /// current layer (none while no dataset is open).
+    /// current layer (none while no dataset is open); all off while measuring.
     void updateActions();
 
 private:
+    void updateLayerActions();
+
     DatasetSession &m_session;
 };

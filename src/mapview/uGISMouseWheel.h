@@ -16,14 +16,10 @@ public:
     void MouseWheelDown(QPointF windowPoint);
     /// Wheel turned away from the user: zooms out by 0.8 about the point. Nothing while empty.
     void MouseWheelUp(QPointF windowPoint);
-    /// Middle click: from pan mode back to the mode saved at the last toggle; from any other
-    /// mode, saves it and switches to pan. Does nothing while the map is empty.
-    void TogglePan();
-
-    /// The mode pan returns to (select until the first toggle).
-    gis::GisViewerWnd::Mode SavedMode() const { return FSavedMode; }
+    /// Middle click: from pan back to the mode and tool of before the last toggle (measuring
+    /// goes on where it was); from anything else to pan. Does nothing while the map is empty.
+    void TogglePan() { FViewer.togglePan(); }
 
 private:
     gis::GisViewerWnd &FViewer;
-    gis::GisViewerWnd::Mode FSavedMode = gis::GisViewerWnd::Mode::Select;
 };

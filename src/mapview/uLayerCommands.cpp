@@ -60,6 +60,19 @@ void TLayerCommands::RefreshCurrentLayer(const QString &name)
 
 void TLayerCommands::updateActions()
 {
+    updateLayerActions();
+    // Measuring holds every command; a job on the layers (an export) holds the removal.
+    const ModalState &modal = FSession.modalState();
+    if (!modal.allowsCommands()) {
+        FActions.aZoomLayer->setEnabled(false);
+        FActions.aCaptions->setEnabled(false);
+    }
+    if (!modal.allowsDatasetChanges())
+        FActions.aDeleteLayer->setEnabled(false);
+}
+
+void TLayerCommands::updateLayerActions()
+{
     const QString &name = FSession.currentLayer();
     FActions.aCaptions->setEnabled(false);
     FActions.aCaptions->setText(kNoLabels);

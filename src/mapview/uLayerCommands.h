@@ -42,7 +42,7 @@ public:
     void RefreshCurrentLayer(const QString &name);
     QString CurrentLayerName() const;
     /// Sets the enabled state and captions of the map view's layer commands (remove, zoom to
-    /// the layer, the label toggle) from the session's current layer.
+    /// the layer, the label toggle) from the session's current layer and its modal state.
     void updateActions();
 
     // Legend events.
@@ -75,6 +75,7 @@ public:
     static QString QtFilter(const QString &pairs);
 
 private:
+    void updateLayerActions();
     gis::GisViewerWnd &FViewer;
     gis::GisControlLegend &FLegend;
     TStatusPanels &FStatusBar;

@@ -77,12 +77,13 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
         updateActions();
     });
     connect(&session, &DatasetSession::currentLayerChanged, this, &TMapViewSubsystem::updateActions);
+    connect(&session.modalState(), &ModalState::changed, this, &TMapViewSubsystem::updateActions);
     updateActions();
 }
 
 void TMapViewSubsystem::updateActions()
 {
-    const bool open = FParts.session->isOpen();
+    const bool open = FParts.session->isOpen() && FParts.session->modalState().allowsCommands();
     for (QAction *a : {FActions.aZoomExtents, FActions.aZoomWindow, FActions.aZoomOut, FActions.aZoomIn, FActions.aPan,
                        FActions.aAddLayer, FActions.aSelect, FActions.aFont, FActions.aPrint, FActions.aShowScaleBar})
         a->setEnabled(open);

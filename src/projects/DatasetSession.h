@@ -12,6 +12,7 @@
 #include "common/uSortedNames.h"
 #include "data/uAttributeDatabase.h"
 #include "engine/GisMap.h"
+#include "projects/ModalState.h"
 #include "projects/ProjectFileRename.h"
 
 #include <QObject>
@@ -30,6 +31,10 @@ public:
     /// The category tree of the open dataset (empty while none is open). Its structure
     /// changes only between categoryTreeAboutToChange() and categoryTreeChanged().
     TLegendTree &categoryTree() { return m_categoryTree; }
+    /// Measuring and the jobs that hold the window while they last (every command's state
+    /// reads it).
+    ModalState &modalState() { return m_modalState; }
+    const ModalState &modalState() const { return m_modalState; }
 
     /// True once a dataset has opened completely, until it closes.
     bool isOpen() const { return !m_name.isEmpty(); }
@@ -85,6 +90,7 @@ private:
     gis::GisMap m_map;
     data::AttributeDatabase m_database;
     TLegendTree m_categoryTree;
+    ModalState m_modalState;
     TSortedNames m_projectLayers;
     ProjectFileRename m_rename;
     QString m_name;

@@ -21,6 +21,7 @@ TRecordActions::TRecordActions(DatasetSession &session, QObject *parent)
     connect(aSamples, &QAction::triggered, this, &TRecordActions::aSamplesExecute);
     connect(&session, &DatasetSession::opened, this, &TRecordActions::updateActions);
     connect(&session, &DatasetSession::closed, this, &TRecordActions::updateActions);
+    connect(&session.modalState(), &ModalState::changed, this, &TRecordActions::updateActions);
     // The browsers show the closing dataset's queries: they close with it.
     connect(&session, &DatasetSession::closing, this, [this]() {
         for (TfrmDBBase *browser : {m_finds.data(), m_samples.data()}) {
@@ -33,10 +34,11 @@ TRecordActions::TRecordActions(DatasetSession &session, QObject *parent)
 
 void TRecordActions::updateActions()
 {
-    aMapLocate->setEnabled(m_session.isOpen());
+    const bool usable = m_session.isOpen() && m_session.modalState().allowsCommands();
+    aMapLocate->setEnabled(usable);
     // A browse command stays disabled while its browser is open.
-    aFinds->setEnabled(m_session.isOpen() && !m_finds);
-    aSamples->setEnabled(m_session.isOpen() && !m_samples);
+    aFinds->setEnabled(usable && !m_finds);
+    aSamples->setEnabled(usable && !m_samples);
 }
 
 void TRecordActions::setDatabaseModule(TADOModule *module, QWidget *owner)

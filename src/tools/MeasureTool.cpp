@@ -19,9 +19,10 @@ void MeasureTool::mouseRelease(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || viewer().map().isEmpty())
         return;
     m_started = true;
-    m_anchor = m_pointer = event->position().toPoint();
+    m_pointer = event->position().toPoint();
+    m_anchor = viewer().screenToMap(QPointF(m_pointer));
     viewer().updateOverlay();
-    Q_EMIT pointAdded(viewer().screenToMap(m_anchor));
+    Q_EMIT pointAdded(m_anchor);
 }
 
 void MeasureTool::paint(QPainter &painter) const
@@ -30,11 +31,11 @@ void MeasureTool::paint(QPainter &painter) const
         return;
     painter.save();
     painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
-    painter.drawLine(m_anchor, m_pointer);
+    painter.drawLine(viewer().mapToScreen(m_anchor), QPointF(m_pointer));
     painter.restore();
 }
 
-void MeasureTool::deactivate()
+void MeasureTool::reset()
 {
     m_started = false;
     viewer().updateOverlay();

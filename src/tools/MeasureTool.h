@@ -2,13 +2,12 @@
 
 // The map tool of the distance and area measuring: each left click adds a point, and a dashed
 // rubber band runs from the last point to the pointer, drawn over the map picture without
-// drawing the map again.
+// drawing the map again. A pan in between (the middle button) keeps the last point.
 
 #include "enginewidgets/GisMapTool.h"
 
+#include <QPoint>
 #include <QPointF>
-
-#include <functional>
 
 class MeasureTool : public gis::GisMapTool {
     Q_OBJECT
@@ -19,8 +18,9 @@ public:
     void mouseRelease(QMouseEvent *event) override;
     void paint(QPainter &painter) const override;
     QCursor cursor() const override { return Qt::CrossCursor; }
+
     /// Forgets the band (the measuring starts again).
-    void deactivate() override;
+    void reset();
 
     /// True once a first point has been clicked: the band is shown.
     bool segmentStarted() const { return m_started; }
@@ -31,6 +31,6 @@ Q_SIGNALS:
 
 private:
     bool m_started = false;
-    QPoint m_anchor;
+    QPointF m_anchor; ///< the last point, in map units (the view may move meanwhile)
     QPoint m_pointer;
 };

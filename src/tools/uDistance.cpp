@@ -5,12 +5,14 @@
 #include "engine/GisMap.h"
 #include "engine/GisMeasure.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -43,7 +45,12 @@ TfrmDistance::TfrmDistance(gis::GisMap &map, TDistanceHost host, QWidget *owner)
     QFont arial(QStringLiteral("Arial"));
     arial.setPixelSize(11);
     setFont(arial);
-    setFixedSize(249, 182);
+    // As designed, but wide enough that a title bar shows the whole caption (in the desktop's
+    // title font, usually bold, beside the bar's own buttons).
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    const int captionWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 100;
+    setFixedSize(std::max(249, captionWidth), 182);
 
     EnableArea = new QCheckBox(QStringLiteral("Calculate Area"), this);
     EnableArea->setObjectName(QStringLiteral("EnableArea"));
@@ -80,7 +87,6 @@ TfrmDistance::TfrmDistance(gis::GisMap &map, TDistanceHost host, QWidget *owner)
         w->setFont(bold);
     }
     connect(cmdEnd, &QPushButton::clicked, this, &QWidget::close);
-    connect(EnableArea, &QCheckBox::clicked, this, &TfrmDistance::EnableAreaClick);
 
     // Below the main window's toolbars, at its left.
     if (owner)
@@ -88,25 +94,40 @@ TfrmDistance::TfrmDistance(gis::GisMap &map, TDistanceHost host, QWidget *owner)
     lblTotal->setText(QStringLiteral("0 ") + FUnit);
     Label1->setText(QStringLiteral("Segment length in ") + FUnit);
 
-    // Every command of the main window is off while measuring; End puts them back.
-    for (QAction *action : std::as_const(FHost.actions)) {
-        FSavedActionStates << QString::fromLatin1(action->isEnabled() ? "1" : "0");
-        FActions << action;
-        action->setEnabled(false);
-    }
-    if (FHost.captionToolbar)
-        FHost.captionToolbar->setEnabled(false);
+    // The layer is the map's: whatever takes it off the map (a new project, say) leaves this
+    // window without it, and the next segment puts a new one on.
+    const auto forget = [this](gis::GisLayer *layer) {
+        if (layer == FLayer)
+            FLayer = nullptr;
+    };
+    connect(&FMap, &gis::GisMap::layerAboutToBeRemoved, this, forget);
+    connect(&FMap, &gis::GisMap::aboutToBeReset, this, [this]() { FLayer = nullptr; });
 
     // The clicked path, measured in the map's coordinate system (British National Grid when
     // the map names none).
+    DraftingLayer();
+    FMeasure = std::make_unique<gis::GisMeasure>(FLayer->epsg(), FLayer->wkt());
+}
+
+gis::GisLayerVector &TfrmDistance::DraftingLayer()
+{
+    if (FLayer)
+        return *FLayer;
     auto layer = std::make_unique<gis::GisLayerVector>(QString(), kDrafting);
     layer->setUseConfig(false);
-    layer->setEpsg(map.epsg() > 0 || !map.wkt().isEmpty() ? map.epsg() : 27700);
-    layer->setWkt(map.wkt());
+    layer->setEpsg(FMap.epsg() > 0 || !FMap.wkt().isEmpty() ? FMap.epsg() : 27700);
+    layer->setWkt(FMap.wkt());
     layer->setOverlay(true);
     layer->setDefaultShapeType(gis::GisShapeType::Arc);
-    FMeasure = std::make_unique<gis::GisMeasure>(layer->epsg(), layer->wkt());
+    // The path and the area are drawn black and opaque, two pixels wide, at once.
+    gis::GisSection &look = layer->sections().defaultSection();
+    look.line.color = 0;
+    look.line.width = -2;
+    look.area.pattern = gis::GisPattern::Transparent;
+    look.area.outlineColor = 0;
+    look.area.outlineWidth = -2;
     FLayer = static_cast<gis::GisLayerVector *>(FMap.add(std::move(layer)));
+    return *FLayer;
 }
 
 TfrmDistance::~TfrmDistance()
@@ -136,10 +157,11 @@ void TfrmDistance::AddSegment()
 {
     {
         const gis::GisMapLock lock(FMap);
-        const std::uint32_t arc = FLayer->createShape(gis::GisShapeType::Arc);
-        FLayer->addPart(arc);
-        FLayer->addPoint(arc, FStartPoint);
-        FLayer->addPoint(arc, FEndPoint);
+        gis::GisLayerVector &layer = DraftingLayer();
+        const std::uint32_t arc = layer.createShape(gis::GisShapeType::Arc);
+        layer.addPart(arc);
+        layer.addPoint(arc, FStartPoint);
+        layer.addPoint(arc, FEndPoint);
         FMap.updateOverlays();
     }
     lstDistance->addItem(FormatMeasure(FMeasure->length(FStartPoint, FEndPoint)));
@@ -158,14 +180,15 @@ void TfrmDistance::AddSegment()
 void TfrmDistance::ComputeArea()
 {
     const gis::GisMapLock lock(FMap);
+    gis::GisLayerVector &layer = DraftingLayer();
     std::vector<std::uint32_t> arcs;
-    for (std::uint32_t shape = 0; shape < FLayer->shapeCount(); ++shape) {
-        if (FLayer->isDeleted(shape))
+    for (std::uint32_t shape = 0; shape < layer.shapeCount(); ++shape) {
+        if (layer.isDeleted(shape))
             continue;
-        if (FLayer->shapeType(shape) == gis::GisShapeType::Arc)
+        if (layer.shapeType(shape) == gis::GisShapeType::Arc)
             arcs.push_back(shape);
         else
-            FLayer->deleteShape(shape); // the previous area
+            layer.deleteShape(shape); // the previous area
     }
     FAreaPolygon.reset();
     FMap.updateOverlays();
@@ -175,35 +198,21 @@ void TfrmDistance::ComputeArea()
     // The clicked path closed back to its first point.
     std::vector<QPointF> ring;
     for (std::size_t i = 0; i < arcs.size(); ++i) {
-        const auto part = FLayer->geometry().part(arcs[i], 0);
+        const auto part = layer.geometry().part(arcs[i], 0);
         if (part.empty())
             continue;
         if (i == 0)
             ring.push_back(part.front());
         ring.push_back(part.back());
     }
-    const std::uint32_t polygon = FLayer->createShape(gis::GisShapeType::Polygon);
-    FLayer->addPart(polygon);
+    const std::uint32_t polygon = layer.createShape(gis::GisShapeType::Polygon);
+    layer.addPart(polygon);
     for (const QPointF &p : ring)
-        FLayer->addPoint(polygon, p);
+        layer.addPoint(polygon, p);
     FAreaPolygon = polygon;
-    gis::GisSection &look = FLayer->sections().defaultSection();
-    look.area.pattern = gis::GisPattern::Transparent;
-    look.area.outlineColor = 0;
 
     lblArea->setText(FormatMeasure(FMeasure->area(ring)) + QLatin1Char(' ') + FUnit + QLatin1Char('2'));
     lblArea->show();
-}
-
-void TfrmDistance::EnableAreaClick()
-{
-    if (EnableArea->isChecked()) {
-        const gis::GisMapLock lock(FMap);
-        FLayer->setTransparency(20);
-    } else {
-        const gis::GisMapLock lock(FMap);
-        FLayer->setTransparency(100);
-    }
 }
 
 void TfrmDistance::closeEvent(QCloseEvent *event)
@@ -217,15 +226,9 @@ void TfrmDistance::EndMeasuring()
     if (FEnded)
         return;
     FEnded = true;
-    if (FMap.find(kDrafting))
-        FMap.remove(kDrafting);
+    if (FLayer)
+        FMap.remove(FLayer->name());
     FLayer = nullptr;
     if (FHost.ended)
         FHost.ended();
-    for (qsizetype i = 0; i < FSavedActionStates.size(); ++i) {
-        if (FActions[i])
-            FActions[i]->setEnabled(FSavedActionStates[i] == QLatin1String("1"));
-    }
-    if (FHost.captionToolbar)
-        FHost.captionToolbar->setEnabled(true);
 }

@@ -2,14 +2,10 @@
 
 // The distance and area measuring window: one line per measured segment, the running total
 // and, when ticked, the area the clicked points enclose. The clicked path is kept on the map in
-// the layer "Drafting", an overlay, so that a new segment draws no other layer again. While
-// the window is open every command of the main window and the caption toolbar are disabled;
-// closing it (End) puts them back as they were.
+// the layer "Drafting", an overlay, so that a new segment draws no other layer again. The
+// commands of the main window are held while it is open by whoever opened it.
 
-#include <QAction>
-#include <QList>
 #include <QPointF>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,16 +24,12 @@ class GisMap;
 class GisMeasure;
 }
 
-/// What the measuring window changes in the main window while it is open.
+/// Where the measuring window stands and what it tells when it ends.
 struct TDistanceHost {
-    /// The main window's commands, in its action list's order.
-    QList<QAction *> actions;
-    /// The caption toolbar (disabled while measuring); may be null.
-    QPointer<QWidget> captionToolbar;
     /// The height of the main window's toolbar strip, for placing the window below it.
     int toolbarHeight = 0;
-    /// Run when measuring ends, before the commands are put back (the distance button is
-    /// released there and the map goes back to selecting).
+    /// Run once when measuring ends (the distance button is released there, the map goes back
+    /// to selecting and the commands come back).
     std::function<void()> ended;
 };
 
@@ -63,20 +55,18 @@ protected:
 private:
     void AddSegment();
     void ComputeArea();
-    void EnableAreaClick();
     void EndMeasuring();
-    /// Tells the map that the "Drafting" overlay changed (no other layer is drawn again).
-    void ShowDrafting();
+    /// The layer "Drafting", put (back) on the map when it is not there.
+    gis::GisLayerVector &DraftingLayer();
 
     gis::GisMap &FMap;
     TDistanceHost FHost;
-    QStringList FSavedActionStates;
-    QList<QPointer<QAction>> FActions; ///< those of the states (any may go before this window)
     QPointF FStartPoint;
     QPointF FEndPoint;
     const QPointF FEmptyPoint{0, 0};
     std::optional<std::uint32_t> FAreaPolygon;
     const QString FUnit = QStringLiteral("metres");
+    /// The layer while it is on the map (null once the map has let it go).
     gis::GisLayerVector *FLayer = nullptr;
     std::unique_ptr<gis::GisMeasure> FMeasure;
     bool FEnded = false;

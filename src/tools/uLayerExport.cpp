@@ -3,7 +3,6 @@
 #include "engine/GisError.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisLayerWriter.h"
-#include "engine/GisMap.h"
 
 #include <QFileInfo>
 
@@ -161,31 +160,15 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
         links.busy(maximum, maximum);
 }
 
-std::uint32_t ExportSelection(gis::GisMap &map, const gis::GisLayerVector &source, const QString &file, const QString &selection,
-                     const TExportLinks &links)
+std::uint32_t WriteSelection(const gis::GisLayerVector &source, const QString &file, const QString &selection,
+                             const TExportLinks &links)
 {
-    // The map is not drawn while the temporary layer is in it (a draw would read it as it fills).
-    const gis::GisMapLock lock(map);
-    const QString name = QFileInfo(file).fileName() + QStringLiteral("tmp");
-    auto made = std::make_unique<gis::GisLayerVector>(QString(), name);
-    made->setUseConfig(false);
-    made->setActive(false);
-    made->setHideFromLegend(true);
-    auto *temporary = static_cast<gis::GisLayerVector *>(map.add(std::move(made)));
-    temporary->setPath(file + QStringLiteral("tmp"));
-    // The temporary layer leaves the map on every path.
-    struct RemoveTemporary {
-        gis::GisMap &map;
-        gis::GisLayer *layer;
-        ~RemoveTemporary()
-        {
-            if (auto taken = map.take(layer->name()))
-                (void)taken;
-        }
-    } remove{map, temporary};
-    SelectionCopy(*temporary, source, selection, links);
-    writeLayer(*temporary, file, links);
-    return temporary->liveShapeCount();
+    gis::GisLayerVector temporary(QString(), QFileInfo(file).fileName() + QStringLiteral("tmp"));
+    temporary.setPath(file + QStringLiteral("tmp"));
+    temporary.setUseConfig(false);
+    SelectionCopy(temporary, source, selection, links);
+    writeLayer(temporary, file, links);
+    return temporary.liveShapeCount();
 }
 
 void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, const TExportLinks &links)

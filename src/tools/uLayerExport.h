@@ -11,7 +11,6 @@
 
 namespace gis {
 class GisLayerVector;
-class GisMap;
 }
 
 /// What an export reads from and reports to the program around it. Every member may be empty.
@@ -50,12 +49,12 @@ QString PrepareSelectionQuery(const QString &layerName, const TExportLinks &link
 void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &source, const QString &selection,
                    const TExportLinks &links);
 
-/// Writes the shown categories of `source` (a layer of `map`) to `file`: a temporary layer
-/// named after the file followed by "tmp" holds the copy in the map meanwhile and is removed
-/// in every case. Returns the number of shapes written. Throws GisError when it cannot be
-/// written or is cancelled (no file is left).
-std::uint32_t ExportSelection(gis::GisMap &map, const gis::GisLayerVector &source, const QString &file, const QString &selection,
-                     const TExportLinks &links);
+/// Writes the shown categories of `source` to `file`: a temporary layer named after the file
+/// followed by "tmp", held by the export alone, takes the copy. Returns the number of shapes
+/// written. Throws GisError when it cannot be written or is cancelled (no file is left).
+/// `source` is only read: another thread may read it at the same time.
+std::uint32_t WriteSelection(const gis::GisLayerVector &source, const QString &file, const QString &selection,
+                             const TExportLinks &links);
 
 /// Writes every shape of `source` to `file`. Throws GisError as ExportSelection().
 void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, const TExportLinks &links);

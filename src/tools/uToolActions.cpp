@@ -17,36 +17,15 @@
 #include "uikit/OverrideCursor.h"
 
 #include <QAction>
-#include <QApplication>
+#include <QDir>
 #include <QFileDialog>
-#include <QKeyEvent>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSignalBlocker>
 
 #include <cstdio>
 
 namespace {
-
-/// Notices Esc pressed anywhere in the program while it lives (the export's way to stop).
-class EscapeWatch : public QObject {
-public:
-    EscapeWatch() { qApp->installEventFilter(this); }
-    ~EscapeWatch() override { qApp->removeEventFilter(this); }
-    bool pressed() const { return m_pressed; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            m_pressed = true;
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_pressed = false;
-};
 
 QString baseMappingNotice()
 {
@@ -63,6 +42,18 @@ const QString kGridNotice = QStringLiteral(
     "You have exported an ArcInfo Binary Grid file to geotiff format. To use the original grid format in other software, "
     "such as ArcInfo or ArcMap, browse to the Spatial Data folder in the location where you originally installed the data "
     "for this project. You will find the grid in a sub-folder named after the theme of the data");
+
+/// What an export running as a job reads and reports: the field its selection is made by,
+/// its status texts and progress as the job's reports, its cancel as the job's.
+TExportLinks jobLinks(concurrency::Job::Context &context, const QString &field)
+{
+    TExportLinks links;
+    links.currentField = [field](const QString &) { return field; };
+    links.setStatusText = [&context](const QString &text) { context.progress(text); };
+    links.busy = [&context](int position, int maximum) { context.progress(QString(), position, maximum); };
+    links.cancelled = [&context]() { return context.cancelled(); };
+    return links;
+}
 
 } // namespace
 
@@ -86,6 +77,18 @@ TToolActions::TToolActions(DatasetSession &session, gis::GisViewerWnd &viewer, Q
             m_distance->close();
     });
     connect(&session, &DatasetSession::closed, this, &TToolActions::updateActions);
+    connect(&session.modalState(), &ModalState::changed, this, &TToolActions::updateActions);
+    connect(&m_exportJob, &concurrency::Job::finished, this, &TToolActions::exportFinished);
+    connect(&m_viewer, &gis::GisViewerWnd::escapePressed, &m_exportJob, &concurrency::Job::cancel);
+    connect(&m_exportJob, &concurrency::Job::progress, this, [this](const QString &text, qint64 done, qint64 total) {
+        // The writer's status texts and its progress bar, as the map's busy reports.
+        if (!text.isEmpty()) {
+            if (m_links.exportLinks.setStatusText)
+                m_links.exportLinks.setStatusText(text);
+        } else if (m_links.exportLinks.busy) {
+            m_links.exportLinks.busy(int(done), int(total));
+        }
+    });
     updateActions();
 }
 
@@ -98,10 +101,9 @@ TToolActions::~TToolActions()
 void TToolActions::updateActions()
 {
     const bool open = m_session.isOpen();
-    if (!open)
-        aDistance->setChecked(false);
-    aDistance->setEnabled(open);
-    aExportLayer->setEnabled(open);
+    const ModalState &modal = m_session.modalState();
+    aDistance->setEnabled(open && modal.allowsCommands());
+    aExportLayer->setEnabled(open && modal.allowsDatasetChanges());
 }
 
 void TToolActions::aDistanceExecute(bool down)
@@ -116,20 +118,21 @@ void TToolActions::aDistanceExecute(bool down)
     if (m_distance)
         return;
     TDistanceHost host;
-    host.actions = m_links.actions;
-    host.captionToolbar = m_links.captionToolbar;
     host.toolbarHeight = m_links.toolbarHeight ? m_links.toolbarHeight() : 0;
     host.ended = [this]() {
-        // The button comes up and the map goes back to selecting.
+        // The button comes up, the map goes back to selecting and the commands come back as
+        // they stand now.
         const QSignalBlocker quiet(aDistance);
         aDistance->setChecked(false);
-        if (m_viewer.tool() == m_measure)
-            m_viewer.setTool(nullptr);
+        m_measure->reset();
         m_viewer.setMode(gis::GisViewerWnd::Mode::Select);
+        m_session.modalState().setMeasuring(false);
     };
     m_distance = new TfrmDistance(m_session.map(), std::move(host), m_links.window);
-    m_distance->show();
+    m_session.modalState().setMeasuring(true);
+    m_measure->reset();
     m_viewer.setTool(m_measure);
+    m_distance->show();
 }
 
 QString TToolActions::chooseSaveFile(const QString &filter)
@@ -164,6 +167,10 @@ void TToolActions::showMessage(const QString &text, bool isError)
 
 void TToolActions::aExportLayerExecute()
 {
+    if (m_exportJob.isRunning()) {
+        showMessage(QStringLiteral("A layer is being exported: wait until it is written, or press Esc to cancel it"), false);
+        return;
+    }
     gis::GisMap &map = m_session.map();
     QString layerName, filter, gridMark;
     bool selection = false;
@@ -179,15 +186,12 @@ void TToolActions::aExportLayerExecute()
     const QString file = chooseSaveFile(filter);
     if (file.isEmpty())
         return;
-    const OverrideCursor wait;
-    // Esc stops the export from here on.
-    const EscapeWatch escape;
-    QCoreApplication::processEvents();
     const TExportFormat format = ExportFormatOf(file);
     if (format == TExportFormat::Unrecognized) {
         showMessage(QStringLiteral("Unrecognized file extension"), false);
         return;
     }
+    // The layer is looked up again: the dialogs let the program run meanwhile.
     gis::GisLayer *layer = map.find(layerName);
     if (!layer)
         return;
@@ -198,35 +202,69 @@ void TToolActions::aExportLayerExecute()
                     false);
         return;
     }
+    if (format == TExportFormat::Vector && !selection && layerName == QLatin1String("Archaeological base mapping") &&
+        QFileInfo(file).suffix().compare(QLatin1String("gml"), Qt::CaseInsensitive) == 0) {
+        showMessage(baseMappingNotice(), false);
+        return;
+    }
 
-    TExportLinks links = m_links.exportLinks;
-    links.processEvents = []() { QCoreApplication::processEvents(); };
-    links.cancelled = [&escape]() { return escape.pressed(); };
-    const QString query = selection ? PrepareSelectionQuery(layerName, links) : QString();
-    try {
-        if (format == TExportFormat::Vector) {
-            const auto &vector = static_cast<const gis::GisLayerVector &>(*layer);
-            if (selection) {
-                ExportSelection(map, vector, file, query, links);
-            } else if (layerName == QLatin1String("Archaeological base mapping") &&
-                       QFileInfo(file).suffix().compare(QLatin1String("gml"), Qt::CaseInsensitive) == 0) {
-                showMessage(baseMappingNotice(), false);
-                return;
-            } else {
-                ExportWholeLayer(vector, file, links);
-            }
-        } else {
-            GridImageExport(layer->path(), file, links.busy, links.cancelled);
-            if (gridMark == QLatin1String("Adf"))
-                showMessage(kGridNotice, false);
-        }
-    } catch (const std::exception &error) {
-        if (escape.pressed()) {
-            showMessage(QStringLiteral("The export was cancelled: no file was written"), false);
-            return;
-        }
-        showMessage(QStringLiteral("An error occurred: unable to export file ") + layer->path() + QStringLiteral("\n\r") +
-                        errorMessage(error),
+    // What the job works on is taken now, on this thread: a copy of the layer's shapes, or
+    // the raster's file; the categories and the field the selection is made by.
+    concurrency::Job::Work work;
+    if (format == TExportFormat::Vector) {
+        const QString query = selection ? PrepareSelectionQuery(layerName, m_links.exportLinks) : QString();
+        const QString field = selection && m_links.exportLinks.currentField ? m_links.exportLinks.currentField(layerName) : QString();
+        std::shared_ptr<const gis::GisLayerVector> copy = static_cast<const gis::GisLayerVector &>(*layer).snapshot();
+        work = [copy, file, query, field, selection](concurrency::Job::Context &context) {
+            const TExportLinks links = jobLinks(context, field);
+            if (selection)
+                WriteSelection(*copy, file, query, links);
+            else
+                ExportWholeLayer(*copy, file, links);
+        };
+    } else {
+        const QString source = layer->path();
+        work = [source, file](concurrency::Job::Context &context) {
+            const TExportLinks links = jobLinks(context, QString());
+            GridImageExport(source, file, links.busy, links.cancelled);
+        };
+    }
+    m_running = {layer->path(), file, gridMark, m_links.exportLinks.statusText ? m_links.exportLinks.statusText() : QString(), false};
+    // Esc in the window the map is in cancels the export while it runs.
+    m_viewer.holdEscape(true);
+    m_session.modalState().jobStarted();
+    if (m_links.exportLinks.busy)
+        m_links.exportLinks.busy(0, 0);
+    m_exportJob.start(std::move(work));
+}
+
+void TToolActions::stopExport()
+{
+    if (!m_exportJob.isRunning())
+        return;
+    m_running.quiet = true;
+    m_exportJob.cancel();
+    m_exportJob.wait();
+}
+
+void TToolActions::exportFinished(const concurrency::Job::Outcome &outcome)
+{
+    m_viewer.holdEscape(false);
+    if (m_links.exportLinks.busy)
+        m_links.exportLinks.busy(-1, -1);
+    if (m_links.exportLinks.setStatusText)
+        m_links.exportLinks.setStatusText(outcome.done() ? QStringLiteral("Exported to ") + QDir::toNativeSeparators(m_running.file)
+                                                         : m_running.statusBefore);
+    m_session.modalState().jobEnded();
+    if (m_running.quiet)
+        return;
+    if (outcome.cancelled()) {
+        showMessage(QStringLiteral("The export was cancelled: no file was written"), false);
+    } else if (outcome.failed()) {
+        showMessage(QStringLiteral("An error occurred: unable to export file ") + m_running.layerPath + QStringLiteral("\n\r") +
+                        outcome.error,
                     true);
+    } else if (m_running.gridMark == QLatin1String("Adf")) {
+        showMessage(kGridNotice, false);
     }
 }

@@ -1,10 +1,13 @@
 #pragma once
 
 // The measuring and export commands, and the measuring tool the distance command puts on the
-// map while it is down.
+// map while it is down. Measuring holds the window (the session's modal state) until the
+// measuring window ends; an export runs as a job beside the window, on a copy of its layer.
 
 #include "tools/uDistance.h"
 #include "tools/uLayerExport.h"
+
+#include "common/Job.h"
 
 #include <QList>
 #include <QObject>
@@ -27,14 +30,11 @@ class GisViewerWnd;
 struct TToolLinks {
     /// The owner of the measuring and export windows.
     QWidget *window = nullptr;
-    /// The main window's action list and caption toolbar, disabled while measuring.
-    QList<QAction *> actions;
-    QWidget *captionToolbar = nullptr;
     /// The height of the main window's toolbar strip (where the measuring window is placed).
     std::function<int()> toolbarHeight;
     /// The program's current fields, the chosen landscapes, the status text (panel 1) and the
-    /// main map's busy handler, for the export. Its `processEvents` and `cancelled` are the
-    /// commands' own.
+    /// main map's busy handler, for the export. Its `processEvents` and `cancelled` are not
+    /// used (the export runs as a job).
     TExportLinks exportLinks;
     /// Shows a message (information or error) to the user.
     std::function<void(const QString &text, bool isError)> showMessage;
@@ -61,16 +61,23 @@ public:
     /// The measuring window while measuring, else null.
     TfrmDistance *distanceWindow() const { return m_distance; }
 
-    /// Both commands work while a dataset is open.
+    /// Both commands work while a dataset is open and the window is not held: measuring holds
+    /// both, an export running holds the export.
     void updateActions();
 
-    /// The export command: the layer-choice dialog, the save dialog, then the file written.
+    /// The export command: the layer-choice dialog, the save dialog, then the file written by
+    /// a job beside the window (Esc in the window cancels it).
     void aExportLayerExecute();
+    /// The export under way (isRunning() tells whether one is).
+    concurrency::Job &exportJob() { return m_exportJob; }
+    /// Cancels the export under way and waits for it, without a message (the window closes).
+    void stopExport();
 
 private:
     void aDistanceExecute(bool down);
     QString chooseSaveFile(const QString &filter);
     void showMessage(const QString &text, bool isError);
+    void exportFinished(const concurrency::Job::Outcome &outcome);
 
     DatasetSession &m_session;
     gis::GisViewerWnd &m_viewer;
@@ -78,4 +85,13 @@ private:
     QPointer<TfrmDistance> m_distance;
     TToolLinks m_links;
     std::function<QString(const QString &)> m_chooseFile;
+    concurrency::Job m_exportJob;
+    /// What the running export tells when it ends.
+    struct RunningExport {
+        QString layerPath;
+        QString file;
+        QString gridMark;
+        QString statusBefore;
+        bool quiet = false;
+    } m_running;
 };

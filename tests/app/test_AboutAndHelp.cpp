@@ -11,6 +11,8 @@
 #include "records/uDBText.h"
 #include "records/ufrmLocate.h"
 #include "support/TestSupport.h"
+#include "tools/uToolActions.h"
+#include "tools/uDistance.h"
 #include "uikit/uHelpContext.h"
 
 #include <QChartView>
@@ -22,6 +24,9 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTest>
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
 
@@ -198,6 +203,34 @@ TEST(Help, F1InTheMainWindowOpensTheDefaultTopic)
     EXPECT_EQ(help::helpContextWithinWindow(form.VST1), help::CategoryTree);
     EXPECT_EQ(help::helpContextWithinWindow(form.cboCaptions), help::LabelToolbar);
     EXPECT_EQ(help::helpContextWithinWindow(form.pnlLeft), help::MainWindow);
+}
+
+TEST(Help, F1InTheMeasuringWindowOpensItsTopicNotTheMainWindows)
+{
+    // The measuring window is a tool window of the main window's and shares its shortcuts,
+    // among them the help menu's F1.
+    DatasetSession session;
+    TADOModule database(session);
+    TfrmMainForm form(session, database);
+    form.FormCreate({}, false);
+    QStringList opened;
+    form.help().setOpener([&opened](const QUrl &page) {
+        opened << page.fileName();
+        return true;
+    });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.toolActions().aDistance->setEnabled(true); // no dataset is open here
+    form.toolActions().aDistance->trigger();
+    TfrmDistance *measuring = form.toolActions().distanceWindow();
+    ASSERT_NE(measuring, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(measuring));
+    QApplication::setActiveWindow(measuring);
+    auto *end = measuring->findChild<QPushButton *>("cmdEnd");
+    end->setFocus();
+    QTest::keyClick(end, Qt::Key_F1);
+    EXPECT_EQ(opened, QStringList{"measuring.html"});
+    QTest::mouseClick(end, Qt::LeftButton);
 }
 
 TEST(Help, F1InAWindowOpensThatWindowsTopic)

@@ -17,18 +17,23 @@
 #include "records/ufrmImageWrapper.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
+#include "tools/MeasureTool.h"
+#include "tools/uDistance.h"
 #include "tools/uToolActions.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QMap>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QPushButton>
@@ -529,5 +534,165 @@ TEST_F(UseTheWindow, EveryHelpPictureSceneOpensItsWindow)
         window.reset();
         session.close();
         openWindow();
+    }
+}
+
+namespace {
+
+/// The commands of the window's action list and the caption toolbar's controls that are on.
+QStringList commandsOn(TfrmMainForm &window)
+{
+    QStringList on;
+    for (QAction *a : window.ActionList1())
+        if (a->isEnabled())
+            on << a->objectName();
+    for (QWidget *control : std::initializer_list<QWidget *>{window.cboCaptions, window.cboFontList, window.cboFontSize,
+                                                             window.tbTransparent})
+        if (control->isEnabled())
+            on << control->objectName();
+    return on;
+}
+
+/// A layer of `count` small squares in a row.
+std::unique_ptr<gis::GisLayerVector> manySquares(const QString &name, int count, QPointF origin)
+{
+    auto layer = std::make_unique<gis::GisLayerVector>(QString(), name);
+    layer->setEpsg(27700);
+    layer->addField({"Number", gis::GisFieldType::Integer, 9, 0});
+    for (int i = 0; i < count; ++i) {
+        const std::uint32_t s = layer->createShape(gis::GisShapeType::Polygon);
+        const double x = origin.x() + (i % 400) * 2;
+        const double y = origin.y() + (i / 400) * 2;
+        for (const QPointF &p : {QPointF(x, y), QPointF(x, y + 1), QPointF(x + 1, y + 1), QPointF(x + 1, y), QPointF(x, y)})
+            layer->addPoint(s, p);
+        layer->setAttribute(s, "Number", QString::number(i + 1));
+    }
+    return layer;
+}
+
+} // namespace
+
+TEST_F(UseTheWindow, MeasuringHoldsEveryCommandWhileTheLegendsTheTreeAndTheMiddleButtonAreUsed)
+{
+    clickToolButton("aDistance");
+    const QPointer<TfrmDistance> measuring = window->toolActions().distanceWindow();
+    ASSERT_FALSE(measuring.isNull());
+    EXPECT_EQ(commandsOn(*window), QStringList());
+
+    // The measured path's own layer offers no command in the legend's menu: it cannot be removed.
+    const QModelIndex drafting = legendRow("Drafting");
+    ASSERT_TRUE(drafting.isValid());
+    QStringList offered;
+    QTimer::singleShot(50, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            for (QAction *a : popup->actions())
+                if (a->isEnabled() && !a->isSeparator())
+                    offered << a->text();
+            QTest::keyClick(popup, Qt::Key_Escape);
+        }
+    });
+    QTest::mouseClick(window->GIS_Legend->viewport(), Qt::RightButton, {}, window->GIS_Legend->visualRect(drafting).center());
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    EXPECT_EQ(offered, QStringList());
+    EXPECT_EQ(commandsOn(*window), QStringList());
+
+    // A layer made current in the layer legend, a landscape shown from the category tree.
+    QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, window->GIS_Legend->visualRect(legendRow("Features")).center());
+    ASSERT_EQ(session.currentLayer(), "Features");
+    EXPECT_EQ(commandsOn(*window), QStringList());
+    const TLegendNode *landscapes = session.categoryTree().FindCaption("Landscapes");
+    ASSERT_TRUE(landscapes && landscapes->ChildCount() > 0);
+    clickTreeNode(landscapes->Child(0)->Record->Caption);
+    EXPECT_EQ(commandsOn(*window), QStringList());
+
+    // Two middle clicks pan and come back to measuring: the clicks after them still measure.
+    QTest::mouseClick(&viewer(), Qt::LeftButton, {}, mapCentre());
+    QTest::mouseClick(&viewer(), Qt::MiddleButton, {}, mapCentre());
+    EXPECT_EQ(viewer().mode(), gis::GisViewerWnd::Mode::Drag);
+    QTest::mouseClick(&viewer(), Qt::MiddleButton, {}, mapCentre());
+    EXPECT_EQ(viewer().tool(), &window->toolActions().measureTool());
+    QTest::mouseClick(&viewer(), Qt::LeftButton, {}, mapCentre() + QPoint(60, 0));
+    ASSERT_FALSE(measuring.isNull());
+    EXPECT_EQ(measuring->Lines().size(), 1);
+
+    // End: the commands are as the window stands now, a layer current and a landscape shown.
+    QTest::mouseClick(measuring->findChild<QPushButton *>("cmdEnd"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return measuring.isNull(); }, 2000));
+    const QStringList on = commandsOn(*window);
+    for (const char *command : {"aLegendFilter", "aReset", "aZoomIn", "aPan", "aDistance", "aExportLayer", "aZoomLayer", "cboCaptions"})
+        EXPECT_TRUE(on.contains(command)) << command;
+    EXPECT_EQ(session.map().find("Drafting"), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+namespace {
+
+/// Chooses `layer` in the export window when it opens, and OK.
+void answerExportWindow(const QString &layer)
+{
+    QTimer::singleShot(0, [layer]() {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto *combo = dialog->findChild<QComboBox *>("cboLayersList");
+        ASSERT_NE(combo, nullptr);
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < combo->count() && combo->currentText() != layer; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), layer);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+    });
+}
+
+} // namespace
+
+TEST_F(UseTheWindow, AnExportHoldsWhatWouldTakeItsLayerAndEscOrClosingTheWindowCancelsIt)
+{
+    // A layer large enough to be still written while the user goes on.
+    session.map().add(manySquares("Many squares", 120000, session.map().extent().center()));
+    testsupport::TempDir out;
+    window->toolActions().setSaveFileChooser([&](const QString &) { return out.filePath("squares.gml"); });
+    const auto filesLeft = [&out]() {
+        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot);
+    };
+
+    for (const bool byClosing : {false, true}) {
+        SCOPED_TRACE(byClosing ? "closing the window" : "Esc");
+        QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {},
+                          window->GIS_Legend->visualRect(legendRow("Many squares")).center());
+        ASSERT_TRUE(action("aDeleteLayer")->isEnabled()) << "a layer the user added can be removed";
+        answerExportWindow("Many squares");
+        action("aExportLayer")->trigger();
+        ASSERT_TRUE(window->toolActions().exportJob().isRunning());
+        // Nothing may remove the layer, open another dataset or start a second export meanwhile.
+        QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {},
+                          window->GIS_Legend->visualRect(legendRow("Many squares")).center());
+        const QStringList on = commandsOn(*window);
+        for (const char *command : {"aDeleteLayer", "aOpen", "aExportLayer"})
+            EXPECT_FALSE(on.contains(command)) << command;
+        EXPECT_TRUE(on.contains("aZoomIn")) << "the map is still there to use";
+
+        if (!byClosing) {
+            // Esc in the window, active again once the export's dialogs have gone.
+            QApplication::setActiveWindow(window.get());
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return !window->toolActions().exportJob().isRunning(); }, 20000));
+            EXPECT_EQ(messages, QStringList{"The export was cancelled: no file was written"});
+            EXPECT_TRUE(action("aDeleteLayer")->isEnabled());
+            messages.clear();
+        } else {
+            QString asked;
+            QTimer::singleShot(0, [&asked] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                asked = box->text();
+                QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+            });
+            window->close();
+            EXPECT_TRUE(asked.startsWith("A map layer is being exported")) << asked.toStdString();
+            EXPECT_FALSE(window->toolActions().exportJob().isRunning());
+            EXPECT_FALSE(session.isOpen());
+            EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        }
+        EXPECT_EQ(filesLeft(), QStringList());
     }
 }

@@ -169,6 +169,21 @@ bool Monkey::handleModal(QWidget *modal)
             QMetaObject::invokeMethod(files, "accept"); // as its Open button does
             return true;
         }
+        // Saving: mostly a new file of the type offered (an export starts, and the run goes on
+        // while it is written), now and then a file of the dataset, which must be refused.
+        if (files->acceptMode() == QFileDialog::AcceptSave && !m_options.saveFolder.isEmpty() && chance(0.5)) {
+            QString file;
+            if (!m_options.files.isEmpty() && chance(0.2)) {
+                file = m_options.files[below(int(m_options.files.size()))];
+            } else {
+                const QString suffix = files->defaultSuffix().isEmpty() ? QStringLiteral("csv") : files->defaultSuffix();
+                file = QStringLiteral("%1/saved-%2.%3").arg(m_options.saveFolder).arg(++m_saved).arg(suffix);
+            }
+            log(QStringLiteral("save as %1 in file dialog").arg(file));
+            files->selectFile(file);
+            QMetaObject::invokeMethod(files, "accept");
+            return true;
+        }
         return false;
     }
     if (closeOnly(modal) || chance(0.3))

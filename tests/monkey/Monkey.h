@@ -28,8 +28,11 @@ public:
         QWidget *mainWindow = nullptr;
         /// Never triggered by the run (the command that ends the program).
         QAction *forbidden = nullptr;
-        /// Files a file dialog may be answered with.
+        /// Files a file dialog may be answered with: opened, or offered as a name to save to
+        /// (the program must refuse to write over them).
         QStringList files;
+        /// Where a save dialog may be answered with a new file (exports run there).
+        QString saveFolder;
         /// Where each action is written, one line each.
         QString logFile;
     };
@@ -70,6 +73,7 @@ private:
     QElapsedTimer m_clock;
     QFile m_log;
     int m_count = 0;
+    int m_saved = 0;
     bool m_finishing = false;
     std::function<void()> m_finished;
 };

@@ -10,6 +10,7 @@
 
 #include "app/uCrashReporter.h"
 #include "app/uTrenchmap.h"
+#include "tools/uToolActions.h"
 #include "common/uPlatformFolders.h"
 #include "projects/DatasetSession.h"
 #include "support/PrivateFolders.h"
@@ -109,9 +110,13 @@ int runWindow(int argc, char **argv, const RunOptions &options)
         monkeyOptions.mainWindow = &window;
         monkeyOptions.forbidden = window.mnuExit;
         monkeyOptions.files = files;
+        monkeyOptions.saveFolder = QDir(options.dataset).filePath(QStringLiteral("../../saved"));
+        QDir().mkpath(monkeyOptions.saveFolder);
         monkeyOptions.logFile = options.log;
         Monkey monkey(monkeyOptions);
         monkey.start([&window]() {
+            // An export still running is cancelled with the window (which would ask first).
+            window.toolActions().stopExport();
             window.mnuExit->setEnabled(true);
             window.mnuExit->trigger();
         });

@@ -96,8 +96,9 @@ struct Exporting {
 
     /// Runs the export command: picks `layer` in the dialog by the arrow keys, ticks the
     /// selection option when asked, clicks OK, and saves as `file`. `beforeSave` runs as the
-    /// save dialog closes.
-    void exportLayer(const QString &layer, bool selection, const QString &file, std::function<void()> beforeSave = {})
+    /// save dialog closes, `whileWritten` once the file is being written.
+    void exportLayer(const QString &layer, bool selection, const QString &file, std::function<void()> beforeSave = {},
+                     std::function<void()> whileWritten = {})
     {
         bool answered = false;
         QTimer::singleShot(0, [&]() {
@@ -119,8 +120,14 @@ struct Exporting {
                 beforeSave();
             return file;
         });
+        // No dataset is open here: the command is offered by hand.
+        actions.aExportLayer->setEnabled(true);
         actions.aExportLayer->trigger();
         EXPECT_TRUE(answered);
+        if (whileWritten)
+            whileWritten();
+        // The file is written beside the window: its end arrives through the event loop.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !actions.exportJob().isRunning(); }, 60000));
     }
 
     /// Files in the export folder (no temporary ones left behind).
@@ -160,8 +167,8 @@ TEST(Export, TheSelectionOfFeaturesWritesEachShapeOfTheChosenLandscapesOnce)
     written.sort();
     EXPECT_EQ(written, (QStringList{"Fen", "Fen", "Island", "Island"}));
     EXPECT_EQ(e.fields["Features"], "LANDSCAPE") << "classified by landscape from now on";
-    EXPECT_EQ(e.status, "Current layer") << "the status text is put back";
-    EXPECT_EQ(e.session.map().layerCount(), 1) << "the temporary layer is gone";
+    EXPECT_EQ(e.status, "Exported to " + QDir::toNativeSeparators(file)) << "the status bar says it is done";
+    EXPECT_EQ(e.session.map().layerCount(), 1) << "the map holds no temporary layer";
 }
 
 TEST(Export, AnAddedLayerClassifiedByAFieldIsWrittenCategoryByCategory)
@@ -216,16 +223,38 @@ TEST(Export, WhatCannotBeWrittenIsSaidAndLeavesNoFile)
     }
 }
 
-TEST(Export, EscStopsTheExportAndLeavesNoFile)
+TEST(Export, EscInTheMapsWindowStopsTheExportAndLeavesNoFile)
 {
     Exporting e;
-    e.session.map().add(squares("Features", "LANDSCAPE", {"Fen", "Island"}, {{"Fen", true}}));
-    // Esc is pressed as the export starts.
-    e.exportLayer("Features", false, e.dir.filePath("stopped.shp"), [&e]() {
-        QCoreApplication::postEvent(&e.viewer, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    // Enough shapes that the export is still being written when Esc arrives.
+    QStringList values;
+    for (int i = 0; i < 40000; ++i)
+        values << (i % 2 ? "Fen" : "Island");
+    e.session.map().add(squares("Features", "LANDSCAPE", values, {{"Fen", true}}));
+    e.viewer.show();
+    // Esc is pressed in the map's window, active again once the dialogs have gone.
+    e.exportLayer("Features", false, e.dir.filePath("stopped.gml"), {}, [&e]() {
+        QApplication::setActiveWindow(&e.viewer);
+        QTest::keyClick(&e.viewer, Qt::Key_Escape);
     });
     EXPECT_EQ(e.messages, QStringList{"The export was cancelled: no file was written"});
     EXPECT_TRUE(e.files().isEmpty()) << e.files().join(' ').toStdString();
+    EXPECT_EQ(e.status, "Current layer") << "the status text comes back";
+}
+
+TEST(Export, TheLayerMayChangeOrGoWhileItsCopyIsWritten)
+{
+    Exporting e;
+    QStringList values;
+    for (int i = 0; i < 20000; ++i)
+        values << "Fen";
+    e.session.map().add(squares("Features", "LANDSCAPE", values, {{"Fen", true}}));
+    const QString file = e.dir.filePath("all.shp");
+    // As soon as the export runs, the layer leaves the map.
+    e.exportLayer("Features", false, file, {}, [&e]() { e.session.map().remove("Features"); });
+    EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();
+    EXPECT_EQ(valuesIn(file, "Number").size(), 20000);
+    EXPECT_EQ(e.status, "Exported to " + QDir::toNativeSeparators(file));
 }
 
 TEST(Export, ARasterIsWrittenAtItsOwnSizeWithItsWorldFile)

@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -43,7 +44,8 @@ TEST(MeasureTool, TheDistanceButtonPutsTheToolOnTheMapAndTakesItOff)
     m.actions.aDistance->setEnabled(true);
     m.actions.aDistance->trigger();
     EXPECT_EQ(m.viewer.tool(), &m.actions.measureTool());
-    m.actions.aDistance->trigger();
+    EXPECT_FALSE(m.actions.aDistance->isEnabled()) << "End is the way out";
+    QTest::mouseClick(m.actions.distanceWindow()->findChild<QPushButton *>("cmdEnd"), Qt::LeftButton);
     EXPECT_NE(m.viewer.tool(), &m.actions.measureTool());
     EXPECT_EQ(m.viewer.mode(), gis::GisViewerWnd::Mode::Select) << "measuring ends in select mode";
 }

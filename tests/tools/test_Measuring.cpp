@@ -19,40 +19,32 @@
 
 namespace {
 
-/// A map 40 x 30 units shown at 10 pixels a unit, so that clicks land on exact map points;
-/// the main window's commands are stood in for by four actions, two of them disabled.
+/// A map 40 x 30 units shown at 10 pixels a unit, so that clicks land on exact map points.
 struct Measuring {
     DatasetSession session;
     gis::GisViewerWnd viewer{session.map()};
-    QWidget captionToolbar;
     TToolActions actions{session, viewer};
-    QList<QAction *> windowActions;
 
     explicit Measuring(int epsg = 27700)
     {
         session.map().setEpsg(epsg);
-        auto layer = std::make_unique<gis::GisLayerVector>(QString(), "Ground");
-        const std::uint32_t s = layer->createShape(gis::GisShapeType::Polygon);
-        for (const QPointF &p : {QPointF(0, 0), QPointF(0, 30), QPointF(40, 30), QPointF(40, 0), QPointF(0, 0)})
-            layer->addPoint(s, p);
-        session.map().add(std::move(layer));
+        addGround();
         viewer.resize(400, 300);
         viewer.show();
         viewer.view().setSize(viewer.size());
         viewer.setVisibleExtent({0, 0, 40, 30});
 
-        for (bool enabled : {true, false, true, false}) {
-            auto *a = new QAction(&captionToolbar);
-            a->setEnabled(enabled);
-            windowActions << a;
-        }
-        windowActions << actions.aDistance;
-        TToolLinks links;
-        links.actions = windowActions;
-        links.captionToolbar = &captionToolbar;
-        actions.setLinks(links);
         actions.aDistance->setEnabled(true);
         actions.aDistance->trigger();
+    }
+
+    void addGround()
+    {
+        auto layer = std::make_unique<gis::GisLayerVector>(QString(), "Ground");
+        const std::uint32_t s = layer->createShape(gis::GisShapeType::Polygon);
+        for (const QPointF &p : {QPointF(0, 0), QPointF(0, 30), QPointF(40, 30), QPointF(40, 0), QPointF(0, 0)})
+            layer->addPoint(s, p);
+        session.map().add(std::move(layer));
     }
 
     TfrmDistance &window() { return *actions.distanceWindow(); }
@@ -143,12 +135,11 @@ TEST(Measuring, AGeographicMapIsMeasuredInMetresOnTheEllipsoid)
     EXPECT_LT(metres, 111305);
 }
 
-TEST(Measuring, EndPutsBackEveryCommandAsItWasAndTakesThePathOffTheMap)
+TEST(Measuring, MeasuringHoldsTheWindowUntilEndWhichTakesThePathOffTheMap)
 {
     Measuring m;
-    for (QAction *a : std::as_const(m.windowActions))
-        EXPECT_FALSE(a->isEnabled()) << "every command is off while measuring";
-    EXPECT_FALSE(m.captionToolbar.isEnabled());
+    EXPECT_TRUE(m.session.modalState().measuring()) << "every command reads it and is off";
+    EXPECT_FALSE(m.actions.aDistance->isEnabled());
     EXPECT_NE(m.drafting(), nullptr);
     m.click({1, 1});
     m.click({4, 5});
@@ -157,19 +148,57 @@ TEST(Measuring, EndPutsBackEveryCommandAsItWasAndTakesThePathOffTheMap)
     QTest::mouseClick(end, Qt::LeftButton);
     QTest::qWait(0);
     EXPECT_EQ(m.actions.distanceWindow(), nullptr);
-    QList<bool> states;
-    for (QAction *a : std::as_const(m.windowActions))
-        states << a->isEnabled();
-    EXPECT_EQ(states, (QList<bool>{true, false, true, false, true}));
-    EXPECT_TRUE(m.captionToolbar.isEnabled());
+    EXPECT_FALSE(m.session.modalState().measuring());
     EXPECT_EQ(m.drafting(), nullptr);
     EXPECT_FALSE(m.actions.aDistance->isChecked()) << "the distance button comes up";
     EXPECT_EQ(m.viewer.mode(), gis::GisViewerWnd::Mode::Select);
     EXPECT_NE(m.viewer.tool(), &m.actions.measureTool());
 
     // Measuring again starts afresh.
+    m.actions.aDistance->setEnabled(true);
     m.actions.aDistance->trigger();
     ASSERT_NE(m.actions.distanceWindow(), nullptr);
     m.click({4, 5});
     EXPECT_TRUE(m.window().Lines().isEmpty());
+}
+
+TEST(Measuring, ThePathsLayerTakenOffTheMapMeanwhileIsPutBackAtTheNextSegment)
+{
+    for (const bool wholeMap : {false, true}) {
+        Measuring m;
+        m.click({1, 1});
+        m.click({4, 5});
+        if (wholeMap) {
+            m.session.map().close();
+            m.addGround();
+            m.viewer.setVisibleExtent({0, 0, 40, 30});
+        } else {
+            m.session.map().remove("Drafting");
+        }
+        ASSERT_EQ(m.drafting(), nullptr);
+        m.click({4, 7});
+        ASSERT_NE(m.drafting(), nullptr);
+        EXPECT_EQ(liveShapes(*m.drafting(), gis::GisShapeType::Arc), 1);
+        EXPECT_EQ(m.window().Lines(), (QStringList{"5", "2"}));
+        QTest::mouseClick(m.control<QPushButton>("cmdEnd"), Qt::LeftButton);
+        EXPECT_EQ(m.drafting(), nullptr);
+    }
+}
+
+TEST(Measuring, ThePathIsDrawnBlackAndOpaqueWithOrWithoutTheArea)
+{
+    Measuring m;
+    QCheckBox *area = m.control<QCheckBox>("EnableArea");
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(8, area->height() / 2));
+    m.click({1, 1});
+    m.click({39, 1});
+    EXPECT_EQ(m.drafting()->transparency(), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.viewer.drawCount() > 0 && !m.viewer.isDrawing(); }, 5000));
+    QTest::qWait(20);
+    const QImage shown = m.viewer.grab().toImage();
+    const QPoint middle = m.viewer.mapToScreen({20, 1}).toPoint();
+    int black = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+        black += shown.pixelColor(middle + QPoint(0, dy)).lightness() < 40;
+    EXPECT_GE(black, 2) << "a line two pixels wide, black";
 }
