@@ -499,10 +499,19 @@ void TDisplayController::RefreshFindsAndSamples()
         if (!found)
             continue;
         gis::GisLayerVector *layer = vectorLayer(*found);
+        if (!layer)
+            continue;
         const QString field = FLinks.currentField ? FLinks.currentField(*found) : QString();
-        // A layer not classified yet has nothing to re-classify.
-        if (layer && !field.isEmpty())
+        if (!field.isEmpty()) {
             ClassifyLayer(*layer, field, true);
+            continue;
+        }
+        // A layer not classified yet has no classes to rebuild; it still becomes current, as
+        // a classification would make it.
+        if (FLinks.refreshCurrentLayer)
+            FLinks.refreshCurrentLayer(*found);
+        else
+            SetCurrentLayer(*found);
     }
 }
 
