@@ -760,7 +760,7 @@ public:
 
     SiteModel build()
     {
-        m_site.siteName = QStringLiteral("Wendlow Fen");
+        m_site.siteName = QStringLiteral("Wendlowfen");
         m_site.extent = m_plan.extent;
         m_site.landscapes = landscapes();
         m_site.dates = dateTerms();
@@ -1318,12 +1318,23 @@ private:
         for (int i = 0; i < count; ++i) {
             Image image;
             image.number = (photographs ? 1000 : 1) + i;
-            const int links = m_random.integer(1, 2);
-            for (int l = 0; l < links; ++l) {
-                const Context &c = m_site.contexts[pool[std::size_t(m_random.integer(0, int(pool.size()) - 1))]];
-                if (std::find(image.interventions.begin(), image.interventions.end(), c.number) == image.interventions.end())
-                    image.interventions.push_back(c.number);
-                if (l == 0)
+            // An image shows one feature: a second intervention it is linked to is another of
+            // the same feature, so that the feature window listing the image by either shows
+            // a picture captioned with one of its own interventions.
+            const std::size_t firstIndex = pool[std::size_t(m_random.integer(0, int(pool.size()) - 1))];
+            std::vector<std::size_t> linked = {firstIndex};
+            if (m_random.integer(1, 2) == 2) {
+                std::vector<std::size_t> others;
+                for (const std::size_t other : shown)
+                    if (other != firstIndex && m_site.contexts[other].sgNumber == m_site.contexts[firstIndex].sgNumber)
+                        others.push_back(other);
+                if (!others.empty())
+                    linked.push_back(others[std::size_t(m_random.integer(0, int(others.size()) - 1))]);
+            }
+            for (const std::size_t index : linked) {
+                const Context &c = m_site.contexts[index];
+                image.interventions.push_back(c.number);
+                if (index == firstIndex)
                     image.siteCode = c.siteCode;
                 Feature &feature = m_site.features[std::size_t(featureOfGroup(c.sgNumber) - 1)];
                 (photographs ? feature.hasPhotos : feature.hasSections) = true;
