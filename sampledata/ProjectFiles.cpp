@@ -14,13 +14,13 @@ namespace {
 /// hatched, outlined in black.
 QString landscapeColour(const QString &code)
 {
-    if (code == QLatin1String("FEN")) return QStringLiteral("166:202:240");
-    if (code == QLatin1String("RODDON")) return QStringLiteral("255:128:0");
-    if (code == QLatin1String("ISLAND")) return QStringLiteral("OLIVE");
-    if (code == QLatin1String("FENEDGE")) return QStringLiteral("16744448");
-    if (code == QLatin1String("CHANNEL")) return QStringLiteral("BLUE");
-    if (code == QLatin1String("TERRACE")) return QStringLiteral("192:220:192");
-    if (code == QLatin1String("UPLAND")) return QStringLiteral("64:128:64");
+    if (code == QLatin1String("Peat fen")) return QStringLiteral("166:202:240");
+    if (code == QLatin1String("Roddon")) return QStringLiteral("255:128:0");
+    if (code == QLatin1String("Fen island")) return QStringLiteral("OLIVE");
+    if (code == QLatin1String("Fen edge")) return QStringLiteral("16744448");
+    if (code == QLatin1String("Palaeochannel")) return QStringLiteral("BLUE");
+    if (code == QLatin1String("Gravel terrace")) return QStringLiteral("192:220:192");
+    if (code == QLatin1String("Clay upland")) return QStringLiteral("64:128:64");
     return QStringLiteral("RED");
 }
 
@@ -108,7 +108,7 @@ QByteArray entitiesConfig()
     labelKeys(ini, 7);
     ini.section("TatukGIS Layer 1");
     ini.set("Legend", "Channel entities");
-    ini.set("Query", "LANDSCAPE = 'CHANNEL' AND Entity > 0");
+    ini.set("Query", "LANDSCAPE = 'Palaeochannel' AND Entity > 0");
     ini.set("Area.Color", "NAVY");
     ini.set("Area.Pattern", "DIAGCROSS");
     ini.set("Area.OutlineColor", "NAVY");

@@ -30,16 +30,17 @@ SizePlan planFor(DatasetSize size)
 std::vector<Landscape> landscapes()
 {
     // Colour texts in every form the category tree allows: names, "$" hexadecimal,
-    // decimal, and one category without a colour.
+    // decimal, and one category without a colour. The values are the names the tree shows:
+    // the legend captions the viewer makes of chosen categories are their values.
     return {
-        {"FEN", "Peat fen", "clSkyBlue", "Deep peat of the open fen"},
-        {"RODDON", "Roddon", "$0080FF", "Silt ridges of extinct tidal creeks"},
-        {"ISLAND", "Fen island", "clOlive", "Higher ground of clay and gravel within the fen"},
-        {"FENEDGE", "Fen edge", "16744448", "The margin between the fen and the dry land"},
-        {"CHANNEL", "Palaeochannel", "clBlue", "Infilled courses of former rivers"},
-        {"TERRACE", "Gravel terrace", "clMoneyGreen", "River gravels above the floodplain"},
-        {"MARSH", "Salt marsh", "", "Former salt marsh; no colour is given to it"},
-        {"UPLAND", "Clay upland", "$408040", "Boulder clay of the higher ground"},
+        {"Peat fen", "Peat fen", "clSkyBlue", "Deep peat of the open fen"},
+        {"Roddon", "Roddon", "$0080FF", "Silt ridges of extinct tidal creeks"},
+        {"Fen island", "Fen island", "clOlive", "Higher ground of clay and gravel within the fen"},
+        {"Fen edge", "Fen edge", "16744448", "The margin between the fen and the dry land"},
+        {"Palaeochannel", "Palaeochannel", "clBlue", "Infilled courses of former rivers"},
+        {"Gravel terrace", "Gravel terrace", "clMoneyGreen", "River gravels above the floodplain"},
+        {"Salt marsh", "Salt marsh", "", "Former salt marsh; no colour is given to it"},
+        {"Clay upland", "Clay upland", "$408040", "Boulder clay of the higher ground"},
     };
 }
 

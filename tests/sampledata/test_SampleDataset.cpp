@@ -130,9 +130,9 @@ TEST_F(SampleDataset, ProjectFileNamesItsLayersAsPublishedOnWindows)
     EXPECT_EQ(iniSection(features, "TatukGIS Layer").value("Legend"), "Features");
     const auto fen = iniSection(features, "TatukGIS Layer 1");
     EXPECT_EQ(fen.value("Legend"), "Peat fen");
-    EXPECT_EQ(fen.value("Query"), "LANDSCAPE = 'FEN'");
+    EXPECT_EQ(fen.value("Query"), "LANDSCAPE = 'Peat fen'");
     EXPECT_EQ(fen.value("Area.Color"), "166:202:240");
-    EXPECT_EQ(iniSection(features, "TatukGIS Layer 2").value("Query"), "LANDSCAPE IN ('RODDON')");
+    EXPECT_EQ(iniSection(features, "TatukGIS Layer 2").value("Query"), "LANDSCAPE IN ('Roddon')");
     EXPECT_EQ(iniSection(features, "TatukGIS Layer 8").value("Legend"), "Clay upland");
     EXPECT_TRUE(iniSection(features, "TatukGIS Layer 9").isEmpty());
 }
@@ -270,6 +270,8 @@ TEST_F(SampleDataset, TheFeaturesLegendNamesAndColoursTheLandscapesAsTheCategory
     for (const auto &node : landscapes->Children()) {
         const TMyRec &category = *node->Record;
         SCOPED_TRACE(category.Caption.toStdString());
+        // The viewer names a chosen landscape's legend entry by its value.
+        EXPECT_EQ(category.CategoryValue, category.Caption);
         // The section that draws the category's value.
         const gis::GisSection *drawn = nullptr;
         for (const gis::GisSection &section : features->sections())
