@@ -37,7 +37,7 @@ std::vector<TreeNode> categoryTree(const SiteModel &site)
 {
     std::vector<TreeNode> top;
 
-    TreeNode landscape = heading(QStringLiteral("Landscape"), QStringLiteral("The landscapes of Wendlow Fen"));
+    TreeNode landscape = heading(QStringLiteral("Landscape"), QStringLiteral("The landscapes of Wendlowfen"));
     TreeNode landscapes;
     landscapes.record.caption = QStringLiteral("Landscapes");
     landscapes.record.hint = QStringLiteral("Click a landscape to show its features in its colour");

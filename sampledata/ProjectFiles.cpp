@@ -8,18 +8,20 @@
 namespace sample {
 namespace {
 
-/// How each landscape is drawn by the project's own display sections, written in the
-/// several colour forms the files allow.
+/// How each landscape is drawn by the project's own display sections: the colour the category
+/// tree gives it, written in the several colour forms the files allow. The salt marsh has no
+/// colour in the tree; its section looks as the viewer draws such a category: red, cross
+/// hatched, outlined in black.
 QString landscapeColour(const QString &code)
 {
-    if (code == QLatin1String("FEN")) return QStringLiteral("166:202:240");
-    if (code == QLatin1String("RODDON")) return QStringLiteral("255:128:0");
-    if (code == QLatin1String("ISLAND")) return QStringLiteral("OLIVE");
-    if (code == QLatin1String("FENEDGE")) return QStringLiteral("16744448");
-    if (code == QLatin1String("CHANNEL")) return QStringLiteral("BLUE");
-    if (code == QLatin1String("TERRACE")) return QStringLiteral("192:220:192");
-    if (code == QLatin1String("UPLAND")) return QStringLiteral("64:128:64");
-    return QStringLiteral("SILVER");
+    if (code == QLatin1String("Peat fen")) return QStringLiteral("166:202:240");
+    if (code == QLatin1String("Roddon")) return QStringLiteral("255:128:0");
+    if (code == QLatin1String("Fen island")) return QStringLiteral("OLIVE");
+    if (code == QLatin1String("Fen edge")) return QStringLiteral("16744448");
+    if (code == QLatin1String("Palaeochannel")) return QStringLiteral("BLUE");
+    if (code == QLatin1String("Gravel terrace")) return QStringLiteral("192:220:192");
+    if (code == QLatin1String("Clay upland")) return QStringLiteral("64:128:64");
+    return QStringLiteral("RED");
 }
 
 /// The query of a landscape's section, in the forms datasets use.
@@ -74,10 +76,11 @@ QByteArray featuresConfig(const SiteModel &site)
         const Landscape &l = site.landscapes[i];
         ini.section(QStringLiteral("TatukGIS Layer %1").arg(i + 1));
         ini.set("Visible", i == 6 ? "NO" : "YES"); // the salt marsh is switched off
-        ini.set("Legend", l.code);
+        // The legend names the landscape as the category tree does.
+        ini.set("Legend", l.caption);
         ini.set("Query", landscapeQuery(l.code, i));
         ini.set("Area.Color", landscapeColour(l.code));
-        ini.set("Area.Pattern", "SOLID");
+        ini.set("Area.Pattern", l.colorText.isEmpty() ? "CROSS" : "SOLID");
         ini.set("Area.OutlineColor", "BLACK");
         ini.set("Area.OutlineWidth", -1);
         ini.set("Area.ShowLegend", "1");
@@ -105,7 +108,7 @@ QByteArray entitiesConfig()
     labelKeys(ini, 7);
     ini.section("TatukGIS Layer 1");
     ini.set("Legend", "Channel entities");
-    ini.set("Query", "LANDSCAPE = 'CHANNEL' AND Entity > 0");
+    ini.set("Query", "LANDSCAPE = 'Palaeochannel' AND Entity > 0");
     ini.set("Area.Color", "NAVY");
     ini.set("Area.Pattern", "DIAGCROSS");
     ini.set("Area.OutlineColor", "NAVY");

@@ -30,16 +30,17 @@ SizePlan planFor(DatasetSize size)
 std::vector<Landscape> landscapes()
 {
     // Colour texts in every form the category tree allows: names, "$" hexadecimal,
-    // decimal, and one category without a colour.
+    // decimal, and one category without a colour. The values are the names the tree shows:
+    // the legend captions the viewer makes of chosen categories are their values.
     return {
-        {"FEN", "Peat fen", "clSkyBlue", "Deep peat of the open fen"},
-        {"RODDON", "Roddon", "$0080FF", "Silt ridges of extinct tidal creeks"},
-        {"ISLAND", "Fen island", "clOlive", "Higher ground of clay and gravel within the fen"},
-        {"FENEDGE", "Fen edge", "16744448", "The margin between the fen and the dry land"},
-        {"CHANNEL", "Palaeochannel", "clBlue", "Infilled courses of former rivers"},
-        {"TERRACE", "Gravel terrace", "clMoneyGreen", "River gravels above the floodplain"},
-        {"MARSH", "Salt marsh", "", "Former salt marsh; no colour is given to it"},
-        {"UPLAND", "Clay upland", "$408040", "Boulder clay of the higher ground"},
+        {"Peat fen", "Peat fen", "clSkyBlue", "Deep peat of the open fen"},
+        {"Roddon", "Roddon", "$0080FF", "Silt ridges of extinct tidal creeks"},
+        {"Fen island", "Fen island", "clOlive", "Higher ground of clay and gravel within the fen"},
+        {"Fen edge", "Fen edge", "16744448", "The margin between the fen and the dry land"},
+        {"Palaeochannel", "Palaeochannel", "clBlue", "Infilled courses of former rivers"},
+        {"Gravel terrace", "Gravel terrace", "clMoneyGreen", "River gravels above the floodplain"},
+        {"Salt marsh", "Salt marsh", "", "Former salt marsh; no colour is given to it"},
+        {"Clay upland", "Clay upland", "$408040", "Boulder clay of the higher ground"},
     };
 }
 
@@ -760,7 +761,7 @@ public:
 
     SiteModel build()
     {
-        m_site.siteName = QStringLiteral("Wendlow Fen");
+        m_site.siteName = QStringLiteral("Wendlowfen");
         m_site.extent = m_plan.extent;
         m_site.landscapes = landscapes();
         m_site.dates = dateTerms();
@@ -1318,12 +1319,23 @@ private:
         for (int i = 0; i < count; ++i) {
             Image image;
             image.number = (photographs ? 1000 : 1) + i;
-            const int links = m_random.integer(1, 2);
-            for (int l = 0; l < links; ++l) {
-                const Context &c = m_site.contexts[pool[std::size_t(m_random.integer(0, int(pool.size()) - 1))]];
-                if (std::find(image.interventions.begin(), image.interventions.end(), c.number) == image.interventions.end())
-                    image.interventions.push_back(c.number);
-                if (l == 0)
+            // An image shows one feature: a second intervention it is linked to is another of
+            // the same feature, so that the feature window listing the image by either shows
+            // a picture captioned with one of its own interventions.
+            const std::size_t firstIndex = pool[std::size_t(m_random.integer(0, int(pool.size()) - 1))];
+            std::vector<std::size_t> linked = {firstIndex};
+            if (m_random.integer(1, 2) == 2) {
+                std::vector<std::size_t> others;
+                for (const std::size_t other : shown)
+                    if (other != firstIndex && m_site.contexts[other].sgNumber == m_site.contexts[firstIndex].sgNumber)
+                        others.push_back(other);
+                if (!others.empty())
+                    linked.push_back(others[std::size_t(m_random.integer(0, int(others.size()) - 1))]);
+            }
+            for (const std::size_t index : linked) {
+                const Context &c = m_site.contexts[index];
+                image.interventions.push_back(c.number);
+                if (index == firstIndex)
                     image.siteCode = c.siteCode;
                 Feature &feature = m_site.features[std::size_t(featureOfGroup(c.sgNumber) - 1)];
                 (photographs ? feature.hasPhotos : feature.hasSections) = true;

@@ -63,7 +63,9 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
 {
     setObjectName(QStringLiteral("frmMainForm"));
     setWindowTitle(QStringLiteral("Delvescope"));
-    setWindowIcon(appIcon(QStringLiteral("app")));
+    // The program's icon: every window without one of its own (dialogs, message boxes, the
+    // record windows, the splash) takes the application's.
+    QApplication::setWindowIcon(appIcon(QStringLiteral("app")));
     setMinimumSize(700, 522);
     resize(792, 546);
     QFont font(QStringLiteral("Arial"));

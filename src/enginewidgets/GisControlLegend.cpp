@@ -4,6 +4,7 @@
 #include "engine/GisMap.h"
 #include "enginewidgets/GisViewerWnd.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -95,51 +96,79 @@ void GisControlLegend::leaveEvent(QEvent *event)
     Q_EMIT mouseLeft();
 }
 
+namespace {
+
+/// One line of the printed legend: a group, a layer or a layer's entry.
+struct PrintRow {
+    enum Kind { Group, Layer, Entry } kind;
+    bool indented;   ///< a layer of a group, or an entry of such a layer
+    QString text;
+    const GisLayer *layer = nullptr;
+    int section = -1;
+};
+
+/// The printed legend's fonts and measures for a title font of `pixels` pixels.
+struct PrintLook {
+    explicit PrintLook(int pixels)
+    {
+        title.setPixelSize(pixels);
+        group = title;
+        group.setBold(true);
+        entry = title;
+        entry.setPixelSize(std::max(7, pixels - 2));
+        line = pixels * 1.5;
+        indent = line * 0.7;
+        symbol = QSize(int(line * 1.4), int(line * 0.8));
+        // Text keeps clear of the frame drawn around the target.
+        margin = std::max(3.0, pixels * 0.5);
+    }
+    const QFont &fontOf(const PrintRow &row) const
+    {
+        return row.kind == PrintRow::Group ? group : row.kind == PrintRow::Layer ? title : entry;
+    }
+    /// Where the row's text starts, from the left of the area.
+    double textLeft(const PrintRow &row) const
+    {
+        const double left = row.indented ? indent : 0;
+        return row.kind == PrintRow::Entry ? left + line * 0.7 + symbol.width() : left;
+    }
+
+    QFont title{QStringLiteral("Arial")};
+    QFont group;
+    QFont entry;
+    double line = 0;
+    double indent = 0;
+    QSize symbol;
+    double margin = 0;
+};
+
+/// The flags that wrap `text` within `width`: at words, or anywhere when a word alone is wider.
+int wrapFlags(const QFontMetricsF &metrics, const QString &text, double width)
+{
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > width)
+            return Qt::TextWrapAnywhere;
+    }
+    return Qt::TextWordWrap;
+}
+
+} // namespace
+
 void GisControlLegend::print(QPainter &painter, const QRectF &target) const
 {
-    QFont title(QStringLiteral("Arial"));
-    title.setPixelSize(std::max(8, int(target.height() / 40)));
-    QFont groupFont = title;
-    groupFont.setBold(true);
-    QFont entryFont = title;
-    entryFont.setPixelSize(std::max(7, title.pixelSize() - 2));
-    const double line = title.pixelSize() * 1.5;
-    const double indent = line * 0.7;
-    const QSize symbol(int(line * 1.4), int(line * 0.8));
-    // Text keeps clear of the frame drawn around the target.
-    const double margin = std::max(3.0, title.pixelSize() * 0.5);
-    const QRectF area = target.adjusted(margin, margin, -margin, -margin);
-    if (area.width() <= 0 || area.height() <= 0)
-        return;
-
-    painter.save();
-    painter.setClipRect(area);
-    painter.setPen(Qt::black);
-    double y = area.top();
-    const auto text = [&](const QFont &font, double left, const QString &caption) {
-        painter.setFont(font);
-        painter.drawText(QRectF(area.left() + left, y, area.width() - left, line), Qt::AlignLeft | Qt::AlignVCenter,
-                         caption);
-        y += line;
-    };
-    const auto printLayer = [&](const GisLayer &layer, double left) {
-        text(title, left, GisLegendModel::layerCaption(layer));
-        for (int s : GisLegendModel::legendSections(layer)) {
-            if (y >= area.bottom())
-                return;
-            painter.drawPixmap(QPointF(area.left() + left + line * 0.5, y + (line - symbol.height()) / 2),
-                               sectionSymbol(layer, s, symbol));
-            text(entryFont, left + line * 0.7 + symbol.width(), GisLegendModel::entryCaption(layer, s));
-        }
-    };
-
     // Only active layers are printed; a group only when one of its layers is.
+    std::vector<PrintRow> rows;
+    const auto addLayer = [&rows](const GisLayer &layer, bool indented) {
+        rows.push_back({PrintRow::Layer, indented, GisLegendModel::layerCaption(layer), &layer});
+        for (int s : GisLegendModel::legendSections(layer))
+            rows.push_back({PrintRow::Entry, indented, GisLegendModel::entryCaption(layer, s), &layer, s});
+    };
     const GisLegendModel &model = *m_model;
-    for (int row = 0; row < model.rowCount() && y < area.bottom(); ++row) {
+    for (int row = 0; row < model.rowCount(); ++row) {
         const QModelIndex index = model.index(row, 0);
         if (model.kind(index) == GisLegendModel::RowKind::Layer) {
             if (const GisLayer *layer = model.layerAt(index); layer && layer->active())
-                printLayer(*layer, 0);
+                addLayer(*layer, false);
             continue;
         }
         std::vector<const GisLayer *> active;
@@ -148,12 +177,55 @@ void GisControlLegend::print(QPainter &painter, const QRectF &target) const
                 active.push_back(layer);
         if (active.empty())
             continue;
-        text(groupFont, 0, model.data(index).toString());
-        for (const GisLayer *layer : active) {
-            if (y >= area.bottom())
-                break;
-            printLayer(*layer, indent);
+        rows.push_back({PrintRow::Group, false, model.data(index).toString()});
+        for (const GisLayer *layer : active)
+            addLayer(*layer, true);
+    }
+
+    // The text's size follows the frame's height; it is made smaller, down to 8 pixels, until
+    // every caption fits the frame's width. A caption still too long then takes more lines.
+    const auto fits = [&](const PrintLook &look) {
+        const double width = target.width() - 2 * look.margin;
+        for (const PrintRow &row : rows) {
+            if (look.textLeft(row) + QFontMetricsF(look.fontOf(row), painter.device()).horizontalAdvance(row.text) > width)
+                return false;
         }
+        return true;
+    };
+    int pixels = std::max(8, int(target.height() / 40));
+    while (pixels > 8 && !fits(PrintLook(pixels)))
+        --pixels;
+    const PrintLook look(pixels);
+    const QRectF area = target.adjusted(look.margin, look.margin, -look.margin, -look.margin);
+    if (area.width() <= 0 || area.height() <= 0)
+        return;
+
+    painter.save();
+    painter.setClipRect(area);
+    painter.setPen(Qt::black);
+    double y = area.top();
+    for (const PrintRow &row : rows) {
+        if (y >= area.bottom())
+            break;
+        const QFont &font = look.fontOf(row);
+        const QFontMetricsF metrics(font, painter.device());
+        const double left = look.textLeft(row);
+        const double width = area.width() - left;
+        int flags = Qt::AlignLeft | Qt::AlignVCenter;
+        double height = look.line;
+        if (metrics.horizontalAdvance(row.text) > width && width > 0) {
+            flags |= wrapFlags(metrics, row.text, width);
+            const QRectF wrapped = metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, row.text);
+            height = std::max(height, wrapped.height() + look.line - metrics.lineSpacing());
+        }
+        if (row.kind == PrintRow::Entry) {
+            const double symbolLeft = area.left() + (row.indented ? look.indent : 0) + look.line * 0.5;
+            painter.drawPixmap(QPointF(symbolLeft, y + (look.line - look.symbol.height()) / 2),
+                               sectionSymbol(*row.layer, row.section, look.symbol));
+        }
+        painter.setFont(font);
+        painter.drawText(QRectF(area.left() + left, y, width, height), flags, row.text);
+        y += height;
     }
     painter.restore();
 }

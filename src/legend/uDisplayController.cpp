@@ -45,10 +45,12 @@ gis::GisShapeOverride currentLook(const gis::GisLayerVector &layer, std::uint32_
     return look;
 }
 
-/// Label settings of the layer, over those a shape would otherwise use.
+/// Label settings of the layer, over those a shape would otherwise use. They are the default
+/// section's, where the caption toolbar writes them: the other sections (legend-only
+/// categories, the classes of a classification) keep the labels they were copied with.
 void copyLayerLabel(const gis::GisLayerVector &layer, gis::GisLabelPaint &paint)
 {
-    paint.label = layer.sections().current().label;
+    paint.label = layer.sections().defaultSection().label;
 }
 
 } // namespace
@@ -497,10 +499,19 @@ void TDisplayController::RefreshFindsAndSamples()
         if (!found)
             continue;
         gis::GisLayerVector *layer = vectorLayer(*found);
+        if (!layer)
+            continue;
         const QString field = FLinks.currentField ? FLinks.currentField(*found) : QString();
-        // A layer not classified yet has nothing to re-classify.
-        if (layer && !field.isEmpty())
+        if (!field.isEmpty()) {
             ClassifyLayer(*layer, field, true);
+            continue;
+        }
+        // A layer not classified yet has no classes to rebuild; it still becomes current, as
+        // a classification would make it.
+        if (FLinks.refreshCurrentLayer)
+            FLinks.refreshCurrentLayer(*found);
+        else
+            SetCurrentLayer(*found);
     }
 }
 

@@ -8,7 +8,14 @@
 
 QStringList ScreenFontNames()
 {
-    QStringList names = QFontDatabase::families();
+    // Only families that write the Latin alphabet: symbol fonts, TeX's math fonts (cmex10,
+    // msam10, ...) and fonts whose characters nothing maps to would show labels as symbols
+    // or not at all.
+    QStringList names;
+    for (const QString &family : QFontDatabase::families()) {
+        if (!QFontDatabase::isPrivateFamily(family) && QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin))
+            names << family;
+    }
     static const struct {
         const char *name;
         QStringList substitutes;

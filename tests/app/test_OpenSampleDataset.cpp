@@ -1,3 +1,4 @@
+#include "app/uSplash.h"
 #include "app/uTrenchmap.h"
 #include "projects/DatasetSession.h"
 #include "common/uPlatformFolders.h"
@@ -12,6 +13,7 @@
 #include "uikit/uStatusPanels.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -57,6 +59,16 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
         EXPECT_TRUE(messages.isEmpty()) << messages.join("\n").toStdString();
         EXPECT_EQ(window.session().name(), "WendlowFen");
         EXPECT_EQ(window.windowTitle(), dataset.description);
+        // The splash names the site as the title does.
+        {
+            TfrmSplash splash;
+            QString place;
+            for (const QLabel *label : splash.findChildren<QLabel *>())
+                if (label->text().contains(" excavated at "))
+                    place = label->text().section(" excavated at ", 1);
+            ASSERT_FALSE(place.isEmpty());
+            EXPECT_TRUE(window.windowTitle().startsWith(place + " excavations")) << window.windowTitle().toStdString();
+        }
         // The commands of an open dataset with no current layer.
         QStringList enabled;
         for (QAction *a : window.ActionList1())

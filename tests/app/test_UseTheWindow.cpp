@@ -20,6 +20,7 @@
 #include "tools/MeasureTool.h"
 #include "tools/uDistance.h"
 #include "tools/uToolActions.h"
+#include "uikit/uAppIcons.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -141,6 +142,12 @@ public:
 };
 
 testsupport::TempDir *UseTheWindow::s_dir = nullptr;
+
+/// An icon as a window's title bar shows it.
+QImage iconImage(const QIcon &icon)
+{
+    return icon.pixmap(QSize(32, 32)).toImage();
+}
 
 } // namespace
 
@@ -508,6 +515,14 @@ TEST_F(UseTheWindow, EveryHelpPictureSceneOpensItsWindow)
         SCOPED_TRACE(scene.name);
         QString modal;
         QImage picture;
+        QStringList withoutIcon; ///< the windows shown without the program's icon
+        const auto checkIcons = [&]() {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (w->isVisible() && !w->windowFlags().testFlag(Qt::Popup) && !w->windowFlags().testFlag(Qt::ToolTip) &&
+                    iconImage(w->windowIcon()) != iconImage(appIcon("app")))
+                    withoutIcon << QString::fromLatin1(w->metaObject()->className()) + " \"" + w->windowTitle() + "\"";
+            }
+        };
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&]() {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -515,6 +530,7 @@ TEST_F(UseTheWindow, EveryHelpPictureSceneOpensItsWindow)
                 return;
             modal = QString::fromLatin1(dialog->metaObject()->className());
             picture = scene.picture(*window);
+            checkIcons();
             dialog->reject();
         });
         watch.start(20);
@@ -527,8 +543,10 @@ TEST_F(UseTheWindow, EveryHelpPictureSceneOpensItsWindow)
         } else {
             EXPECT_TRUE(modal.isEmpty()) << modal.toStdString();
             picture = scene.picture(*window);
+            checkIcons();
         }
         EXPECT_FALSE(picture.isNull());
+        EXPECT_TRUE(withoutIcon.isEmpty()) << withoutIcon.join(", ").toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         // The next scene starts from the window as the dataset opened.
         window.reset();

@@ -5,8 +5,10 @@
 #include "engine/GisMap.h"
 #include "engine/GisRenderer.h"
 #include "mapview/uCurrentField.h"
+#include "mapview/uMapLabels.h"
 #include "projects/DatasetSession.h"
 #include "support/TestSupport.h"
+#include "support/TextRecorder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -112,6 +114,23 @@ struct DisplayScene : ::testing::Test {
         request.labels = labels;
         GisRenderer::draw(painter, session.map(), request);
         return image;
+    }
+
+    /// The label texts the map draws over the same part of it, sorted.
+    QStringList labelsDrawn()
+    {
+        testsupport::TextRecorder device(QSize(700, 300));
+        QPainter painter(&device);
+        GisRenderRequest request;
+        request.extent = {0, 0, 700, 300};
+        request.size = QSize(700, 300);
+        request.hooks = &session.map().hooks();
+        request.labels = true;
+        GisRenderer::draw(painter, session.map(), request);
+        painter.end();
+        QStringList texts = device.strings();
+        texts.sort();
+        return texts;
     }
 
     /// The colour in the middle of the feature square at x, away from the finds.
@@ -400,6 +419,43 @@ TEST_F(DisplayScene, LabelsFollowTheSelection)
     };
     for (const auto &c : cases)
         EXPECT_EQ(label(*(this->*c.layer), c.shape, c.base), c.drawn) << (this->*c.layer)->name().toStdString() << c.shape;
+}
+
+TEST_F(DisplayScene, DrawnLabelsFollowTheCaptionChoiceWhileCategoriesShowOrTheBaseMappingIsClassified)
+{
+    // The numbers the caption choices label by.
+    features->addField({"Feature", GisFieldType::String, 10, 0});
+    entities->addField({"Entity", GisFieldType::String, 10, 0});
+    for (std::uint32_t s = 0; s < 3; ++s)
+        features->setAttribute(s, "Feature", QString::number(11 + s));
+    entities->setAttribute(0, "Entity", "E7");
+    finds->sections().defaultSection().label.field.clear();
+    TMapLabels labels(session.map());
+    const auto choose = [&](int choice) {
+        TLabelLook look;
+        look.choice = choice;
+        ASSERT_EQ(labels.Relabel(look), TMapLabels::Result::Done);
+    };
+
+    // Landscapes shown while the detailed entities are labelled, as a dataset opens.
+    choose(TLabelLook::LabelDetailedEntities);
+    controller->AddCategory("Field", "clLime");
+    controller->AddCategory("Yard", "clRed");
+    controller->AddCategory("Road", "clBlue");
+    controller->ApplyCategories(true);
+    EXPECT_EQ(labelsDrawn(), QStringList{"E7"});
+    choose(TLabelLook::LabelFeatures);
+    EXPECT_EQ(labelsDrawn(), (QStringList{"11", "12"})) << "the features shown, and no entity numbers";
+    choose(TLabelLook::NoLabels);
+    EXPECT_EQ(labelsDrawn(), QStringList{});
+
+    // The base mapping classified while it had no labels, then labelled.
+    controller->ResetCategories(true);
+    controller->ClassifyLayer(*baseMapping, "Phase", false);
+    choose(TLabelLook::LabelInterventions);
+    EXPECT_EQ(labelsDrawn(), (QStringList{"1", "2"})) << "intervention 0 has no label";
+    choose(TLabelLook::NoLabels);
+    EXPECT_EQ(labelsDrawn(), QStringList{});
 }
 
 } // namespace

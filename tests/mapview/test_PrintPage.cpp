@@ -1,6 +1,7 @@
 #include "MapViewFixture.h"
 #include "mapview/uPrintPage.h"
 #include "support/TestSupport.h"
+#include "support/TextRecorder.h"
 
 #include <QImage>
 #include <QPainter>
@@ -113,6 +114,43 @@ TEST_F(PrintedPage, HiddenScaleBarLeavesTheBandBelowTheMapEmpty)
     for (int y = 700; y < 799; ++y)
         for (int x = 305; x < 1040; ++x)
             ASSERT_TRUE(isWhite(page.pixel(x, y))) << x << "," << y;
+}
+
+TEST(PrintedLegend, ShowsEveryCaptionWholeInsideItsFrame)
+{
+    // The finds classified by material, as printed on a page 11 x 8.5 in at 100 pixels an inch.
+    mvtest::Host host;
+    auto finds = mvtest::squareLayer("allfinds.shp", {0, 0, 100, 100});
+    const QStringList materials = {"Animal bone", "Ceramic building material", "Copper alloy", "Worked flint",
+                                   "Post-medieval glass and clay tobacco pipe"};
+    for (const QString &material : materials) {
+        gis::GisSection &section = finds->sections().add();
+        section.legend = material;
+        section.area.showLegend = true;
+    }
+    host.add(std::move(finds));
+    testsupport::TextRecorder page(QSize(1100, 850), 100);
+    QPainter painter(&page);
+    TPrintPageSources sources;
+    sources.viewer = host.viewer;
+    sources.legend = host.legend;
+    sources.extent = {0, 0, 100, 100};
+    GISPrintPage(painter, QSize(1100, 850), 100, sources);
+    painter.end();
+
+    // The legend frame spans x 50 to 264; its texts keep inside it, each caption whole (a long
+    // one may take two lines).
+    const QRectF frame(51, 51, 213, 748);
+    QStringList lines;
+    for (const testsupport::DrawnText &t : page.texts()) {
+        if (t.box.left() < frame.right()) {
+            lines << t.text;
+            EXPECT_TRUE(frame.contains(t.box)) << t.text.toStdString() << " at " << t.box.left() << ".." << t.box.right();
+        }
+    }
+    const QString shown = lines.join(' ').simplified();
+    for (const QString &caption : QStringList{"allfinds.shp"} + materials)
+        EXPECT_TRUE(shown.contains(caption)) << caption.toStdString() << " in: " << shown.toStdString();
 }
 
 } // namespace

@@ -1,3 +1,9 @@
+#include "categories/uColorText.h"
+#include "categories/uLegendTree.h"
+#include "categories/uTreeFileReader.h"
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
+#include "engine/GisProjectReader.h"
 #include "sampledata/SampleDataset.h"
 #include "sampledata/SiteModel.h"
 #include "support/TestSupport.h"
@@ -123,11 +129,11 @@ TEST_F(SampleDataset, ProjectFileNamesItsLayersAsPublishedOnWindows)
     const QString features = root() + "Features.shp.ini";
     EXPECT_EQ(iniSection(features, "TatukGIS Layer").value("Legend"), "Features");
     const auto fen = iniSection(features, "TatukGIS Layer 1");
-    EXPECT_EQ(fen.value("Legend"), "FEN");
-    EXPECT_EQ(fen.value("Query"), "LANDSCAPE = 'FEN'");
+    EXPECT_EQ(fen.value("Legend"), "Peat fen");
+    EXPECT_EQ(fen.value("Query"), "LANDSCAPE = 'Peat fen'");
     EXPECT_EQ(fen.value("Area.Color"), "166:202:240");
-    EXPECT_EQ(iniSection(features, "TatukGIS Layer 2").value("Query"), "LANDSCAPE IN ('RODDON')");
-    EXPECT_EQ(iniSection(features, "TatukGIS Layer 8").value("Legend"), "UPLAND");
+    EXPECT_EQ(iniSection(features, "TatukGIS Layer 2").value("Query"), "LANDSCAPE IN ('Roddon')");
+    EXPECT_EQ(iniSection(features, "TatukGIS Layer 8").value("Legend"), "Clay upland");
     EXPECT_TRUE(iniSection(features, "TatukGIS Layer 9").isEmpty());
 }
 
@@ -245,8 +251,45 @@ TEST_F(SampleDataset, RegistryKeepsWhatItHeldAndPairsTheNewEntry)
 {
     const QString text = QString::fromLatin1(readFile(s_registry));
     EXPECT_TRUE(text.startsWith("; installed datasets\r\n[Projects]\r\nOther=C:\\Data\\Other\\\r\nWendlowFen=")) << text.toStdString();
-    EXPECT_TRUE(text.contains("[Details]\r\nOther=Another dataset\r\nWendlowFen=Wendlow Fen excavations")) << text.toStdString();
+    EXPECT_TRUE(text.contains("[Details]\r\nOther=Another dataset\r\nWendlowFen=Wendlowfen excavations")) << text.toStdString();
     EXPECT_EQ(iniSection(s_registry, "Projects").value("WendlowFen"), root());
+}
+
+TEST_F(SampleDataset, TheFeaturesLegendNamesAndColoursTheLandscapesAsTheCategoryTree)
+{
+    TLegendTree tree;
+    ASSERT_TRUE(treefile::LoadFromFile(root() + "WendlowFen.dat", tree).ok);
+    const TLegendNode *landscapes = tree.FindCaption("Landscapes");
+    ASSERT_NE(landscapes, nullptr);
+    gis::GisMap map;
+    gis::GisProjectReader::open(map, root() + "WendlowFen.ini");
+    const gis::GisLayer *features = map.find("Features");
+    ASSERT_NE(features, nullptr);
+
+    ASSERT_GT(landscapes->ChildCount(), 0);
+    for (const auto &node : landscapes->Children()) {
+        const TMyRec &category = *node->Record;
+        SCOPED_TRACE(category.Caption.toStdString());
+        // The viewer names a chosen landscape's legend entry by its value.
+        EXPECT_EQ(category.CategoryValue, category.Caption);
+        // The section that draws the category's value.
+        const gis::GisSection *drawn = nullptr;
+        for (const gis::GisSection &section : features->sections())
+            if (section.query.contains("'" + category.CategoryValue + "'"))
+                drawn = &section;
+        ASSERT_NE(drawn, nullptr) << category.CategoryValue.toStdString();
+        EXPECT_EQ(drawn->legend, category.Caption);
+        const std::optional<quint32> colour = TColorString(category.ColorText).Color();
+        ASSERT_TRUE(colour.has_value()) << category.ColorText.toStdString();
+        if (*colour != colortext::kNoColor) {
+            EXPECT_EQ(drawn->area.color, *colour) << category.ColorText.toStdString();
+            EXPECT_EQ(drawn->area.pattern, gis::GisPattern::Solid);
+        } else {
+            // No colour: drawn as the viewer draws such a category, red and cross hatched.
+            EXPECT_EQ(drawn->area.color, 0x0000FFu);
+            EXPECT_EQ(drawn->area.pattern, gis::GisPattern::Cross);
+        }
+    }
 }
 
 TEST_F(SampleDataset, RefusesToOverwriteADataset)

@@ -204,3 +204,31 @@ TEST(SiteModel, HoldsTheAwkwardCasesOfRealRecords)
     EXPECT_GT(withPhotos, 0);
     EXPECT_LT(withPhotos, int(site.features.size()));
 }
+
+TEST(SiteModel, EveryPictureShowsOneFeatureAndNamesAnInterventionItIsLinkedTo)
+{
+    // A feature window lists the pictures linked to any of its interventions; the picture shows
+    // and names (caption, description) its first intervention: that one must be of the same
+    // feature as every other intervention the picture is linked to.
+    for (const std::uint64_t seed : {1u, 7u, 11u}) {
+        const SiteModel site = buildSiteModel(seed, DatasetSize::Small);
+        std::unordered_map<int, const Context *> contexts;
+        for (const Context &c : site.contexts)
+            contexts[c.number] = &c;
+        const struct {
+            const char *kind;
+            const std::vector<Image> &images;
+        } kinds[] = {{"photograph", site.photographs}, {"section drawing", site.sections}};
+        for (const auto &k : kinds) {
+            ASSERT_FALSE(k.images.empty()) << k.kind;
+            for (const Image &image : k.images) {
+                ASSERT_FALSE(image.interventions.empty());
+                const int group = contexts.at(image.interventions.front())->sgNumber;
+                for (const int intervention : image.interventions)
+                    EXPECT_EQ(contexts.at(intervention)->sgNumber, group)
+                        << "seed " << seed << ", " << k.kind << " " << image.number << ": intervention " << intervention
+                        << " is of another feature than " << image.interventions.front();
+            }
+        }
+    }
+}
