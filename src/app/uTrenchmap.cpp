@@ -44,19 +44,6 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-/// Hands the map's select clicks to the feature record windows.
-class FeatureRecordSink : public QObject, public IFeatureRecordSink {
-public:
-    FeatureRecordSink(TFeatureRecordWindows &windows, QObject *parent) : QObject(parent), m_windows(windows) {}
-    void ShowFeatureRecord(const QString &feature) override { m_windows.ShowFeatureRecord(feature); }
-
-private:
-    TFeatureRecordWindows &m_windows;
-};
-
-} // namespace
 
 TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidget *parent)
     : QMainWindow(parent), m_session(session)
@@ -87,7 +74,6 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     help::setHelpContext(VST1, help::CategoryTree);
     // A select click on a feature of the map opens the feature's record window.
     m_featureRecords = new TFeatureRecordWindows(m_session, database, this, this);
-    m_mapView->SetFeatureSink(new FeatureRecordSink(*m_featureRecords, this));
     // The record windows' image commands open the photographs or section drawings.
     m_imageWindows = new TImageWindows(m_session, database, this, this);
     connect(m_featureRecords, &TFeatureRecordWindows::imagesRequested, m_imageWindows, &TImageWindows::open);

@@ -2,6 +2,8 @@
 
 #include "enginewidgets/GisViewerWnd.h"
 
+#include "engine/GisLayerVector.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -23,6 +25,32 @@ void GisMapTool::wheel(QWheelEvent *event)
     if (delta != 0)
         m_viewer.wheelZoom(event->position(), delta < 0);
     event->accept();
+}
+
+void GisSelectTool::setTarget(const QString &layerName, double tolerancePixels)
+{
+    m_layerName = layerName;
+    m_tolerance = tolerancePixels;
+}
+
+void GisSelectTool::mouseRelease(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || m_layerName.isEmpty() || viewer().map().isEmpty())
+        return;
+    for (const auto &layer : viewer().map().layers()) {
+        // Only the layer named exactly so; another letter case is another layer.
+        if (layer->name() != m_layerName)
+            continue;
+        const auto *vector = dynamic_cast<const GisLayerVector *>(layer.get());
+        if (!vector)
+            continue;
+        const std::optional<std::uint32_t> shape = viewer().locate(*vector, event->position(), m_tolerance);
+        if (!shape)
+            return;
+        viewer().flash(*vector, *shape);
+        Q_EMIT shapeSelected(*vector, *shape);
+        return;
+    }
 }
 
 void GisDragTool::mousePress(QMouseEvent *event)

@@ -3,11 +3,16 @@
 // What the mouse does on the map. The viewer hands its mouse and wheel events to the current
 // tool and paints the tool's overlay over the map image; a tool never redraws the map itself
 // but changes the view or reports what was clicked. The viewer's own tools select, pan and
-// zoom to a rectangle; the program adds its own (measuring, locating) through setTool().
+// zoom to a rectangle; the program adds its own (measuring, locating) through setTool(). The
+// middle button is no tool's: it toggles pan over whatever tool is current and comes back to
+// it (GisViewerWnd::togglePan()).
 
 #include <QCursor>
 #include <QObject>
 #include <QPoint>
+#include <QString>
+
+#include <cstdint>
 
 class QMouseEvent;
 class QPainter;
@@ -42,11 +47,27 @@ private:
     GisViewerWnd &m_viewer;
 };
 
-/// Clicks are only reported (the viewer's mouse signals); the map stays as it is.
+class GisLayerVector;
+
+/// Selects by a left click: the nearest drawn shape of one layer within a few pixels of the
+/// click is flashed and reported; the map stays as it is.
 class GisSelectTool : public GisMapTool {
     Q_OBJECT
 public:
     using GisMapTool::GisMapTool;
+
+    /// The layer clicks select from (its name exactly, in any drawing position) and how near
+    /// the click must be, in pixels. None by default: clicks select nothing.
+    void setTarget(const QString &layerName, double tolerancePixels);
+    void mouseRelease(QMouseEvent *event) override;
+
+Q_SIGNALS:
+    /// `shape` of `layer` was clicked (and flashed).
+    void shapeSelected(const gis::GisLayerVector &layer, std::uint32_t shape);
+
+private:
+    QString m_layerName;
+    double m_tolerance = 0;
 };
 
 /// A tool of left-button drags: follows the pointer from the press to the release.

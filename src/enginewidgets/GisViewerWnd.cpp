@@ -418,7 +418,9 @@ void GisViewerWnd::mouseMoveEvent(QMouseEvent *event)
 
 void GisViewerWnd::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (m_tool)
+    if (event->button() == Qt::MiddleButton)
+        togglePan();
+    else if (m_tool)
         m_tool->mouseRelease(event);
     Q_EMIT mouseReleased(event);
 }

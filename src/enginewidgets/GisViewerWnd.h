@@ -52,6 +52,8 @@ public:
     /// to the tool of the current mode.
     void setTool(GisMapTool *tool);
     GisMapTool *tool() const { return m_tool; }
+    /// The select mode's tool (what a click selects is set there).
+    GisSelectTool &selectTool() { return m_selectTool; }
 
     /// What part of the map the window shows.
     GisViewport &view() { return m_view; }

@@ -64,7 +64,7 @@ void TThematicDisplay::VST1Click(const QModelIndex &index)
         OverrideCursor busy;
         FDisplayController->NodeClicked(rec);
     } catch (const std::exception &error) {
-        Q_EMIT FSession.message(errorMessage(error), true);
+        FSession.tell(errorMessage(error), true);
     }
     FActions.updateActions();
 }
@@ -75,7 +75,7 @@ void TThematicDisplay::aResetExecute()
         OverrideCursor busy;
         FDisplayController->ResetCategories(false);
     } catch (const std::exception &error) {
-        Q_EMIT FSession.message(errorMessage(error), true);
+        FSession.tell(errorMessage(error), true);
     }
     FActions.updateActions();
     const QModelIndex focused = FTree.currentIndex();
@@ -101,12 +101,12 @@ void TThematicDisplay::LoadUserColours()
     try {
         FUserSettings->MigrateOldColours(tree, kLandscapes);
     } catch (const std::exception &error) {
-        Q_EMIT FSession.message(errorMessage(error), true);
+        FSession.tell(errorMessage(error), true);
     }
     try {
         FUserSettings->LoadColours(tree, kLandscapes);
     } catch (const std::exception &error) {
-        Q_EMIT FSession.message(errorMessage(error), true);
+        FSession.tell(errorMessage(error), true);
     }
     FModel.RecordsChanged();
 }
@@ -118,7 +118,7 @@ void TThematicDisplay::SaveUserColours()
     try {
         FUserSettings->SaveColours(FSession.categoryTree(), kLandscapes);
     } catch (const std::exception &error) {
-        Q_EMIT FSession.message(errorMessage(error), true);
+        FSession.tell(errorMessage(error), true);
     }
     FUserSettings.reset();
 }
@@ -151,7 +151,7 @@ void TThematicDisplay::aLegendFilterExecute()
                 CategoryFilter(*layer);
         }
     } catch (const std::exception &error) {
-        Q_EMIT FSession.message(errorMessage(error), true);
+        FSession.tell(errorMessage(error), true);
     }
     FActions.updateActions();
 }

@@ -5,6 +5,7 @@
 #include "engine/GisLayerVector.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "uikit/uStatusPanels.h"
+#include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
 
 
@@ -15,9 +16,13 @@ constexpr double kSelectTolerancePixels = 5;
 
 } // namespace
 
-TMapNavigation::TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar)
-    : FViewer(viewer), FStatusBar(statusBar), FMouseWheel(viewer)
+TMapNavigation::TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, DatasetSession &session)
+    : FViewer(viewer), FStatusBar(statusBar), FSession(session)
 {
+    gis::GisSelectTool &select = viewer.selectTool();
+    select.setTarget(layernames::Features, kSelectTolerancePixels);
+    QObject::connect(&select, &gis::GisSelectTool::shapeSelected, &select,
+                     [this](const gis::GisLayerVector &features, std::uint32_t shape) { FeatureClicked(features, shape); });
 }
 
 void TMapNavigation::aZoomExtentsExecute()
@@ -65,47 +70,14 @@ void TMapNavigation::GISMouseMove(QPoint pos)
         FViewer.setFocus();
 }
 
-void TMapNavigation::GISMouseUp(Qt::MouseButton button, QPoint pos)
+void TMapNavigation::FeatureClicked(const gis::GisLayerVector &features, std::uint32_t shape)
 {
-    if (FViewer.map().isEmpty())
+    const QString text = features.attributeText(shape, kFeatureField);
+    const std::optional<qint64> number = SelectionModel::numberOf(text);
+    if (!number) {
+        FSession.tell(QStringLiteral("The feature clicked has no feature number (") + text + QStringLiteral(")."), true);
         return;
-    if (button == Qt::MiddleButton)
-        FMouseWheel.TogglePan();
-    selectDispatch(button, pos);
-}
-
-void TMapNavigation::selectDispatch(Qt::MouseButton button, QPoint pos)
-{
-    if (!qobject_cast<gis::GisSelectTool *>(FViewer.tool()) || button != Qt::LeftButton)
-        return;
-    const auto &layers = FViewer.map().layers();
-    for (std::size_t i = 0; i < layers.size(); ++i) {
-        // Only the layer named exactly so; "features" in another case is someone else's.
-        if (layers[i]->name() != layernames::Features)
-            continue;
-        const auto *features = dynamic_cast<const gis::GisLayerVector *>(layers[i].get());
-        if (!features)
-            continue;
-        const std::optional<std::uint32_t> shape = FViewer.locate(*features, pos, kSelectTolerancePixels);
-        if (!shape)
-            return;
-        FViewer.flash(*features, *shape);
-        const QString feature = features->attributeText(*shape, kFeatureField);
-        if (FFeatureSink) {
-            const OverrideCursor wait;
-            FFeatureSink->ShowFeatureRecord(feature);
-        }
     }
-}
-
-void TMapNavigation::FormMouseWheel(QPointF globalPos, bool towardsUser)
-{
-    // Over the legend or the category tree the wheel is theirs.
-    const QPointF local = FViewer.mapFromGlobal(globalPos);
-    if (!FViewer.rect().contains(local.toPoint()))
-        return;
-    if (towardsUser)
-        FMouseWheel.MouseWheelDown(local);
-    else
-        FMouseWheel.MouseWheelUp(local);
+    const OverrideCursor wait;
+    FSession.selection().choose(SelectionModel::Kind::Feature, *number);
 }

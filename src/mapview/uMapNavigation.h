@@ -1,28 +1,24 @@
 #pragma once
 
-// What the user does with the map directly: the zoom, pan and select commands, the wheel, the
-// pointer's coordinates in the status bar, and the select click.
-
-#include "mapview/uGISMouseWheel.h"
-#include "mapview/uMapClickSinks.h"
+// What the user does with the map directly: the zoom, pan and select commands, the pointer's
+// coordinates in the status bar, and what a select click chooses: the feature under it becomes
+// the session's chosen feature (which opens its record window).
 
 #include <QPoint>
-#include <QPointF>
 
-#include <functional>
-
-class QPainter;
+class DatasetSession;
 class TStatusPanels;
 
 namespace gis {
+class GisLayerVector;
 class GisViewerWnd;
 }
 
 class TMapNavigation {
 public:
-    /// Works on `viewer` and writes coordinates into `statusBar` (both not owned, both must
-    /// outlive this object).
-    TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar);
+    /// Works on `viewer` and `session` and writes coordinates into `statusBar` (none owned, all
+    /// must outlive this object). Select clicks choose from "Features", within five pixels.
+    TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, DatasetSession &session);
 
     // Commands; the zooms show the hourglass until they end, also when the map fails.
     void aZoomExtentsExecute();
@@ -37,32 +33,18 @@ public:
     /// Pointer at map-window pixel `pos`: "X: %.2f" / "Y: %.2f" in panels 3 and 4, keyboard
     /// focus to the map. Nothing while the map has no extent.
     void GISMouseMove(QPoint pos);
-    /// Button released at map-window pixel `pos`: the middle button toggles pan; the left
-    /// button with the select tool opens the record of the nearest "Features" shape within five
-    /// pixels (other tools, measuring say, take their clicks themselves). Nothing while the map
-    /// is empty.
-    void GISMouseUp(Qt::MouseButton button, QPoint pos);
-    /// The wheel of the main window at screen point `globalPos`; `towardsUser` for a turn
-    /// towards the user. Zooms about the pointer only when it is over the map.
-    void FormMouseWheel(QPointF globalPos, bool towardsUser);
-    void FormMouseWheelDown(QPointF globalPos) { FormMouseWheel(globalPos, true); }
-    void FormMouseWheelUp(QPointF globalPos) { FormMouseWheel(globalPos, false); }
 
     /// Help contexts: 13 once the map is clicked, 1 when it loses the focus.
     void GISClick() { FHelpContext = 13; }
     void GISExit() { FHelpContext = 1; }
     int HelpContext() const { return FHelpContext; }
 
-    /// Where select clicks go (not owned; null: nowhere).
-    void SetFeatureSink(IFeatureRecordSink *sink) { FFeatureSink = sink; }
-    TQBGISMouseWheel &MouseWheel() { return FMouseWheel; }
-
 private:
-    void selectDispatch(Qt::MouseButton button, QPoint pos);
+    /// A feature's shape was clicked with the select tool: its "Feature" value is chosen.
+    void FeatureClicked(const gis::GisLayerVector &features, std::uint32_t shape);
 
     gis::GisViewerWnd &FViewer;
     TStatusPanels &FStatusBar;
-    TQBGISMouseWheel FMouseWheel;
-    IFeatureRecordSink *FFeatureSink = nullptr;
+    DatasetSession &FSession;
     int FHelpContext = 1;
 };

@@ -29,7 +29,7 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
     FLegendAlive = FParts.GIS_Legend;
 
     gis::GisViewerWnd &viewer = *FParts.GIS;
-    FNavigation = std::make_unique<TMapNavigation>(viewer, *FParts.StatusBar1);
+    FNavigation = std::make_unique<TMapNavigation>(viewer, *FParts.StatusBar1, *FParts.session);
     FStatus = std::make_unique<TMapStatus>(viewer, *FParts.StatusBar1, FParts.GIS_ControlScale1, FActions.aShowScaleBar);
     const QPointer<QWidget> window(FParts.window);
     FPrinter = std::make_unique<TMapPrinter>(viewer, FParts.GIS_Legend, FParts.GIS_ControlScale1, FDialogs.printPreview,
@@ -162,12 +162,8 @@ void TMapViewSubsystem::connectMap()
             [this](QMouseEvent *event) { FNavigation->GISMouseMove(event->position().toPoint()); });
     connect(viewer, &gis::GisViewerWnd::mousePressed, this, [this](QMouseEvent *) { FNavigation->GISClick(); });
     connect(viewer, &gis::GisViewerWnd::mouseReleased, this, [this](QMouseEvent *event) {
-        const Qt::MouseButton button = event->button();
-        const QPoint pos = event->position().toPoint();
-        const QPoint global = event->globalPosition().toPoint();
-        Guarded([this, button, pos]() { FNavigation->GISMouseUp(button, pos); });
-        if (button == Qt::RightButton && FParts.pmnuGIS)
-            FParts.pmnuGIS->popup(global);
+        if (event->button() == Qt::RightButton && FParts.pmnuGIS)
+            FParts.pmnuGIS->popup(event->globalPosition().toPoint());
     });
     connect(viewer, &gis::GisViewerWnd::busy, this, [this](int position, int end) { FStatus->GISBusy(position, end); });
     FStatus->GISResize();

@@ -7,7 +7,6 @@
 #include "mapview/uCurrentField.h"
 #include "mapview/uLayerCommands.h"
 #include "mapview/uMapViewActions.h"
-#include "mapview/uMapClickSinks.h"
 #include "mapview/uMapLabels.h"
 #include "mapview/uMapNavigation.h"
 #include "mapview/uMapPrint.h"
@@ -86,8 +85,6 @@ public:
     /// Switches the configured labels of the legend's selected layer off or on.
     void aCaptionsExecute();
 
-    /// Where select clicks go (not owned; null: nowhere).
-    void SetFeatureSink(IFeatureRecordSink *sink) { FNavigation->SetFeatureSink(sink); }
 
     /// Runs `command`; an unexpected error goes to the general error report instead of
     /// leaving the event handler.

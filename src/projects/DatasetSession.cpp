@@ -216,6 +216,7 @@ void DatasetSession::release()
         clearCategoryTree();
     m_projectLayers.clear();
     m_currentLayer.clear();
+    m_selection.clear();
     m_rename.renameBack();
     if (announced)
         Q_EMIT closed();

@@ -13,6 +13,7 @@
 #include "data/uAttributeDatabase.h"
 #include "engine/GisMap.h"
 #include "projects/ModalState.h"
+#include "projects/SelectionModel.h"
 #include "projects/ProjectFileRename.h"
 
 #include <QObject>
@@ -35,6 +36,11 @@ public:
     /// reads it).
     ModalState &modalState() { return m_modalState; }
     const ModalState &modalState() const { return m_modalState; }
+    /// The records selected in the open dataset (cleared when it closes).
+    SelectionModel &selection() { return m_selection; }
+    const SelectionModel &selection() const { return m_selection; }
+    /// Tells the user `text` (an error or information) through message().
+    void tell(const QString &text, bool isError) { Q_EMIT message(text, isError); }
 
     /// True once a dataset has opened completely, until it closes.
     bool isOpen() const { return !m_name.isEmpty(); }
@@ -91,6 +97,7 @@ private:
     data::AttributeDatabase m_database;
     TLegendTree m_categoryTree;
     ModalState m_modalState;
+    SelectionModel m_selection;
     TSortedNames m_projectLayers;
     ProjectFileRename m_rename;
     QString m_name;

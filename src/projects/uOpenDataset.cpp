@@ -48,6 +48,6 @@ void TDatasetOpener::aOpenExecute()
     } else {
         const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
         const QString address = DatasetDownloadAddress(&settings);
-        Q_EMIT m_session.message(sequence.FoundInWindowsDir() ? NotInstalledMessage(address) : NotInstalledWithInstallHintMessage(address), false);
+        m_session.tell(sequence.FoundInWindowsDir() ? NotInstalledMessage(address) : NotInstalledWithInstallHintMessage(address), false);
     }
 }

@@ -8,13 +8,17 @@
 
 #include <QMessageBox>
 
-#include <cmath>
 
 TFeatureRecordWindows::TFeatureRecordWindows(DatasetSession &session, TADOModule &module, QWidget *mainWindow, QObject *parent)
     : QObject(parent), m_module(module), m_mainWindow(mainWindow)
 {
     // A window's queries read the database of its dataset.
     connect(&session, &DatasetSession::closing, this, &TFeatureRecordWindows::closeAll);
+    // A feature chosen on its own (a select click on the map) opens a window of its own.
+    connect(&session.selection(), &SelectionModel::chosen, this, [this](SelectionModel::Kind kind, qint64 number) {
+        if (kind == SelectionModel::Kind::Feature)
+            ShowFeatureRecord(int(number));
+    });
 }
 
 TFeatureRecordWindows::~TFeatureRecordWindows()
@@ -25,21 +29,12 @@ TFeatureRecordWindows::~TFeatureRecordWindows()
 
 void TFeatureRecordWindows::ShowFeatureRecord(const QString &feature)
 {
-    const QString text = feature.trimmed();
-    bool ok = false;
-    int number = text.toInt(&ok);
-    if (!ok) {
-        // A shapefile may keep the number as a real number ("1234.000").
-        const double value = text.toDouble(&ok);
-        ok = ok && std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 2147483647.0;
-        if (ok)
-            number = int(value);
-    }
-    if (!ok) {
+    const std::optional<qint64> number = SelectionModel::numberOf(feature);
+    if (!number) {
         showMessage(QStringLiteral("The feature clicked has no feature number (") + feature + QStringLiteral(")."));
         return;
     }
-    ShowFeatureRecord(number);
+    ShowFeatureRecord(int(*number));
 }
 
 TfrmDBText *TFeatureRecordWindows::ShowFeatureRecord(int feature)

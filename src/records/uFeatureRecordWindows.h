@@ -1,8 +1,8 @@
 #pragma once
 
-// Makes the feature record windows: one per select click on a feature of the map. The main
-// window hands it the clicks (as the map view's feature sink) and connects imagesRequested to
-// the image viewer.
+// Makes the feature record windows: one for each feature chosen on its own in the session's
+// selection (a select click on the map). The main window connects imagesRequested to the image
+// viewer.
 
 #include <QList>
 #include <QObject>

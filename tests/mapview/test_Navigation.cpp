@@ -9,6 +9,7 @@
 #include <QPrinter>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -17,10 +18,19 @@ using Mode = gis::GisViewerWnd::Mode;
 
 namespace {
 
-/// Records what the map hands to the feature record window.
-struct Sinks : IFeatureRecordSink {
+/// Records the features chosen on their own in `session`'s selection (what opens record
+/// windows), as text, and the messages told.
+struct Chosen {
     QStringList features;
-    void ShowFeatureRecord(const QString &feature) override { features << feature; }
+    QStringList messages;
+    explicit Chosen(DatasetSession &session)
+    {
+        QObject::connect(&session.selection(), &SelectionModel::chosen, [this](SelectionModel::Kind kind, qint64 number) {
+            if (kind == SelectionModel::Kind::Feature)
+                features << QString::number(number);
+        });
+        QObject::connect(&session, &DatasetSession::message, [this](const QString &text, bool) { messages << text; });
+    }
 };
 
 /// A host whose map holds the sample dataset's project, shown whole.
@@ -51,7 +61,6 @@ protected:
         }
         ASSERT_NE(host.map().find("Features"), nullptr);
         host.viewer->fullExtent();
-        host.mapView->SetFeatureSink(&sinks);
     }
     gis::GisLayerVector &features() { return dynamic_cast<gis::GisLayerVector &>(*host.map().find("Features")); }
     /// A window point on the outline of the first shape of "Features", and that shape.
@@ -74,7 +83,7 @@ protected:
     static inline testsupport::TempDir *s_dir = nullptr;
     static inline QString s_project;
     mvtest::Host host;
-    Sinks sinks;
+    Chosen sinks{host.session};
 };
 
 void sendWheel(QWidget *target, QPoint pos, int angle)
@@ -91,7 +100,6 @@ TEST_F(SampleMap, WheelZoomsAboutThePointerOnlyOverTheMap)
     const QPointF mapPoint = host.viewer->screenToMap(at);
 
     sendWheel(host.legend->viewport(), QPoint(20, 20), -120);
-    host.mapView->Navigation().FormMouseWheelDown(QPointF(host.legend->mapToGlobal(QPoint(30, 30))));
     EXPECT_DOUBLE_EQ(host.viewer->zoom(), zoom);
 
     sendWheel(host.viewer, at, -120); // towards the user
@@ -129,11 +137,19 @@ TEST_F(SampleMap, MiddleClickTogglesPanAndBack)
 
     // From pan mode a middle click returns to the mode saved at the previous toggle.
     host.action("aZoomWindow")->trigger();
-    host.mapView->Navigation().GISMouseUp(Qt::MiddleButton, {50, 50});
+    QTest::mouseClick(host.viewer, Qt::MiddleButton, {}, QPoint(50, 50));
     host.action("aPan")->trigger();
-    host.mapView->Navigation().GISMouseUp(Qt::MiddleButton, {50, 50});
+    QTest::mouseClick(host.viewer, Qt::MiddleButton, {}, QPoint(50, 50));
     EXPECT_EQ(host.viewer->mode(), Mode::Zoom);
     EXPECT_TRUE(sinks.features.isEmpty());
+
+    // A tool of the program's comes back after the pan, not the select tool.
+    auto *tool = new gis::GisMapTool(*host.viewer);
+    host.viewer->setTool(tool);
+    QTest::mouseClick(host.viewer, Qt::MiddleButton, {}, QPoint(50, 50));
+    EXPECT_EQ(host.viewer->mode(), Mode::Drag);
+    QTest::mouseClick(host.viewer, Qt::MiddleButton, {}, QPoint(50, 50));
+    EXPECT_EQ(host.viewer->tool(), tool);
 }
 
 TEST_F(SampleMap, SelectClickHandsTheFeatureOfTheShapeOnce)
@@ -145,12 +161,18 @@ TEST_F(SampleMap, SelectClickHandsTheFeatureOfTheShapeOnce)
     ASSERT_EQ(sinks.features.size(), 1);
     EXPECT_EQ(sinks.features[0], features().attributeText(shape, "Feature"));
     EXPECT_FALSE(sinks.features[0].isEmpty());
+    EXPECT_EQ(host.session.selection().selected(SelectionModel::Kind::Feature),
+              QList<qint64>{sinks.features[0].toLongLong()}) << "the feature is the selection";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Only the left button in select mode opens a record.
-    host.mapView->Navigation().GISMouseUp(Qt::RightButton, at);
+    QTimer::singleShot(50, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QTest::mouseClick(host.viewer, Qt::RightButton, {}, at);
     host.action("aZoomWindow")->trigger();
-    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, at);
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, at);
     EXPECT_EQ(sinks.features.size(), 1);
 }
 
@@ -159,7 +181,7 @@ TEST_F(SampleMap, SelectClickOnAnEmptySpotHandsNothing)
     host.action("aSelect")->trigger();
     const std::optional<QPoint> spot = emptySpot();
     ASSERT_TRUE(spot);
-    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, *spot);
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, *spot);
     EXPECT_TRUE(sinks.features.isEmpty());
 }
 
@@ -212,13 +234,12 @@ TEST_F(SampleMap, PrintsOneLandscapePageThroughThePreview)
 TEST(MapView, EmptyMapIgnoresPointerClicksAndWheel)
 {
     mvtest::Host host;
-    Sinks sinks;
-    host.mapView->SetFeatureSink(&sinks);
+    Chosen sinks(host.session);
     host.status->setPanelText(3, "unchanged");
     host.action("aSelect")->trigger();
     host.mapView->Navigation().GISMouseMove({10, 10});
-    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, {10, 10});
-    host.mapView->Navigation().GISMouseUp(Qt::MiddleButton, {10, 10});
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(host.viewer, Qt::MiddleButton, {}, QPoint(10, 10));
     const double zoom = host.viewer->zoom();
     sendWheel(host.viewer, {10, 10}, -120);
     EXPECT_EQ(host.status->panelText(3), "unchanged");
@@ -230,18 +251,31 @@ TEST(MapView, EmptyMapIgnoresPointerClicksAndWheel)
 TEST(MapView, OnlyTheLayerNamedFeaturesExactlyIsSearched)
 {
     mvtest::Host host;
-    Sinks sinks;
-    host.mapView->SetFeatureSink(&sinks);
+    Chosen sinks(host.session);
     host.add(mvtest::squareLayer("features", {0, 0, 100, 100}, 1, "7"));
     host.viewer->fullExtent();
     host.action("aSelect")->trigger();
     const QPoint corner = host.viewer->mapToScreen({0, 0}).toPoint();
-    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, corner);
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, corner);
     EXPECT_TRUE(sinks.features.isEmpty());
 
     host.add(mvtest::squareLayer("Features", {0, 0, 100, 100}, 1, "8"));
-    host.mapView->Navigation().GISMouseUp(Qt::LeftButton, corner);
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, corner);
     EXPECT_EQ(sinks.features, QStringList({"8"}));
+
+}
+
+TEST(MapView, AFeatureValueThatIsNoRecordNumberIsSaidAndChoosesNothing)
+{
+    mvtest::Host host;
+    Chosen sinks(host.session);
+    host.add(mvtest::squareLayer("Features", {0, 0, 100, 100}, 1, "4.5"));
+    host.viewer->fullExtent();
+    host.action("aSelect")->trigger();
+    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, host.viewer->mapToScreen({0, 0}).toPoint());
+    EXPECT_TRUE(sinks.features.isEmpty());
+    ASSERT_EQ(sinks.messages.size(), 1);
+    EXPECT_TRUE(sinks.messages[0].startsWith("The feature clicked has no feature number (4.5)"));
 }
 
 TEST(MapView, ScaleBarPlacementAndToggleTexts)
