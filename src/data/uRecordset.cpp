@@ -151,9 +151,17 @@ std::optional<qint64> parseFilterDate(const QString &text)
     return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
 }
 
+/// A double as text: 15 significant digits, or 16 or 17 where fewer would read back as another
+/// double, so that a filter built from the text finds the cell it came from.
 QString numberText(double v)
 {
-    return QString::number(v, 'g', 15);
+    QString text;
+    for (int digits = 15; digits <= 17; ++digits) {
+        text = QString::number(v, 'g', digits);
+        if (text.toDouble() == v || !std::isfinite(v))
+            break;
+    }
+    return text;
 }
 
 } // namespace
@@ -1239,7 +1247,7 @@ bool Recordset::matches(const CompiledFilterNode &node, int raw) const
         return false;
     }
     if (null)
-        return false;
+        return node.op == FilterOp::NotEqual; // an empty cell holds no value, so not this one
     if (node.compareText) {
         if (col.storage == Storage::Text && col.intern) {
             const quint32 id = col.ids[raw];
