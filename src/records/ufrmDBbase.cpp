@@ -37,6 +37,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <limits>
+
 namespace {
 
 using browserrows::kAscending;
@@ -359,9 +361,11 @@ void TfrmDBBase::fitColumns()
     m_fitting = true;
     for (int c = 0; c < rs.fieldCount(); ++c) {
         // A designed width is the most a column takes for its values; a field without one
-        // takes up to 40 characters. A column is never narrower than its title.
+        // takes up to 40 characters, a memo its whole preview (short by its making, and it
+        // ends with the hint to double-click). A column is never narrower than its title.
         const int designed = rs.field(c).displayWidth();
-        const int most = (designed > 0 ? designed : 40) * charWidth + 4;
+        const int most = rs.field(c).type() == data::FieldType::Memo ? std::numeric_limits<int>::max()
+                                                                      : (designed > 0 ? designed : 40) * charWidth + 4;
         int widest = 0;
         for (int r = 0; r < rows && widest < most; ++r)
             widest = std::max(widest, cells.horizontalAdvance(rs.displayText(r, c)) + cellMargin);

@@ -348,15 +348,17 @@ TEST_F(Browser, FiltersOnTheSelectedCellWithTheExactTexts)
 //  4 Early Roman  Null               2020-05-01 10:15:30
 //  5 Null         452345.1234567891  Null
 //  6 Iron Age     12.5               2021-02-03
+// and a long note (a memo) on the first.
 class CoordinatesBrowser : public Browser {
 protected:
     CoordinatesBrowser()
         : Browser(QStringLiteral(
-              "CREATE TABLE Finds (SourceRecID INTEGER, Period VARCHAR(30), XCoord DOUBLE, Found DATETIME);"
-              "INSERT INTO Finds VALUES (1, 'Early Roman', 452345.1234567891, '2020-05-01 10:15:30'),"
+              "CREATE TABLE Finds (SourceRecID INTEGER, Period VARCHAR(30), XCoord DOUBLE, Found DATETIME, Note LONGTEXT);"
+              "INSERT INTO Finds (SourceRecID, Period, XCoord, Found) VALUES (1, 'Early Roman', 452345.1234567891, '2020-05-01 10:15:30'),"
               "(2, NULL, 452345.1234567892, '2020-05-01'), (3, 'Late Roman', 0.1 + 0.2, NULL),"
               "(4, 'Early Roman', NULL, '2020-05-01 10:15:30'), (5, NULL, 452345.1234567891, NULL),"
-              "(6, 'Iron Age', 12.5, '2021-02-03');"))
+              "(6, 'Iron Age', 12.5, '2021-02-03');"
+              "UPDATE Finds SET Note = 'A note long enough to be shown as its preview' WHERE SourceRecID = 1;"))
     {
     }
     /// The record ids the grid shows.
