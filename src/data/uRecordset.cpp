@@ -3,6 +3,7 @@
 #include "data/uDataError.h"
 #include "data/uJetFunctions.h"
 #include "data/uMemoPreview.h"
+#include "data/uNumberText.h"
 #include "data/uRecordsetFilter.h"
 
 #include "common/ThreadPools.h"
@@ -151,8 +152,8 @@ std::optional<qint64> parseFilterDate(const QString &text)
     return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
 }
 
-/// A double as text: 15 significant digits, or 16 or 17 where fewer would read back as another
-/// double, so that a filter built from the text finds the cell it came from.
+} // namespace
+
 QString numberText(double v)
 {
     QString text;
@@ -163,8 +164,6 @@ QString numberText(double v)
     }
     return text;
 }
-
-} // namespace
 
 /// The values of a recordset, column by column. Texts are kept once per distinct value
 /// (memos excepted), which keeps large results small and makes sorting and filtering

@@ -3,6 +3,7 @@
 #include "data/uDataError.h"
 #include "data/uMemoPreview.h"
 #include "data/uRecordsetFilter.h"
+#include "data/uRecordsetXml.h"
 
 #include "DataFixtures.h"
 #include "support/TestSupport.h"
@@ -231,6 +232,12 @@ TEST(RecordsetFilterOnACell, DecimalAndDateCellsFindTheirOwnRow)
     EXPECT_EQ(rows->text(4, rows->fieldIndex(QStringLiteral("X"))), QStringLiteral("1e+21"));
     EXPECT_EQ(rows->text(0, rows->fieldIndex(QStringLiteral("X"))), QStringLiteral("452345.1234567891"));
     EXPECT_EQ(rows->text(1, rows->fieldIndex(QStringLiteral("X"))), QStringLiteral("452345.1234567892"));
+    // The XML export keeps the value as well.
+    const QString xml = dir.filePath(QStringLiteral("cells.xml"));
+    saveRecordsetAsAdoXml(*rows, xml);
+    const QByteArray written = testsupport::readFile(xml);
+    EXPECT_TRUE(written.contains("X='452345.1234567892'")) << written.toStdString();
+    EXPECT_TRUE(written.contains("Z='0.30000000000000004'")) << written.toStdString();
 }
 
 TEST_F(RecordsetTest, LocateWholeOrStartIgnoringCase)
