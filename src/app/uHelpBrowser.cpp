@@ -1,5 +1,6 @@
 #include "uHelpBrowser.h"
 
+#include "uikit/CloseKeys.h"
 #include "uikit/uAppIcons.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@ THelpBrowser::THelpBrowser(const QUrl &home, QWidget *parent) : QWidget(parent, 
     setWindowIcon(appIcon(QStringLiteral("app")));
     // Wide enough for the pictures of the window at their own size.
     resize(900, 700);
+    closekeys::addCloseKeys(this, true);
 
     m_view = new QTextBrowser(this);
     m_view->setObjectName(QStringLiteral("HelpView"));

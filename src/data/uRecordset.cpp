@@ -3,6 +3,7 @@
 #include "data/uDataError.h"
 #include "data/uJetFunctions.h"
 #include "data/uMemoPreview.h"
+#include "data/uNumberText.h"
 #include "data/uRecordsetFilter.h"
 
 #include "common/ThreadPools.h"
@@ -151,12 +152,18 @@ std::optional<qint64> parseFilterDate(const QString &text)
     return QDateTime(date, time, Qt::UTC).toMSecsSinceEpoch();
 }
 
+} // namespace
+
 QString numberText(double v)
 {
-    return QString::number(v, 'g', 15);
+    QString text;
+    for (int digits = 15; digits <= 17; ++digits) {
+        text = QString::number(v, 'g', digits);
+        if (text.toDouble() == v || !std::isfinite(v))
+            break;
+    }
+    return text;
 }
-
-} // namespace
 
 /// The values of a recordset, column by column. Texts are kept once per distinct value
 /// (memos excepted), which keeps large results small and makes sorting and filtering
@@ -1239,7 +1246,7 @@ bool Recordset::matches(const CompiledFilterNode &node, int raw) const
         return false;
     }
     if (null)
-        return false;
+        return node.op == FilterOp::NotEqual; // an empty cell holds no value, so not this one
     if (node.compareText) {
         if (col.storage == Storage::Text && col.intern) {
             const quint32 id = col.ids[raw];

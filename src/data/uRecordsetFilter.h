@@ -13,7 +13,9 @@
 //               | Null | True | False
 //
 // Keywords ignore case. A bare Null matches empty cells with "=" and every other cell with
-// "<>"; the quoted 'Null' is the four-letter text. Texts compare without regard to case.
+// "<>"; the quoted 'Null' is the four-letter text. An empty cell holds no value: "<>" with a
+// value keeps it (it is not that value), every other comparison leaves it out. Texts compare
+// without regard to case.
 // "Like" takes * (or %) for any run of characters and ? (or _) for one.
 
 #include "data/uField.h"

@@ -1,6 +1,7 @@
 #include "data/uRecordsetXml.h"
 
 #include "data/uDataError.h"
+#include "data/uNumberText.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -104,7 +105,7 @@ QString xmlValue(const Recordset &rs, int row, int field)
     case FieldType::Double:
     case FieldType::Currency:
     case FieldType::Decimal:
-        return QString::number(value.toDouble(), 'g', 15);
+        return numberText(value.toDouble());
     default:
         return rs.text(row, field);
     }

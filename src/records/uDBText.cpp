@@ -10,6 +10,7 @@
 #include "records/uRtfText.h"
 #include "records/ufrmDBbase.h"
 #include "uikit/ActionSpec.h"
+#include "uikit/CloseKeys.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/uAppIcons.h"
 #include "uikit/uVistaFuncs.h"
@@ -26,12 +27,15 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -173,6 +177,11 @@ TfrmDBText::TfrmDBText(TADOModule &module, QWidget *parent)
     layout->addWidget(PageControl1, 1);
 
     ApplyFontRule(this);
+    closekeys::addCloseKeys(this, true);
+    // Wide enough for the four tabs side by side, without scroll arrows.
+    const int tabsWidth = PageControl1->tabBar()->sizeHint().width()
+        + 2 * PageControl1->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8;
+    resize(std::max(width(), tabsWidth), height());
 }
 
 TfrmDBText::~TfrmDBText()
@@ -237,10 +246,10 @@ void TfrmDBText::PageControl1Change(int index)
             openChart();
         if (page == tbsFinds)
             openFinds();
-        enableGridControls(m_findsBrowser, page == tbsFinds);
+        showGridControls(m_findsBrowser, page == tbsFinds);
         if (page == tbsSamples)
             openSamples();
-        enableGridControls(m_samplesBrowser, page == tbsSamples);
+        showGridControls(m_samplesBrowser, page == tbsSamples);
     } catch (const std::exception &error) {
         showMessage(errorMessage(error));
     }
@@ -292,13 +301,15 @@ TfrmDBBase *TfrmDBText::makeBrowser(QWidget *sheet, data::DataQuery &query, cons
     return browser;
 }
 
-void TfrmDBText::enableGridControls(TfrmDBBase *browser, bool enabled)
+void TfrmDBText::showGridControls(TfrmDBBase *browser, bool enabled)
 {
     if (!browser)
         return;
     for (QWidget *control : ControlBar1->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (!browser->ownsControl(control))
             continue;
+        // Only the grid on the visible tab has its controls in the bar: one row of them.
+        control->setVisible(enabled);
         control->setEnabled(enabled);
         if (auto *toolbar = qobject_cast<QToolBar *>(control)) {
             for (QAction *a : toolbar->actions())

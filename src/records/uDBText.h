@@ -84,8 +84,9 @@ private:
     /// A browser embedded in `sheet` showing `query` (open) with its columns in the order of
     /// `fields`, its toolbar moved into the control bar.
     TfrmDBBase *makeBrowser(QWidget *sheet, data::DataQuery &query, const std::vector<TPersistentField> &fields);
-    /// Enables or disables the controls of the control bar that `browser` owns (none: nothing).
-    void enableGridControls(TfrmDBBase *browser, bool enabled);
+    /// Shows and enables, or hides and disables, the controls of the control bar that `browser`
+    /// owns (none: nothing).
+    void showGridControls(TfrmDBBase *browser, bool enabled);
     void showMessage(const QString &text);
     QString chooseFile(const QString &title, const QString &filter);
 

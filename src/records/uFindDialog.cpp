@@ -1,5 +1,6 @@
 #include "records/uFindDialog.h"
 
+#include "uikit/uHelpContext.h"
 #include "uikit/uVistaFuncs.h"
 
 #include <QComboBox>
@@ -29,6 +30,8 @@ TfrmFindDialog::TfrmFindDialog(QWidget *owner) : QDialog(owner)
     // A dialog box without border icons.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Find in Field: "));
+    // F1 here explains the browser the dialog searches.
+    help::setHelpContext(this, help::RecordBrowser);
     ApplyFontRule(this);
     setFixedSize(329, 176);
 

@@ -211,7 +211,9 @@ void TfrmImages::placeThumbnail(int index)
     const int row = index / cols;
     const int col = index % cols;
     const int x = kGap + kCell * col;
-    const int y = kCell * row + (row == 0 ? chkLocate->height() : 0);
+    // Every row lies below the locate box: offsetting the first row alone would let a tall
+    // thumbnail of the first row reach into the second.
+    const int y = kCell * row + chkLocate->height();
     QWidget *control = m_controls.at(std::size_t(index));
     control->move(x + 2 + (kBox - control->width()) / 2, y + 2 + (kBox - control->height()) / 2);
 }

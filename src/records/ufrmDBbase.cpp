@@ -11,6 +11,7 @@
 #include "data/uRecordsetModel.h"
 
 #include "uikit/ActionSpec.h"
+#include "uikit/CloseKeys.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/uStatusPanels.h"
 
@@ -35,6 +36,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <limits>
 
 namespace {
 
@@ -180,6 +183,11 @@ void TfrmDBBase::build()
     indicator->setSectionsClickable(false);
     connect(titles, &QHeaderView::sectionClicked, this, &TfrmDBBase::dbgMainTitleClick);
     connect(titles, &QHeaderView::sectionMoved, this, &TfrmDBBase::dbgMainColumnMoved);
+    // A column the user has sized keeps its width.
+    connect(titles, &QHeaderView::sectionResized, this, [this]() {
+        if (!m_fitting)
+            m_columnsResized = true;
+    });
     connect(dbgMain, &QAbstractItemView::doubleClicked, this, &TfrmDBBase::dbgMainDblClick);
     dbgMain->installEventFilter(this);
     titles->viewport()->installEventFilter(this);
@@ -256,6 +264,10 @@ void TfrmDBBase::build()
     layout->addWidget(pnlNavigator);
     layout->addWidget(StatusBar1);
 
+    // A window of its own closes by the keyboard; an embedded one goes with its host window.
+    if (!isEmbedded())
+        closekeys::addCloseKeys(this, true);
+
     // The wheel rule sees every event of the program.
     qApp->installEventFilter(this);
     updateActions();
@@ -293,20 +305,19 @@ void TfrmDBBase::bindModel()
     dbgMain->setModel(m_model);
     delete old;
     data::Recordset &rs = *m_recordset;
-    // Column widths: the fields' display widths in characters of the grid's font.
-    const int charWidth = dbgMain->fontMetrics().averageCharWidth();
-    for (int c = 0; c < rs.fieldCount(); ++c) {
-        const int w = rs.field(c).displayWidth();
-        if (w > 0)
-            dbgMain->setColumnWidth(c, w * charWidth + 4);
-    }
+    m_fittedRows = -1;
+    m_columnsResized = false;
+    fitColumns();
     connect(&rs, &data::Recordset::currentChanged, this, &TfrmDBBase::syncGridToCursor);
     connect(&rs, &data::Recordset::reordered, this, [this]() {
         syncGridToCursor();
         updateStatus();
     });
     // Rows of a recordset that loads in blocks arrive while the grid shows.
-    connect(&rs, &data::Recordset::rowsAppended, this, &TfrmDBBase::updateStatus);
+    connect(&rs, &data::Recordset::rowsAppended, this, [this]() {
+        fitColumns();
+        updateStatus();
+    });
     connect(&rs, &data::Recordset::loaded, this, [this]() {
         updateStatus();
         if (m_recordset && !m_recordset->loadError().isEmpty())
@@ -326,6 +337,42 @@ void TfrmDBBase::bindModel()
     syncGridToCursor();
     updateActions();
     updateStatus();
+}
+
+void TfrmDBBase::fitColumns()
+{
+    if (!m_recordset || m_columnsResized)
+        return;
+    const data::Recordset &rs = *m_recordset;
+    // The widths follow the first rows; later rows do not move the columns under the user.
+    constexpr int kSampleRows = 200;
+    const int rows = std::min(rs.recordCount(), kSampleRows);
+    if (rows <= m_fittedRows)
+        return;
+    m_fittedRows = rows;
+    QHeaderView *titles = dbgMain->horizontalHeader();
+    const QFontMetrics cells = dbgMain->fontMetrics();
+    const int charWidth = cells.averageCharWidth();
+    // The text margins of a cell, and room for the sort mark that a title shows once sorted.
+    const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, dbgMain) + 1) + 4;
+    const int sortMark = titles->isSortIndicatorShown()
+        ? 0
+        : titles->fontMetrics().height() + style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    m_fitting = true;
+    for (int c = 0; c < rs.fieldCount(); ++c) {
+        // A designed width is the most a column takes for its values; a field without one
+        // takes up to 40 characters, a memo its whole preview (short by its making, and it
+        // ends with the hint to double-click). A column is never narrower than its title.
+        const int designed = rs.field(c).displayWidth();
+        const int most = rs.field(c).type() == data::FieldType::Memo ? std::numeric_limits<int>::max()
+                                                                      : (designed > 0 ? designed : 40) * charWidth + 4;
+        int widest = 0;
+        for (int r = 0; r < rows && widest < most; ++r)
+            widest = std::max(widest, cells.horizontalAdvance(rs.displayText(r, c)) + cellMargin);
+        const int title = titles->sectionSizeHint(c) + sortMark;
+        dbgMain->setColumnWidth(c, std::max(title, std::min(widest, most)));
+    }
+    m_fitting = false;
 }
 
 void TfrmDBBase::syncGridToCursor()
@@ -504,6 +551,12 @@ bool TfrmDBBase::eventFilter(QObject *watched, QEvent *event)
             QApplication::sendEvent(target, &press);
             return true;
         }
+        break;
+    case QEvent::ShortcutOverride:
+        // While an export writes, Esc cancels it and closes no window: the key is taken
+        // before any window's shortcut sees it, and arrives as a key press below.
+        if (m_exporting && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            event->accept();
         break;
     case QEvent::KeyPress:
         if (m_exporting && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {

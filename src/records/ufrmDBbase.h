@@ -106,6 +106,9 @@ private:
     /// The selected column's field index; -1 when there is none.
     int selectedField() const;
     void syncGridToCursor();
+    /// Sizes the columns to their titles and to the values of the first rows, each within its
+    /// field's display width; stops once the user sizes a column.
+    void fitColumns();
 
     void aSortAscendingExecute();
     void aSortDescendingExecute();
@@ -129,6 +132,9 @@ private:
     QString m_lastFind;       ///< the last text searched for
     int m_column = -1;        ///< the selected column (kept while the rows are reordered)
     bool m_columnMoved = false;
+    int m_fittedRows = -1;        ///< the rows the column widths were fitted to
+    bool m_fitting = false;       ///< while the columns are being sized here
+    bool m_columnsResized = false;///< the user has sized a column
     bool m_gridPointer = false;
     bool m_exporting = false;
     bool m_cancelExport = false;

@@ -2,6 +2,7 @@
 #include "uikit/uHelpContext.h"
 
 #include "records/uImages.h"
+#include "uikit/CloseKeys.h"
 #include "uikit/uVistaFuncs.h"
 
 #include <QApplication>
@@ -54,6 +55,7 @@ TfrmImageWrapper::TfrmImageWrapper(const QString &kind, int feature, TADOModule 
     setWindowIcon(QApplication::windowIcon());
     setProperty("helpContext", 7);
     resize(652, 486);
+    closekeys::addCloseKeys(this, true);
 
     pnlMain = new QWidget(this);
     pnlMain->setObjectName(QStringLiteral("pnlMain"));

@@ -2,6 +2,7 @@
 
 #include "records/uADOModule.h"
 #include "common/ErrorMessage.h"
+#include "uikit/CloseKeys.h"
 #include "uikit/uHelpContext.h"
 #include "uikit/uVistaFuncs.h"
 
@@ -12,11 +13,34 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <limits>
+#include <optional>
 
 namespace {
 
 const QString kNotNumeric = QStringLiteral("Value must be numeric");
+
+/// The typed text as a number; otherwise what is wrong with it, in the user's words.
+std::optional<int> numberOf(const QString &text, QString *problem)
+{
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (ok)
+        return number;
+    // Digits that make too big a number are a number all the same.
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        *problem = kNotNumeric;
+    else if (text.startsWith(QLatin1Char('-')))
+        *problem = QStringLiteral("The number is too small: numbers go down to %1").arg(std::numeric_limits<int>::min());
+    else
+        *problem = QStringLiteral("The number is too large: numbers go up to %1").arg(std::numeric_limits<int>::max());
+    return std::nullopt;
+}
+
 const QString kFeatureScope = QStringLiteral("FeatureToScope");
 const QString kInterventionScope = QStringLiteral("InterventionToScope");
 const QString kGroupScope = QStringLiteral("SGDepositToScope");
@@ -62,6 +86,7 @@ TfrmLocate::TfrmLocate(TADOModule &module, QWidget *owner) : TBaseForm(owner), m
     help::setHelpContext(this, help::LocateWindow);
     setFont(QFont(QStringLiteral("Arial"), 8));
     setFixedSize(225, 369);
+    closekeys::addCloseKeys(this, false); // Ctrl+W; Esc is handled with the window's other keys
 
     Label1 = wrappingLabel("Label1", QStringLiteral("Type the number you wish to locate in the box below"), this);
     txtSearchTerm = new QLineEdit(this);
@@ -157,11 +182,11 @@ void TfrmLocate::txtSearchTermChange()
         cmdSearch->setEnabled(false);
         return;
     }
-    bool ok = false;
-    txtSearchTerm->text().toInt(&ok);
+    QString problem;
+    const bool ok = numberOf(txtSearchTerm->text(), &problem).has_value();
     cmdSearch->setEnabled(ok);
     if (!ok)
-        showMessage(kNotNumeric);
+        showMessage(problem);
 }
 
 void TfrmLocate::cmdSearchClick()
@@ -169,13 +194,14 @@ void TfrmLocate::cmdSearchClick()
     lstResults->clear();
     lblNotMapped->hide();
     lblNotMapped->clear();
-    bool ok = false;
-    const int number = txtSearchTerm->text().toInt(&ok);
-    if (!ok) {
-        showMessage(kNotNumeric);
+    QString problem;
+    const std::optional<int> typed = numberOf(txtSearchTerm->text(), &problem);
+    if (!typed) {
+        showMessage(problem);
         cmdSearch->setEnabled(false);
         return;
     }
+    const int number = *typed;
     try {
         for (const TSearchResult &line : m_module.SearchNumber(number))
             AddResult(line.kind, line.locateNo);

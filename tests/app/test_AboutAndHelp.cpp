@@ -8,7 +8,9 @@
 #include "projects/DatasetSession.h"
 #include "projects/ufrmOpenProject.h"
 #include "records/uADOModule.h"
+#include "data/uAttributeDatabase.h"
 #include "records/uDBText.h"
+#include "records/ufrmDBbase.h"
 #include "records/ufrmLocate.h"
 #include "support/TestSupport.h"
 #include "tools/uToolActions.h"
@@ -29,6 +31,12 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTableView>
+#include <QTimer>
+#include <QPointer>
+#include <QPushButton>
+#include <QApplication>
+#include <QFile>
 
 #include <gdal.h>
 #include <sqlite3.h>
@@ -276,6 +284,81 @@ TEST(Help, F1InAWindowOpensThatWindowsTopic)
     QTest::keyClick(&mainWindow, Qt::Key_F1);
     EXPECT_EQ(recorder.opened.size(), 4);
     EXPECT_TRUE(recorder.messages.isEmpty());
+}
+
+TEST(Help, F1InTheFindDialogOpensTheBrowsersTopic)
+{
+    QWidget mainWindow;
+    RecordingHelp recorder;
+    recorder.help.watchHelpKey(&mainWindow);
+
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.sqlite"));
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "CREATE TABLE Finds (Material VARCHAR(25)); INSERT INTO Finds VALUES ('Bone');", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    data::AttributeDatabase database;
+    database.openCopy(path);
+    data::DataQuery query(database);
+    query.setSql(QStringLiteral("SELECT * FROM Finds"));
+    query.open();
+
+    QPointer<TfrmDBBase> browser = new TfrmDBBase(nullptr);
+    browser->setDataSource(query);
+    browser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+    QApplication::setActiveWindow(browser);
+    auto *grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus();
+
+    // Ctrl+F opens the Find dialog; F1 there, then Cancel.
+    QStringList openedFromDialog;
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        poll.stop();
+        auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("edtToFind"));
+        auto *cancel = modal->findChild<QPushButton *>(QStringLiteral("btnCancel"));
+        ASSERT_TRUE(edit && cancel);
+        QTest::keyClick(edit, Qt::Key_F1);
+        openedFromDialog = recorder.opened;
+        answered = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    poll.start();
+    QTest::keyClick(grid, Qt::Key_F, Qt::ControlModifier);
+    poll.stop();
+    ASSERT_TRUE(answered) << "Ctrl+F opened no dialog";
+    EXPECT_EQ(openedFromDialog, QStringList{"finds-samples.html"});
+    EXPECT_TRUE(recorder.messages.isEmpty());
+    delete browser.data();
+}
+
+TEST(Help, EscAndCtrlWCloseTheHelpWindow)
+{
+    THelp help(builtHelpFolder());
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        ASSERT_TRUE(help.ShowTopic(help::RecordBrowser));
+        QTextBrowser *view = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "HelpBrowser" && w->isVisible())
+                view = w->findChild<QTextBrowser *>("HelpView");
+        }
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+        QApplication::setActiveWindow(view->window());
+        view->setFocus();
+        QTest::keyClick(view, key.key(), key.keyboardModifiers());
+        EXPECT_FALSE(view->window()->isVisible()) << QKeySequence(key).toString().toStdString();
+    }
 }
 
 TEST(Help, TheHelpBrowserShowsEveryPageWithItsPicturesOnLinesOfTheirOwn)

@@ -3,11 +3,16 @@
 #include "data/uDataError.h"
 #include "data/uMemoPreview.h"
 #include "data/uRecordsetFilter.h"
+#include "data/uRecordsetXml.h"
 
 #include "DataFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QSet>
 #include <QThreadPool>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +110,12 @@ TEST_F(RecordsetTest, FilterLanguage)
         {"[Object] LIKE '%i%'", {"9002", "9006", "9004"}},
         {"(([FindDescription]='Pot, rim'))", {"9006"}},
         {"(([Deposit]='102'))", {"9001", "9002"}},
+        // An empty cell is not the value excluded; it is no value to order by either.
+        {"(([Material]<>'Bone'))", {"9001", "9006", "9004", "9005", "9007"}},
+        {"(([XCoord]<>1.5))", {"9002", "9003", "9006", "9004", "9005", "9007"}},
+        {"(([XCoord]>1))", {"9001", "9003", "9006"}},
+        {"(([XCoord]<3))", {"9001", "9003", "9005"}},
+        {"[Material] Like '*'", {"9001", "9002", "9003", "9006", "9004", "9007"}},
     };
     for (const Case &c : cases) {
         finds->setFilter(QString::fromLatin1(c.filter));
@@ -151,6 +162,82 @@ TEST_F(RecordsetTest, FilterTermsAreBuiltBalanced)
     // A Null text cell filters on the empty cells.
     finds->setFilter(filterTerm(material, QStringLiteral("="), true, QString()));
     EXPECT_EQ(objects(), QStringList{"9005"});
+}
+
+// "Filter on the selected value" on every cell of decimal and date columns finds the cell's
+// row, and excluding it keeps the other rows, the empty cells among them.
+TEST(RecordsetFilterOnACell, DecimalAndDateCellsFindTheirOwnRow)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("cells.sqlite"));
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+        const char *sql =
+            "CREATE TABLE Cells (Id INTEGER, X DOUBLE, Z REAL, Level FLOAT, Found DATETIME, Period VARCHAR(30));"
+            // Two neighbouring doubles that read the same at 15 digits, a sum that is no short
+            // decimal, a whole number, single-precision values, a tiny and a huge value, and
+            // empty cells.
+            "INSERT INTO Cells VALUES (1, 452345.12345678912, 0.1 + 0.2, 1.100000023841858, '2020-05-01 10:15:30', 'Early Roman');"
+            "INSERT INTO Cells VALUES (2, 452345.1234567892, 12.5, 2.0, '2020-05-01', NULL);"
+            "INSERT INTO Cells VALUES (3, 452345.12345678912, 100000, NULL, NULL, 'Late Roman');"
+            "INSERT INTO Cells VALUES (4, NULL, 1.2345678901234567e-7, 3.3, '1899-12-30 23:59:59', 'Early Roman');"
+            "INSERT INTO Cells VALUES (5, 1.0e21, NULL, 0.30000001192092896, '2021-02-03 04:05:06', NULL);";
+        char *error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    AttributeDatabase db;
+    db.openCopy(path);
+    std::unique_ptr<Recordset> rows = db.openRecordset(QStringLiteral("SELECT * FROM Cells"));
+    ASSERT_EQ(rows->recordCount(), 5);
+    const int id = rows->fieldIndex(QStringLiteral("Id"));
+    // The ids of the rows whose cell in `field` holds the value of row `row` (read as values,
+    // not through a filter).
+    const auto sameAs = [&](int row, int field) {
+        QSet<int> out;
+        for (int r = 0; r < rows->recordCount(); ++r)
+            if (!rows->isNull(r, field) && rows->value(r, field) == rows->value(row, field))
+                out << rows->value(r, id).toInt();
+        return out;
+    };
+    const auto shownIds = [&]() {
+        QSet<int> out;
+        for (int r = 0; r < rows->recordCount(); ++r)
+            out << rows->value(r, id).toInt();
+        return out;
+    };
+    const QSet<int> all{1, 2, 3, 4, 5};
+    for (const char *name : {"X", "Z", "Level", "Found", "Period"}) {
+        const int field = rows->fieldIndex(QString::fromLatin1(name));
+        ASSERT_GE(field, 0) << name;
+        for (int row = 0; row < 5; ++row) {
+            rows->clearFilter();
+            if (rows->isNull(row, field))
+                continue;
+            const QString text = rows->text(row, field);
+            SCOPED_TRACE(std::string(name) + " = " + text.toStdString());
+            const QSet<int> same = sameAs(row, field);
+            rows->setFilter(filterTerm(rows->field(field), QStringLiteral("="), false, text));
+            EXPECT_EQ(shownIds(), same) << rows->filter().toStdString();
+            rows->setFilter(filterTerm(rows->field(field), QStringLiteral("<>"), false, text));
+            EXPECT_EQ(shownIds(), all - same) << rows->filter().toStdString();
+        }
+    }
+    // Texts that were right at 15 digits stay as they were.
+    rows->clearFilter();
+    EXPECT_EQ(rows->text(1, rows->fieldIndex(QStringLiteral("Z"))), QStringLiteral("12.5"));
+    EXPECT_EQ(rows->text(2, rows->fieldIndex(QStringLiteral("Z"))), QStringLiteral("100000"));
+    EXPECT_EQ(rows->text(4, rows->fieldIndex(QStringLiteral("X"))), QStringLiteral("1e+21"));
+    EXPECT_EQ(rows->text(0, rows->fieldIndex(QStringLiteral("X"))), QStringLiteral("452345.1234567891"));
+    EXPECT_EQ(rows->text(1, rows->fieldIndex(QStringLiteral("X"))), QStringLiteral("452345.1234567892"));
+    // The XML export keeps the value as well.
+    const QString xml = dir.filePath(QStringLiteral("cells.xml"));
+    saveRecordsetAsAdoXml(*rows, xml);
+    const QByteArray written = testsupport::readFile(xml);
+    EXPECT_TRUE(written.contains("X='452345.1234567892'")) << written.toStdString();
+    EXPECT_TRUE(written.contains("Z='0.30000000000000004'")) << written.toStdString();
 }
 
 TEST_F(RecordsetTest, LocateWholeOrStartIgnoringCase)

@@ -11,11 +11,10 @@
 
 namespace browsertest {
 
-FindsTable::FindsTable(int extraRows)
+namespace {
+
+QString findsSql(int extraRows)
 {
-    const QString path = m_dir.filePath(QStringLiteral("finds.sqlite"));
-    sqlite3 *db = nullptr;
-    sqlite3_open(QFile::encodeName(path).constData(), &db);
     QString sql = QStringLiteral(
         "CREATE TABLE Finds (SourceRecID INTEGER, Material VARCHAR(25), \"Context Number\" INTEGER, Weight INTEGER, "
         "FabricGroup VARCHAR(10), Object VARCHAR(100), FindDescription LONGTEXT);"
@@ -27,6 +26,20 @@ FindsTable::FindsTable(int extraRows)
     sql += QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
                           "INSERT INTO Finds SELECT 4 + k, 'Extra', 2000, k, NULL, 'Extra find', NULL FROM n WHERE %1 > 0;")
                .arg(extraRows);
+    return sql;
+}
+
+} // namespace
+
+FindsTable::FindsTable(int extraRows) : FindsTable(findsSql(extraRows))
+{
+}
+
+FindsTable::FindsTable(const QString &sql)
+{
+    const QString path = m_dir.filePath(QStringLiteral("finds.sqlite"));
+    sqlite3 *db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
     char *error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK)
         ADD_FAILURE() << error;
@@ -35,7 +48,9 @@ FindsTable::FindsTable(int extraRows)
     m_db.openCopy(path);
     m_query = std::make_unique<data::DataQuery>(m_db);
     m_query->setSql(QStringLiteral("SELECT * FROM Finds"));
-    m_query->open().fieldByName(QStringLiteral("FabricGroup")).setDisplayLabel(QStringLiteral("Fabric Group"));
+    data::Recordset &rows = m_query->open();
+    if (rows.fieldIndex(QStringLiteral("FabricGroup")) >= 0)
+        rows.fieldByName(QStringLiteral("FabricGroup")).setDisplayLabel(QStringLiteral("Fabric Group"));
 }
 
 void whenModal(std::function<void(QWidget *modal)> answer)

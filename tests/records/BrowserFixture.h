@@ -24,6 +24,8 @@ namespace browsertest {
 class FindsTable {
 public:
     explicit FindsTable(int extraRows = 0);
+    /// A table "Finds" made by `sql` instead (the query still selects every row of "Finds").
+    explicit FindsTable(const QString &sql);
 
     data::AttributeDatabase &database() { return m_db; }
     /// The query of every find, the FabricGroup field titled "Fabric Group".

@@ -10,6 +10,9 @@
 #include "records/ufrmDBbase.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QPointer>
+#include <QSet>
 #include <QAction>
 #include <QChartView>
 #include <QClipboard>
@@ -290,8 +293,16 @@ TEST_F(FeatureWindow, TabsOpenTheirQueriesOnceWhenFirstShown)
     auto *samplesBrowser = w->findChild<QWidget *>("tbsSamples")->findChild<TfrmDBBase *>();
     ASSERT_TRUE(samplesBrowser);
 
-    // Both browsers' buttons are in the window's control bar; only the visible tab's can be used.
+    // Both browsers' buttons are in the window's control bar; only the visible tab's show (one
+    // row of grid buttons) and can be used.
     auto *controlBar = w->findChild<QWidget *>("ControlBar1");
+    const auto gridBarsShown = [&]() {
+        int shown = 0;
+        for (QWidget *child : controlBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && (findsBrowser->ownsControl(child) || samplesBrowser->ownsControl(child)))
+                ++shown;
+        return shown;
+    };
     const auto buttonsOf = [&](TfrmDBBase *browser) {
         QList<QToolButton *> found;
         for (QToolButton *b : controlBar->findChildren<QToolButton *>())
@@ -304,12 +315,17 @@ TEST_F(FeatureWindow, TabsOpenTheirQueriesOnceWhenFirstShown)
     ASSERT_EQ(buttonsOf(samplesBrowser).size(), 1);
     QToolButton *findsSort = buttonsOf(findsBrowser).front();
     QToolButton *samplesSort = buttonsOf(samplesBrowser).front();
-    EXPECT_TRUE(findsSort->isVisible());
+    EXPECT_FALSE(findsSort->isVisible());
     EXPECT_FALSE(findsSort->isEnabled());
+    EXPECT_TRUE(samplesSort->isVisible());
     EXPECT_TRUE(samplesSort->isEnabled());
+    EXPECT_EQ(gridBarsShown(), 1);
     clickTab(w, 1);
+    EXPECT_TRUE(findsSort->isVisible());
     EXPECT_TRUE(findsSort->isEnabled());
+    EXPECT_FALSE(samplesSort->isVisible());
     EXPECT_FALSE(samplesSort->isEnabled());
+    EXPECT_EQ(gridBarsShown(), 1);
     // A click on the finds' sort button sorts the finds by the selected column.
     QTest::mouseClick(finds->viewport(), Qt::LeftButton, {}, finds->visualRect(finds->model()->index(0, 6)).center());
     QTest::mouseClick(findsSort, Qt::LeftButton);
@@ -317,6 +333,9 @@ TEST_F(FeatureWindow, TabsOpenTheirQueriesOnceWhenFirstShown)
     clickTab(w, 0);
     EXPECT_FALSE(findsSort->isEnabled());
     EXPECT_FALSE(samplesSort->isEnabled());
+    EXPECT_FALSE(findsSort->isVisible());
+    EXPECT_FALSE(samplesSort->isVisible());
+    EXPECT_EQ(gridBarsShown(), 0);
 
     // The chart: group 11's two dated finds; rank -1 and the Null rank are left out; BC negative.
     clickTab(w, 2);
@@ -335,6 +354,56 @@ TEST_F(FeatureWindow, TabsOpenTheirQueriesOnceWhenFirstShown)
     EXPECT_EQ(chart->dateStep(), 100);
     EXPECT_EQ(chart->title().split("<br>").size(), 3);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(FeatureWindow, OpensShowingItsTabsAndTheGridsTitles)
+{
+    TfrmDBText *w = open(10);
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    // The four tabs side by side: no scroll arrows.
+    QTabBar *bar = tabs(w)->tabBar();
+    for (QToolButton *arrow : bar->findChildren<QToolButton *>())
+        EXPECT_FALSE(arrow->isVisible());
+    for (int i = 0; i < bar->count(); ++i)
+        EXPECT_LE(bar->tabRect(i).right(), bar->width()) << bar->tabText(i).toStdString();
+    // Each grid title whole, values not cut short where their designed width allows.
+    for (const auto &[index, sheet] : {std::pair{1, "tbsFinds"}, std::pair{3, "tbsSamples"}}) {
+        clickTab(w, index);
+        auto *view = qobject_cast<QTableView *>(grid(w, sheet));
+        ASSERT_TRUE(view) << sheet;
+        QHeaderView *header = view->horizontalHeader();
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = view->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(view->columnWidth(c), header->sectionSizeHint(c)) << sheet << ": " << title.toStdString();
+        }
+    }
+}
+
+TEST_F(FeatureWindow, EscAndCtrlWCloseTheWindowFromAnyTab)
+{
+    const struct {
+        int tab;
+        QKeyCombination key;
+    } cases[] = {
+        {0, QKeyCombination(Qt::Key_Escape)},
+        {1, QKeyCombination(Qt::Key_Escape)},
+        {3, QKeyCombination(Qt::ControlModifier, Qt::Key_W)},
+    };
+    for (const auto &c : cases) {
+        QPointer<TfrmDBText> w = open(10);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        clickTab(w, c.tab);
+        QApplication::setActiveWindow(w);
+        // The key where the focus is: the text, or the grid of the tab.
+        QWidget *focus = c.tab == 0 ? w->findChild<QWidget *>("RichEdit1") : grid(w, c.tab == 1 ? "tbsFinds" : "tbsSamples");
+        ASSERT_TRUE(focus);
+        focus->setFocus();
+        QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w) << "tab " << c.tab << ": " << QKeySequence(c.key).toString().toStdString();
+    }
 }
 
 TEST(DatingChart, AxisLabelsAndLongRanges)

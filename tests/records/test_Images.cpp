@@ -290,18 +290,71 @@ TEST_F(ImageWindow, GridOfTwoColumnsAt424PixelsAndItsScrollRange)
     }
     ASSERT_EQ(panel->width(), 424);
     EXPECT_EQ(w->view()->columns(), 2);
-    const int box = 17; // the locate box above the first row
+    const int box = 17; // the locate box above the rows
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const QRect r = w->view()->thumbnailControl(i)->geometry();
         EXPECT_EQ(r.size(), w->view()->entry(i).thumbnail.size());
         const int cellX = 5 + 209 * (i % 2);
-        const int cellY = 209 * (i / 2) + (i < 2 ? box : 0);
+        const int cellY = 209 * (i / 2) + box;
         EXPECT_EQ(r.left(), cellX + 2 + (200 - r.width()) / 2);
         EXPECT_EQ(r.top(), cellY + 2 + (200 - r.height()) / 2);
     }
     const int rows = (count + 1) / 2;
     EXPECT_EQ(w->view()->scrollRange(), rows * 210 + box);
+}
+
+// Tall drawings in every row: no thumbnail reaches into the next row's, and the scroll range
+// holds the last.
+TEST(ImageWindowFiles, ThumbnailsOfTallImagesKeepToTheirRows)
+{
+    OwnDataset data(1);
+    const sample::SiteModel site = sample::buildSiteModel(1, sample::DatasetSize::Small);
+    int feature = 0;
+    std::vector<TFileEntry> all;
+    for (auto &[f, entries] : imagesByFeature(site, data.module, data.root, imagekinds::Photos))
+        if (entries.size() > all.size()) {
+            feature = f;
+            all = entries;
+        }
+    ASSERT_GE(all.size(), 3u);
+    for (const TFileEntry &entry : all)
+        ASSERT_TRUE(testsupport::writeFile(entry.path, picture({100, 400}, "JPG")));
+
+    QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, feature, data.module, data.root);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return w->isLoaded(); }, 20000));
+    QWidget *panel = w->view()->findChild<QWidget *>("Panel1");
+    for (int i = 0; i < 3 && panel->width() != 424; ++i) {
+        w->resize(w->width() + 424 - panel->width(), 486);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(w->view()->columns(), 2);
+    const int count = w->view()->entryCount();
+    ASSERT_EQ(count, int(all.size()));
+    for (int i = 0; i < count; ++i) {
+        const QRect r = w->view()->thumbnailControl(i)->geometry();
+        ASSERT_EQ(r.size(), QSize(50, 200));
+        EXPECT_GE(r.top(), 17) << i << ": below the locate box";
+        EXPECT_LE(r.bottom(), w->view()->scrollRange()) << i;
+        for (int j = i + 2; j < count; j += 2)
+            EXPECT_LT(r.bottom(), w->view()->thumbnailControl(j)->geometry().top()) << i << " reaches into " << j;
+    }
+    delete w.data();
+}
+
+TEST_F(ImageWindow, EscAndCtrlWCloseTheWindow)
+{
+    const auto [feature, count] = busiestFeature(imagekinds::Photos);
+    ASSERT_GE(count, 1);
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        QPointer<TfrmImageWrapper> w = open(imagekinds::Photos, feature);
+        QApplication::setActiveWindow(w);
+        QWidget *thumb = w->view()->thumbnailControl(0);
+        QTest::keyClick(thumb, key.key(), key.keyboardModifiers());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w) << QKeySequence(key).toString().toStdString();
+    }
 }
 
 TEST_F(ImageWindow, PointingShowsTheStripAndHighlightsOnceWhileTicked)

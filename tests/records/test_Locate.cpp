@@ -107,6 +107,43 @@ TEST_F(LocateWindow, OnlyNumbersCanBeSearched)
     EXPECT_EQ(messages.size(), 3);
 }
 
+TEST_F(LocateWindow, ANumberBeyondTheRangeIsToldSoNotCalledNonNumeric)
+{
+    const struct {
+        const char *typed;
+        const char *message; ///< at the last key; empty: none, and Search enabled
+    } cases[] = {
+        {"2147483647", ""},
+        {"2147483648", "The number is too large: numbers go up to 2147483647"},
+        {"99999999999999999999999", "The number is too large: numbers go up to 2147483647"},
+        {"-2147483648", ""},
+        {"-2147483649", "The number is too small: numbers go down to -2147483648"},
+        {"21474836x", "Value must be numeric"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        const QString typed = QString::fromLatin1(c.typed);
+        QTest::keyClicks(edit, typed.chopped(1));
+        messages.clear();
+        QTest::keyClicks(edit, typed.right(1));
+        const QString expected = QString::fromLatin1(c.message);
+        EXPECT_EQ(messages, expected.isEmpty() ? QStringList() : QStringList{expected});
+        EXPECT_EQ(search->isEnabled(), expected.isEmpty());
+    }
+}
+
+TEST_F(LocateWindow, CtrlWCloses)
+{
+    const QPointer<TfrmLocate> alive(window);
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(edit, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(!alive || alive->isHidden());
+    if (!alive)
+        window = nullptr;
+}
+
 TEST_F(LocateWindow, TheKeyboardAloneSearchesLocatesAndCloses)
 {
     edit->setFocus();

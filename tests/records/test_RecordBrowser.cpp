@@ -26,6 +26,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -49,6 +50,7 @@ void typeFileName(QWidget *dialog, const QString &path)
 class Browser : public ::testing::Test {
 protected:
     explicit Browser(int extraRows = 0) : table(extraRows) {}
+    explicit Browser(const QString &tableSql) : table(tableSql) {}
 
     void SetUp() override
     {
@@ -339,6 +341,107 @@ TEST_F(Browser, FiltersOnTheSelectedCellWithTheExactTexts)
     EXPECT_TRUE(messages.isEmpty());
 }
 
+// Finds with coordinates to more places than 15 digits show, dates, and empty cells:
+//  1 Early Roman  452345.1234567891  2020-05-01 10:15:30
+//  2 Null         452345.1234567892  2020-05-01           (the same as 1 at 15 digits)
+//  3 Late Roman   0.1 + 0.2          Null
+//  4 Early Roman  Null               2020-05-01 10:15:30
+//  5 Null         452345.1234567891  Null
+//  6 Iron Age     12.5               2021-02-03
+// and a long note (a memo) on the first.
+class CoordinatesBrowser : public Browser {
+protected:
+    CoordinatesBrowser()
+        : Browser(QStringLiteral(
+              "CREATE TABLE Finds (SourceRecID INTEGER, Period VARCHAR(30), XCoord DOUBLE, Found DATETIME, Note LONGTEXT);"
+              "INSERT INTO Finds (SourceRecID, Period, XCoord, Found) VALUES (1, 'Early Roman', 452345.1234567891, '2020-05-01 10:15:30'),"
+              "(2, NULL, 452345.1234567892, '2020-05-01'), (3, 'Late Roman', 0.1 + 0.2, NULL),"
+              "(4, 'Early Roman', NULL, '2020-05-01 10:15:30'), (5, NULL, 452345.1234567891, NULL),"
+              "(6, 'Iron Age', 12.5, '2021-02-03');"
+              "UPDATE Finds SET Note = 'A note long enough to be shown as its preview' WHERE SourceRecID = 1;"))
+    {
+    }
+    /// The record ids the grid shows.
+    QList<int> shownIds()
+    {
+        QList<int> ids;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            ids << cellText(r, "SourceRecID").toInt();
+        return ids;
+    }
+};
+
+TEST_F(CoordinatesBrowser, FilteringOnADecimalOrDateCellKeepsItsRowAndExcludingKeepsTheEmptyCells)
+{
+    const struct {
+        int row;
+        const char *field;
+        QList<int> filtered; ///< "Filter on Selected Value" (toolbar)
+        QList<int> excluded; ///< "Filter excluding the selection" (right-click menu)
+    } cases[] = {
+        {0, "XCoord", {1, 5}, {2, 3, 4, 6}},
+        {1, "XCoord", {2}, {1, 3, 4, 5, 6}},
+        {2, "XCoord", {3}, {1, 2, 4, 5, 6}},
+        {5, "XCoord", {6}, {1, 2, 3, 4, 5}},
+        {0, "Found", {1, 4}, {2, 3, 5, 6}},
+        {1, "Found", {2}, {1, 3, 4, 5, 6}},
+        {0, "Period", {1, 4}, {2, 3, 5, 6}},
+        {2, "Period", {3}, {1, 2, 4, 5, 6}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " of row " + std::to_string(c.row + 1));
+        clickCell(c.row, c.field);
+        clickButton(browser->aFilter);
+        EXPECT_EQ(shownIds(), c.filtered) << rows().filter().toStdString();
+        EXPECT_EQ(status(0), QStringLiteral("%1 records (filtered)").arg(c.filtered.size()));
+        clickButton(browser->aFilterOff);
+        popupCommand(c.row, c.field, browser->aFilterExclude);
+        EXPECT_EQ(shownIds(), c.excluded) << rows().filter().toStdString();
+        EXPECT_EQ(status(0), QStringLiteral("%1 records (filtered)").arg(c.excluded.size()));
+        clickButton(browser->aFilterOff);
+    }
+    // The grid shows the value the filter is made of: all the places that tell 1 from 2.
+    EXPECT_EQ(cellText(0, "XCoord"), QStringLiteral("452345.1234567891"));
+    EXPECT_EQ(cellText(1, "XCoord"), QStringLiteral("452345.1234567892"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+TEST_F(CoordinatesBrowser, ColumnsAreWideEnoughForTheirTitlesAndValues)
+{
+    QHeaderView *titles = grid->horizontalHeader();
+    for (int c = 0; c < rows().fieldCount(); ++c) {
+        SCOPED_TRACE(rows().field(c).name().toStdString());
+        // Room for the title and for the sort mark it shows once sorted.
+        EXPECT_GE(grid->columnWidth(c), titles->sectionSizeHint(c) + titles->fontMetrics().height());
+        for (int r = 0; r < rows().recordCount(); ++r)
+            EXPECT_GT(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(cellText(r, rows().field(c).name().toLatin1().constData())))
+                << r;
+    }
+    // A column the user sizes keeps its width when more rows arrive.
+    grid->setColumnWidth(field("Period"), 30);
+    rows().setFilter(QStringLiteral("[SourceRecID]<3"));
+    EXPECT_EQ(grid->columnWidth(field("Period")), 30);
+}
+
+TEST_F(Browser, EscAndCtrlWCloseTheWindow)
+{
+    for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
+        if (!browser) {
+            browser = new TfrmDBBase(nullptr);
+            browser->setDataSource(table.query());
+            browser->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+            grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
+        }
+        QApplication::setActiveWindow(browser);
+        grid->setFocus();
+        QTest::keyClick(grid, key.key(), key.keyboardModifiers());
+        EXPECT_TRUE(!browser || browser->isHidden()) << QKeySequence(key).toString().toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(browser) << "a closed browser frees itself";
+    }
+}
+
 // -- find -------------------------------------------------------------------------------------
 
 TEST_F(Browser, FindsByTheThreeMatchModesAlwaysFromTheFirstRecord)
@@ -481,6 +584,31 @@ TEST_F(LargeBrowser, EscCancelsACsvExportAndLeavesNoFile)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     EXPECT_FALSE(browser->isExporting());
     EXPECT_TRUE(browser->aFilter->isEnabled());
+}
+
+TEST_F(LargeBrowser, EscPressedDuringAnExportCancelsItAndKeepsTheWindow)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.csv"));
+    // The key as the keyboard sends it, through the window's shortcuts, while the export writes.
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [this, &watch]() {
+        if (!browser || !browser->isExporting())
+            return;
+        watch.stop();
+        QApplication::setActiveWindow(browser);
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    watch.start();
+    whenModal([path](QWidget *modal) { typeFileName(modal, path); });
+    clickButton(browser->aExport);
+    EXPECT_FALSE(watch.isActive()) << "the export ended before the key was pressed";
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(browser->isExporting());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(browser) << "Esc cancelled the export, not the window";
+    EXPECT_TRUE(browser->isVisible());
 }
 
 TEST_F(LargeBrowser, ClosingTheBrowserDuringAnExportCancelsItThenCloses)
