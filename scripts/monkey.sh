@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, and runs it for MONKEY_SECONDS (default 60)
 # on a sample dataset. Fails on a crash, a sanitizer report, a Qt fatal or critical message or
 # a dataset file left changed; the run prints its seed and last actions (repeat a run with
-# MONKEY_SEED=N).
+# MONKEY_SEED=N). MONKEY_SIZE=large runs it on the large sample.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh clang libclang-rt-14-dev # clang with its libFuzzer and sanitizer runtimes
@@ -27,5 +27,6 @@ export ASAN_OPTIONS="detect_leaks=0:allow_addr2line=1:abort_on_error=1:${ASAN_OP
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 seed=()
 [ -n "${MONKEY_SEED:-}" ] && seed=(--seed "$MONKEY_SEED")
+[ "${MONKEY_SIZE:-}" = large ] && seed+=(--large)
 QT_QPA_PLATFORM=offscreen DELVESCOPE_BIN_DIR="$PWD/build-monkey/bin" \
   build-monkey/tests/delvescope_monkey --seconds "$seconds" "${seed[@]}"

@@ -264,6 +264,7 @@ int main(int argc, char **argv)
     bool window = false;
     bool seeded = false;
     bool keep = false;
+    bool large = qEnvironmentVariable("DELVESCOPE_MONKEY_SIZE") == QLatin1String("large");
     if (!qEnvironmentVariableIsEmpty("DELVESCOPE_MONKEY_SEED")) {
         options.seed = qEnvironmentVariable("DELVESCOPE_MONKEY_SEED").toULongLong();
         seeded = true;
@@ -282,12 +283,14 @@ int main(int argc, char **argv)
             options.seconds = QByteArray(argv[++i]).toDouble();
         else if (arg == "--keep")
             keep = true;
+        else if (arg == "--large")
+            large = true;
         else if (arg == "--dataset" && hasValue)
             options.dataset = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--log" && hasValue)
             options.log = QString::fromLocal8Bit(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: delvescope_monkey [--seed N] [--seconds S] [--keep]\n");
+            std::fprintf(stderr, "usage: delvescope_monkey [--seed N] [--seconds S] [--large] [--keep]\n");
             return 2;
         }
     }
@@ -309,6 +312,8 @@ int main(int argc, char **argv)
     sample::SampleOptions sampleOptions;
     sampleOptions.outputDir = QDir(root.path()).filePath("data/QuarnbyArchaeology/Datasets");
     sampleOptions.registryFile = platform::UserRegistryFile();
+    if (large)
+        sampleOptions.size = sample::DatasetSize::Large;
     sample::SampleResult dataset;
     QString error;
     if (!sample::generateSampleDataset(sampleOptions, &dataset, &error)) {
