@@ -118,6 +118,18 @@ private:
     std::unique_ptr<Recordset> m_recordset;
 };
 
+/// Closes a query on every path out of a scope.
+class QueryCloser {
+public:
+    explicit QueryCloser(DataQuery &query) : m_query(query) {}
+    ~QueryCloser() { m_query.close(); }
+    QueryCloser(const QueryCloser &) = delete;
+    QueryCloser &operator=(const QueryCloser &) = delete;
+
+private:
+    DataQuery &m_query;
+};
+
 /// The OLE DB error code the Windows program saw for an error of this kind:
 /// 0x80040E37 for MissingTable, 0x80040E4D for PasswordProtected, 0x80004005 otherwise
 /// (as signed 32-bit values).

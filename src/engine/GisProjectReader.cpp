@@ -18,18 +18,6 @@ const QString kProjectSection = QStringLiteral("TatukGIS");
 const QString kLayerSection = QStringLiteral("TatukGIS Layer");
 const QString kHierarchySection = QStringLiteral("TatukGIS Hierarchy");
 
-/// Releases the map's drawing lock on every path.
-class LockGuard {
-public:
-    explicit LockGuard(GisMap &map) : m_map(map) { m_map.lock(); }
-    ~LockGuard() { m_map.unlock(); }
-    LockGuard(const LockGuard &) = delete;
-    LockGuard &operator=(const LockGuard &) = delete;
-
-private:
-    GisMap &m_map;
-};
-
 /// The value of a key, empty when the key or its section is absent.
 QString textOf(const IniDocument &ini, const QString &section, const QString &key)
 {
@@ -103,7 +91,7 @@ void GisProjectReader::open(GisMap &map, const QString &path)
 
     QStringList failures;
     {
-        LockGuard lock(map);
+        const GisMapLock lock(map);
         struct Entry {
             QString name;
             std::unique_ptr<GisLayer> layer;

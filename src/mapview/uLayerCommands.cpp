@@ -22,7 +22,6 @@
 namespace {
 
 const QString kNoLabels = QStringLiteral("No labels to toggle");
-constexpr int kBritishNationalGrid = 27700;
 
 /// The look of a vector layer added from a file: silver areas, grey lines, red markers.
 void applyAddedLayerLook(gis::GisLayer &layer)

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kBritishNationalGrid = 27700;
-
 QString withSeparator(const QString &folder)
 {
     if (folder.isEmpty() || folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))

@@ -27,7 +27,6 @@ gis::GisLayer *findLayer(const gis::GisMap &map, const QString &name)
 
 constexpr gis::GisColor kHighlightFill = 0x0000FF;    // red (0x00BBGGRR)
 constexpr gis::GisColor kHighlightOutline = 0x6B3CC4; // RGB 196, 60, 107
-constexpr int kBritishNationalGrid = 27700;
 
 } // namespace
 
@@ -261,10 +260,7 @@ std::vector<TSearchResult> TADOModule::SearchNumber(int number)
         for (int i = 1; i <= 6; ++i)
             ADOSearch.parameters().set(QStringLiteral("aSearchTerm%1").arg(i), number);
     }
-    struct Closer {
-        data::DataQuery &query;
-        ~Closer() { query.close(); }
-    } closer{ADOSearch};
+    const data::QueryCloser closer(ADOSearch);
     data::Recordset &rows = ADOSearch.open();
     const int status = rows.fieldIndex(QStringLiteral("Status"));
     const int locate = rows.fieldIndex(QStringLiteral("LocateNo"));
@@ -284,7 +280,7 @@ std::vector<TSearchResult> TADOModule::SearchNumber(int number)
 
 const QString &TADOModule::highlightLayerName()
 {
-    static const QString name = QStringLiteral("Highlighted");
+    static const QString &name = layernames::Highlighted;
     return name;
 }
 
@@ -362,10 +358,7 @@ QStringList TADOModule::numbersOf(data::DataQuery &query, const QString &paramet
 {
     if (!query.isOpen())
         query.parameters().set(parameter, value);
-    struct Closer {
-        data::DataQuery &query;
-        ~Closer() { query.close(); }
-    } closer{query};
+    const data::QueryCloser closer(query);
     data::Recordset &rows = query.open();
     const int index = rows.fieldIndex(field);
     QStringList numbers;

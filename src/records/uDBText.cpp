@@ -42,12 +42,6 @@ namespace {
 const QString kPhotos = QStringLiteral("Photos");
 const QString kSections = QStringLiteral("Sections");
 
-/// Closes a query on every path out of a scope.
-struct QueryCloser {
-    data::DataQuery &query;
-    ~QueryCloser() { query.close(); }
-};
-
 /// Puts the browser's columns in the order of `fields` (the query may list them otherwise).
 void orderColumns(TfrmDBBase &browser, const std::vector<TPersistentField> &fields)
 {
@@ -203,7 +197,7 @@ void TfrmDBText::LoadFeature(int feature)
     m_feature = feature;
     {
         data::DataQuery &query = m_module.ADOQuery1;
-        const QueryCloser closer{query};
+        const data::QueryCloser closer(query);
         query.close(); // shared: rows another window left would not be this feature's
         query.setSqlLines(narrative::querySqlLines(feature));
         m_document = narrative::documentLines(query.open());
@@ -221,7 +215,7 @@ void TfrmDBText::LoadFeature(int feature)
 void TfrmDBText::readImageFlags()
 {
     data::DataQuery &query = m_module.ADOEnableImages;
-    const QueryCloser closer{query};
+    const data::QueryCloser closer(query);
     try {
         query.close();
         query.parameters().set(QStringLiteral("Feature"), m_feature);

@@ -4,6 +4,7 @@
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "engine/GisMeasure.h"
+#include "projects/FixedLayerNames.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kDrafting = QStringLiteral("Drafting");
 
 bool isSet(QPointF p)
 {
@@ -113,9 +113,9 @@ gis::GisLayerVector &TfrmDistance::DraftingLayer()
 {
     if (FLayer)
         return *FLayer;
-    auto layer = std::make_unique<gis::GisLayerVector>(QString(), kDrafting);
+    auto layer = std::make_unique<gis::GisLayerVector>(QString(), layernames::Drafting);
     layer->setUseConfig(false);
-    layer->setEpsg(FMap.epsg() > 0 || !FMap.wkt().isEmpty() ? FMap.epsg() : 27700);
+    layer->setEpsg(FMap.epsg() > 0 || !FMap.wkt().isEmpty() ? FMap.epsg() : kBritishNationalGrid);
     layer->setWkt(FMap.wkt());
     layer->setOverlay(true);
     layer->setDefaultShapeType(gis::GisShapeType::Arc);
