@@ -74,9 +74,6 @@ public:
     void RestoreLeftPanel();
     /// Makes the per-user data folder; returns it.
     QString PrepareUserDataFolder();
-    /// Sets the state of the window's own commands from the session; each subsystem sets its
-    /// own (the map view also the caption toolbar's tools).
-    void updateActions();
     void SetNoLabels(bool value) { FNoLabels = value; }
     /// Open every dataset without labels ("/nl").
     bool FNoLabels = false;
@@ -155,6 +152,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    /// Sets the state of the window's own commands from the session; each subsystem sets its
+    /// own (the map view also the caption toolbar's tools).
+    /// Runs on the signals of what the states depend on (the session, its modal state), and
+    /// is the only writer of the states.
+    void updateActions();
     void createSubsystems();
     void createToolbars();
     void createPanels();

@@ -23,6 +23,12 @@ TLegendActions::TLegendActions(DatasetSession &session, QObject *parent)
     connect(&session, &DatasetSession::currentLayerChanged, this, &TLegendActions::updateActions);
     connect(&session, &DatasetSession::closed, this, &TLegendActions::updateActions);
     connect(&session.modalState(), &ModalState::changed, this, &TLegendActions::updateActions);
+    // The commands follow the layers' sections (categories shown, classes, filters).
+    const gis::GisMap &map = session.map();
+    connect(&map, &gis::GisMap::layerChanged, this, &TLegendActions::updateActions);
+    connect(&map, &gis::GisMap::layerAdded, this, &TLegendActions::updateActions);
+    connect(&map, &gis::GisMap::layerRemoved, this, &TLegendActions::updateActions);
+    connect(&map, &gis::GisMap::reset, this, &TLegendActions::updateActions);
     updateActions();
 }
 

@@ -2,7 +2,7 @@
 
 // The thematic display's commands: reset, the legend filter (or the display properties of a
 // layer of one section), colour changes and clearing a layer's categories. Their state follows
-// the session's current layer.
+// the session's current layer, the map's layers and the window's modal state.
 
 #include <QObject>
 
@@ -20,11 +20,11 @@ public:
     QAction *aColorChange;
     QAction *aClearLegend;
 
-    /// Sets the enabled states and the legend filter's caption from the session's map and its
-    /// current layer (none while no dataset is open); all off while measuring.
-    void updateActions();
-
 private:
+    /// Sets the enabled states and the legend filter's caption from the session's map and its
+    /// current layer (none while no dataset is open); all off while measuring. Runs whenever
+    /// one of them changes, and only then.
+    void updateActions();
     void updateLayerActions();
 
     DatasetSession &m_session;

@@ -66,7 +66,6 @@ void TThematicDisplay::VST1Click(const QModelIndex &index)
     } catch (const std::exception &error) {
         FSession.tell(errorMessage(error), true);
     }
-    FActions.updateActions();
 }
 
 void TThematicDisplay::aResetExecute()
@@ -77,7 +76,6 @@ void TThematicDisplay::aResetExecute()
     } catch (const std::exception &error) {
         FSession.tell(errorMessage(error), true);
     }
-    FActions.updateActions();
     const QModelIndex focused = FTree.currentIndex();
     if (const TLegendNode *node = FModel.NodeOf(focused); node && node->Record && !node->Record->CategoryValue.isEmpty())
         FTree.setCurrentIndex(focused.parent());
@@ -86,7 +84,6 @@ void TThematicDisplay::aResetExecute()
 void TThematicDisplay::aClearLegendExecute()
 {
     FDisplayController->ClearLegend(FSession.currentLayer());
-    FActions.updateActions();
 }
 
 // -- the user's colours -------------------------------------------------------------------------
@@ -153,7 +150,6 @@ void TThematicDisplay::aLegendFilterExecute()
     } catch (const std::exception &error) {
         FSession.tell(errorMessage(error), true);
     }
-    FActions.updateActions();
 }
 
 void TThematicDisplay::LandscapeFilter()

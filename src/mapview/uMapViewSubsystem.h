@@ -68,9 +68,6 @@ public:
     TMapViewDialogs &Dialogs() { return FDialogs; }
     /// The map view's commands, for the window to place.
     const TMapViewActions &Actions() const { return FActions; }
-    /// Sets the enabled state and captions of the map view's commands and the caption
-    /// toolbar's tools from the session.
-    void updateActions();
 
     /// The caption toolbar, for the window to place.
     TCaptionToolbar &CaptionToolbar() { return *FCaptionBar; }
@@ -94,6 +91,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Sets the enabled state and captions of the map view's commands and the caption
+    /// toolbar's tools from the session.
+    /// Runs on the signals of what the states depend on (the session, its modal state), and
+    /// is the only writer of the states.
+    void updateActions();
     void connectAction(QAction *action, std::function<void()> command);
     void connectMap();
     void connectLegend();

@@ -24,8 +24,6 @@ public:
     QAction *aSamples;
     QAction *aMapLocate;
 
-    /// Every command works while a dataset is open.
-    void updateActions();
 
     /// The database module the locate window searches through, and the window that owns the
     /// locate window (both must outlive this object). Until set, aMapLocate does nothing.
@@ -43,6 +41,10 @@ public:
     TfrmDBBase *samplesBrowser() const;
 
 private:
+    /// Every command works while a dataset is open.
+    /// Runs on the signals of what the states depend on (the session, its modal state), and
+    /// is the only writer of the states.
+    void updateActions();
     DatasetSession &m_session;
     TADOModule *m_module = nullptr;
     QWidget *m_owner = nullptr;

@@ -61,9 +61,6 @@ public:
     /// The measuring window while measuring, else null.
     TfrmDistance *distanceWindow() const { return m_distance; }
 
-    /// Both commands work while a dataset is open and the window is not held: measuring holds
-    /// both, an export running holds the export.
-    void updateActions();
 
     /// The export command: the layer-choice dialog, the save dialog, then the file written by
     /// a job beside the window (Esc in the window cancels it).
@@ -74,6 +71,11 @@ public:
     void stopExport();
 
 private:
+    /// Both commands work while a dataset is open and the window is not held: measuring holds
+    /// both, an export running holds the export.
+    /// Runs on the signals of what the states depend on (the session, its modal state), and
+    /// is the only writer of the states.
+    void updateActions();
     void aDistanceExecute(bool down);
     QString chooseSaveFile(const QString &filter);
     void showMessage(const QString &text, bool isError);
