@@ -173,7 +173,6 @@ void TThematicDisplay::LandscapeFilter()
     FModel.RecordsChanged();
     window.hide();
     const OverrideCursor busy;
-    QApplication::processEvents();
     const gis::GisMapLock lock(FSession.map());
     if (window.TickedCount() != 0) {
         FDisplayController->ResetCategories(true);

@@ -209,7 +209,6 @@ void TfrmLegendFilter::accept()
         ApplyFilter();
     }
     QDialog::accept();
-    QApplication::processEvents();
 }
 
 void TfrmLegendFilter::ApplyFilter()
