@@ -11,6 +11,7 @@
 #include "records/ufrmDBbase.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
+#include "uikit/uFileDialogs.h"
 #include "uikit/uAppIcons.h"
 #include "uikit/uVistaFuncs.h"
 
@@ -387,5 +388,7 @@ QString TfrmDBText::chooseFile(const QString &title, const QString &filter)
 {
     if (m_chooseFile)
         return m_chooseFile(title, filter);
-    return QFileDialog::getSaveFileName(this, title, QString(), filter);
+    QFileDialog dialog(this, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return filedialogs::exec(dialog, filter.contains(QLatin1String("*.rtf")) ? filedialogs::kRecordDocuments : filedialogs::kCharts);
 }

@@ -12,6 +12,7 @@
 
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
+#include "uikit/uFileDialogs.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -758,9 +759,9 @@ void TfrmDBBase::aExportExecute()
     };
     connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChange);
     typeChange(dialog.selectedNameFilter());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = filedialogs::exec(dialog, filedialogs::kTableExports);
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
     try {
         switch (browserrows::exportKindOf(path)) {
         case browserrows::ExportKind::Csv:

@@ -15,6 +15,7 @@
 #include "projects/uProjectMessages.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
+#include "uikit/uFileDialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,17 +48,6 @@ protected:
 private:
     bool m_pressed = false;
 };
-
-QString baseMappingNotice()
-{
-    const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
-    const QString address = DatasetDownloadAddress(&settings);
-    return QStringLiteral("We are sorry but the functionality that you are trying to use has a known issue that we were "
-                          "unable to resolve before releasing this version\n\rThat functionality is: \n\r GML export of the "
-                          "layer Archaeological base mapping\n\rYou should not encounter any issues with other GML exports"
-                          "\n\r\n\rYou should be able to download the file you require from: \n\r") +
-           address;
-}
 
 const QString kGridNotice = QStringLiteral(
     "You have exported an ArcInfo Binary Grid file to geotiff format. To use the original grid format in other software, "
@@ -148,10 +138,7 @@ QString TToolActions::chooseSaveFile(const QString &filter)
     };
     connect(&dlgSave, &QFileDialog::filterSelected, &dlgSave, typeChange);
     typeChange(filters.value(0));
-    const OverrideCursor arrow(Qt::ArrowCursor);
-    if (dlgSave.exec() != QDialog::Accepted || dlgSave.selectedFiles().isEmpty())
-        return {};
-    return dlgSave.selectedFiles().constFirst();
+    return filedialogs::exec(dlgSave, filter == kRasterFilter ? filedialogs::kImageExports : filedialogs::kLayerExports);
 }
 
 void TToolActions::showMessage(const QString &text, bool isError)
@@ -199,9 +186,16 @@ void TToolActions::aExportLayerExecute()
         return;
     }
 
+    if (const QString refusal = ExportTargetRefusal(file, m_session.root(), map); !refusal.isEmpty()) {
+        showMessage(refusal, true);
+        return;
+    }
+
     TExportLinks links = m_links.exportLinks;
     links.processEvents = []() { QCoreApplication::processEvents(); };
     links.cancelled = [&escape]() { return escape.pressed(); };
+    QStringList unread;
+    links.warn = [&unread](const QString &message) { unread << message; };
     const QString query = selection ? PrepareSelectionQuery(layerName, links) : QString();
     try {
         if (format == TExportFormat::Vector) {
@@ -210,7 +204,7 @@ void TToolActions::aExportLayerExecute()
                 ExportSelection(map, vector, file, query, links);
             } else if (layerName == QLatin1String("Archaeological base mapping") &&
                        QFileInfo(file).suffix().compare(QLatin1String("gml"), Qt::CaseInsensitive) == 0) {
-                showMessage(baseMappingNotice(), false);
+                showMessage(BaseMappingGmlNotice(layer->path()), false);
                 return;
             } else {
                 ExportWholeLayer(vector, file, links);
@@ -220,6 +214,10 @@ void TToolActions::aExportLayerExecute()
             if (gridMark == QLatin1String("Adf"))
                 showMessage(kGridNotice, false);
         }
+        if (links.setStatusText)
+            links.setStatusText(ExportFinishedText(layerName, file));
+        if (!unread.isEmpty())
+            showMessage(ExportWarningsMessage(layerName, unread), false);
     } catch (const std::exception &error) {
         if (escape.pressed()) {
             showMessage(QStringLiteral("The export was cancelled: no file was written"), false);
