@@ -122,8 +122,15 @@ QString ExportTargetRefusal(const QString &file, const QString &datasetFolder, c
     if (!dataset.isEmpty())
         dataset = realPath(QDir::cleanPath(dataset));
     if (isInside(folder.path() + QLatin1Char('/'), dataset)) {
-        if (const QStringList touched = filesNamed(folder, stem); !touched.isEmpty())
-            return refusal(touched.constFirst(), QStringLiteral("a file of the open dataset, which the program never changes"));
+        if (const QStringList touched = filesNamed(folder, stem); !touched.isEmpty()) {
+            // The target itself when the dataset has it, else the first of its name.
+            QString named = touched.constFirst();
+            for (const QString &f : touched) {
+                if (QFileInfo(f).fileName().compare(info.fileName(), Qt::CaseInsensitive) == 0)
+                    named = f;
+            }
+            return refusal(named, QStringLiteral("a file of the open dataset, which the program never changes"));
+        }
     }
     // A layer's files: written over, or joined by one that changes how it reads (a ".prj").
     for (const auto &layer : map.layers()) {
