@@ -383,6 +383,12 @@ void TfrmMainForm::connectSession()
         setWindowTitle(QStringLiteral("Delvescope"));
         updateActions();
     });
+    // What a draw could not read (a category's query, a layer's file) is told, each once.
+    connect(GIS, &gis::GisViewerWnd::warned, this, [this](const QStringList &problems) {
+        showMessage(QStringLiteral("Some of the map could not be read and is not shown as it should be:\n\n") +
+                        problems.join(QLatin1Char('\n')),
+                    false);
+    });
 }
 
 void TfrmMainForm::aNewExecute()

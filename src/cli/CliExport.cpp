@@ -19,6 +19,8 @@
 #include "tools/uLayerExport.h"
 #include "tools/uQBImageExporter.h"
 
+#include <QFileInfo>
+
 #include <map>
 #include <utility>
 #include <vector>
@@ -101,6 +103,10 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
         err << "delvescope-cli: \"" << layer->name() << "\" is a raster layer; export it with export-image\n";
         return 1;
     }
+    if (const QString refusal = ExportTargetRefusal(file, QFileInfo(project).absolutePath(), map); !refusal.isEmpty()) {
+        err << "delvescope-cli: " << refusal << "\n";
+        return 1;
+    }
 
     // The display: each click as the category tree makes it; each layer's field remembered.
     std::map<QString, std::pair<QString, QString>> fields; // layer -> (previous, current)
@@ -115,6 +121,9 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
     links.currentField = displayLinks.currentField;
     links.setCurrentField = displayLinks.setCurrentField;
     links.selectionQuery = [&display]() { return display.SelectionQuery(); };
+    links.warn = [&err](const QString &message) {
+        err << "delvescope-cli export: " << message << "; the shapes it selects are not written\n";
+    };
     try {
         for (const TMyRec &click : clicks) {
             if (!display.NodeClicked(click)) {
@@ -156,6 +165,10 @@ int runExportImage(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     if (!layer->isRaster()) {
         err << "delvescope-cli: \"" << layer->name() << "\" is a vector layer; export it with export\n";
+        return 1;
+    }
+    if (const QString refusal = ExportTargetRefusal(file, QFileInfo(args[0]).absolutePath(), map); !refusal.isEmpty()) {
+        err << "delvescope-cli: " << refusal << "\n";
         return 1;
     }
     try {

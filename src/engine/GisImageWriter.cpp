@@ -66,8 +66,9 @@ bool GisImageWriter::write(const GisMap &map, const GisImageWriteRequest &reques
     partial.files = {temporary, sibling(temporary, QStringLiteral(".tfw")), sibling(temporary, QStringLiteral(".prj"))};
     char **options = nullptr;
     options = CSLSetNameValue(options, "TFW", "YES");
-    options = CSLSetNameValue(options, "TILED", "YES");
-    options = CSLSetNameValue(options, "COMPRESS", "DEFLATE");
+    // An uncompressed TIFF in strips, as the export offers it: every reader of TIFF reads it,
+    // and each band of rows drawn goes straight to its strips.
+    options = CSLSetNameValue(options, "COMPRESS", "NONE");
     options = CSLSetNameValue(options, "BIGTIFF", "IF_SAFER");
     GDALDatasetUniquePtr dataset(driver->Create(temporary.toUtf8().constData(), request.size.width(), request.size.height(), 3,
                                                 GDT_Byte, options));
@@ -89,7 +90,7 @@ bool GisImageWriter::write(const GisMap &map, const GisImageWriteRequest &reques
     if (request.busy)
         request.busy(0, 0);
     const QColor background = forms::toQColor(map.backgroundColor());
-    std::vector<std::uint8_t> channel;
+    std::vector<std::uint8_t> pixels;
     for (int top = 0; top < total; top += kBandRows) {
         if (request.cancelled && request.cancelled()) {
             if (request.busy)
@@ -110,20 +111,22 @@ bool GisImageWriter::write(const GisMap &map, const GisImageWriteRequest &reques
             render.labels = false;
             GisRenderer::draw(painter, map, render);
         }
-        channel.resize(std::size_t(band.width()) * std::size_t(rows));
-        for (int b = 0; b < 3; ++b) {
-            for (int y = 0; y < rows; ++y) {
-                const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
-                for (int x = 0; x < band.width(); ++x) {
-                    const QRgb px = line[x];
-                    channel[std::size_t(y) * std::size_t(band.width()) + std::size_t(x)] =
-                        std::uint8_t(b == 0 ? qRed(px) : b == 1 ? qGreen(px) : qBlue(px));
-                }
+        // Red, green and blue of each pixel side by side, as the strips hold them: each band of
+        // rows fills its strips whole.
+        const std::size_t width = std::size_t(band.width());
+        pixels.resize(width * std::size_t(rows) * 3);
+        for (int y = 0; y < rows; ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(band.constScanLine(y));
+            std::uint8_t *out = pixels.data() + std::size_t(y) * width * 3;
+            for (std::size_t x = 0; x < width; ++x) {
+                out[3 * x] = std::uint8_t(qRed(line[x]));
+                out[3 * x + 1] = std::uint8_t(qGreen(line[x]));
+                out[3 * x + 2] = std::uint8_t(qBlue(line[x]));
             }
-            if (dataset->GetRasterBand(b + 1)->RasterIO(GF_Write, 0, top, band.width(), rows, channel.data(), band.width(), rows,
-                                                        GDT_Byte, 0, 0) != CE_None)
-                return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(request.path), QString::fromUtf8(CPLGetLastErrorMsg())));
         }
+        if (dataset->RasterIO(GF_Write, 0, top, band.width(), rows, pixels.data(), band.width(), rows, GDT_Byte, 3, nullptr, 3,
+                              GSpacing(3 * width), 1, nullptr) != CE_None)
+            return fail(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(request.path), QString::fromUtf8(CPLGetLastErrorMsg())));
         if (request.busy)
             request.busy(top + rows, total);
     }

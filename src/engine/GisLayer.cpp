@@ -32,10 +32,25 @@ GisExtent GisLayer::extent() const
     return dataExtent();
 }
 
-void GisLayer::addWarning(const QString &message)
+QStringList GisLayer::warnings() const
 {
+    const std::lock_guard lock(m_warningLock);
+    return m_warnings;
+}
+
+void GisLayer::addWarning(const QString &message) const
+{
+    const std::lock_guard lock(m_warningLock);
     if (!m_warnings.contains(message))
         m_warnings << message;
+}
+
+QStringList GisLayer::takeNewWarnings() const
+{
+    const std::lock_guard lock(m_warningLock);
+    const QStringList fresh = m_warnings.mid(m_warningsTaken);
+    m_warningsTaken = m_warnings.size();
+    return fresh;
 }
 
 bool GisLayer::applyLayerKey(const QString &key, const QString &value, const GisKeyReporter &report)

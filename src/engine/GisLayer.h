@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <utility>
 
 class IniDocument;
@@ -100,9 +101,12 @@ public:
     const std::map<QString, QString> &keptKeys() const { return m_keptKeys; }
 
     /// Messages about values that could not be read and queries that could not be parsed,
-    /// each once.
-    const QStringList &warnings() const { return m_warnings; }
-    void addWarning(const QString &message);
+    /// each once. Safe on any thread (a draw adds them as it meets them).
+    QStringList warnings() const;
+    void addWarning(const QString &message) const;
+    /// The warnings added since the last call (each is handed out once; all stay in
+    /// warnings()), so that whoever shows them to the user tells each one once.
+    QStringList takeNewWarnings() const;
 
 protected:
     GisLayer(const QString &path, const QString &name);
@@ -136,7 +140,9 @@ private:
     GisExtent m_extentOverride;
     GisSectionList m_sections;
     std::map<QString, QString> m_keptKeys;
-    QStringList m_warnings;
+    mutable std::mutex m_warningLock;
+    mutable QStringList m_warnings;
+    mutable qsizetype m_warningsTaken = 0;
 };
 
 } // namespace gis

@@ -261,7 +261,7 @@ const GisQuery &GisLayerVector::query(const QString &text) const
         const QString message = QStringLiteral("Layer \"%1\": the query \"%2\" cannot be read (%3); it selects no shape")
                                     .arg(name(), text, compiled->error());
         if (!warnings().contains(message)) {
-            const_cast<GisLayerVector *>(this)->addWarning(message);
+            addWarning(message);
             qWarning().noquote() << message;
         }
     }

@@ -271,6 +271,14 @@ void GisMap::recalcExtent()
     update();
 }
 
+QStringList GisMap::takeNewLayerWarnings() const
+{
+    QStringList fresh;
+    for (const auto &l : m_layers)
+        fresh << l->takeNewWarnings();
+    return fresh;
+}
+
 QStringList GisMap::warnings() const
 {
     QStringList all = m_warnings;

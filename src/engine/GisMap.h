@@ -128,6 +128,8 @@ public:
     /// Messages from reading the project (values that could not be read, skipped entries),
     /// followed by those of the layers.
     QStringList warnings() const;
+    /// The layers' warnings not handed out before (GisLayer::takeNewWarnings()), each once.
+    QStringList takeNewLayerWarnings() const;
     void addWarning(const QString &message) { m_warnings << message; }
 
 Q_SIGNALS:

@@ -48,6 +48,7 @@ struct GisViewerWnd::DrawResult {
     double zoom = 0;
     bool cancelled = false;
     bool taken = false;
+    QStringList errors;        ///< layers that could not be drawn
 };
 
 GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_map(map)
@@ -73,6 +74,7 @@ GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_ma
     });
     // A new project (or none) shows its first extent once it has layers with an extent.
     connect(&m_map, &GisMap::reset, this, [this]() {
+        m_reportedErrors.clear();
         m_showProjectExtent = true;
         showProjectExtent();
     });
@@ -286,13 +288,17 @@ void GisViewerWnd::startDraw()
                 pass.layers = GisRenderRequest::Layers::BelowOverlays;
                 result->image = GisImagePool::take(full, background);
                 QPainter painter(&result->image);
-                result->cancelled = GisRenderer::draw(painter, *map, pass).cancelled;
+                const GisRenderResult drawn = GisRenderer::draw(painter, *map, pass);
+                result->cancelled = drawn.cancelled;
+                result->errors << drawn.errors;
             }
             if (!cancel->load() && !result->cancelled && map->overlayStart() < map->layerCount()) {
                 pass.layers = GisRenderRequest::Layers::Overlays;
                 result->overlays = GisImagePool::take(full, Qt::transparent);
                 QPainter painter(&result->overlays);
-                result->cancelled = GisRenderer::draw(painter, *map, pass).cancelled;
+                const GisRenderResult drawn = GisRenderer::draw(painter, *map, pass);
+                result->cancelled = drawn.cancelled;
+                result->errors << drawn.errors;
             }
             if (cancel->load())
                 result->cancelled = true;
@@ -351,6 +357,16 @@ void GisViewerWnd::finishDraw(std::shared_ptr<DrawResult> result)
         m_again = false;
         scheduleDraw();
     }
+    // What the draw could not read or draw, each told once.
+    QStringList problems = m_map.takeNewLayerWarnings();
+    for (const QString &error : std::as_const(result->errors)) {
+        if (!m_reportedErrors.contains(error)) {
+            m_reportedErrors.insert(error);
+            problems << error;
+        }
+    }
+    if (!problems.isEmpty())
+        Q_EMIT warned(problems);
 }
 
 QImage GisViewerWnd::mapImage() const

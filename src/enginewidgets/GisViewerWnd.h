@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -114,6 +116,9 @@ Q_SIGNALS:
     void drawn();
     /// Esc was pressed in the window while held (see holdEscape()).
     void escapePressed();
+    /// A draw met what it could not read or draw: the layers' new warnings (a query that
+    /// cannot be read, say) and the layers that failed. Each message comes once.
+    void warned(const QStringList &messages);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -156,6 +161,7 @@ private:
     bool m_overlaysDirty = false; ///< the overlays changed since the last draw
     bool m_again = false;      ///< draw again once the running draw has stopped
     int m_drawCount = 0;
+    QSet<QString> m_reportedErrors; ///< draw failures told already (until the next project)
     std::function<void(QPainter &)> m_overlay;
 
     // The running draw.

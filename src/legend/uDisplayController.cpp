@@ -4,6 +4,7 @@
 #include "engine/GisLayerFactory.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
+#include "engine/GisQueryText.h"
 #include "legend/uColourChanger.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
@@ -72,9 +73,7 @@ gis::GisLayerVector *TDisplayController::vectorLayer(const QString &name) const
 
 QString TDisplayController::Quoted(const QString &value)
 {
-    QString quoted = value;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+    return gis::queryText(value);
 }
 
 // -- the selection ------------------------------------------------------------------------------
@@ -124,7 +123,7 @@ QString TDisplayController::SelectionQuery() const
 {
     if (FSelectedValues.isEmpty())
         return {};
-    return kLandscapeField + QStringLiteral(" In (") + FSelectedValues.join(QLatin1Char(',')) + QLatin1Char(')');
+    return gis::queryInOperands(kLandscapeField, FSelectedValues);
 }
 
 void TDisplayController::ClearSelection()
@@ -438,7 +437,7 @@ void TDisplayController::ClassifyLayer(gis::GisLayerVector &layer, const QString
         const bool points = layer.isPointLayer();
         for (const QString &value : values) {
             gis::GisSection &section = sections.add();
-            section.query = field + QStringLiteral(" = ") + Quoted(value);
+            section.query = gis::queryEquals(field, value);
             if (!prefix.isEmpty())
                 section.query = prefix + QStringLiteral(" AND ") + section.query;
             section.legend = value;

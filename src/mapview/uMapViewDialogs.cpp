@@ -1,6 +1,7 @@
 #include "mapview/uMapViewDialogs.h"
 
 #include "uikit/OverrideCursor.h"
+#include "uikit/uFileDialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -51,14 +52,11 @@ void TMapViewDialogs::fillDefaults(QWidget *parent)
     const QPointer<QWidget> owner(parent);
     if (!askOpenFile)
         askOpenFile = [owner](const QString &filter, const QString &defaultSuffix) {
-            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
             QFileDialog dialog(owner, QString(), QString(), filter);
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setDefaultSuffix(defaultSuffix);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return QString();
-            return dialog.selectedFiles().constFirst();
+            return filedialogs::exec(dialog, filedialogs::kMapLayers);
         };
     if (!confirm)
         confirm = [owner](const QString &question) {

@@ -18,15 +18,19 @@ QString DatasetDownloadAddress(const QSettings *settings)
         if (!value.isEmpty())
             return value;
     }
-    return QString::fromLatin1(kDefaultDatasetDownloadAddress);
+    return {};
 }
 
 QString NotInstalledMessage(const QString &downloadAddress)
 {
     return QStringLiteral("The Delvescope can only be used with associated archaeological datasets which are not "
                           "yet installed on this computer") +
-           brk() + QStringLiteral("You can download the Wendlow Fen dataset for the Delvescope ") + brk() +
-           QStringLiteral("from ") + downloadAddress;
+           brk() +
+           (downloadAddress.isEmpty()
+                ? QStringLiteral("You can get the Wendlow Fen dataset for the Delvescope ") + brk() +
+                      QStringLiteral("from the publisher of the dataset")
+                : QStringLiteral("You can download the Wendlow Fen dataset for the Delvescope ") + brk() +
+                      QStringLiteral("from ") + downloadAddress);
 }
 
 QString NotInstalledWithInstallHintMessage(const QString &downloadAddress)

@@ -6,19 +6,19 @@
 
 class QSettings;
 
-/// The default of the setting DatasetDownloadAddress: where the sample dataset can be had.
-inline constexpr const char *kDefaultDatasetDownloadAddress = "https://delvescope.example.org/datasets";
-/// The settings key of the download address.
+/// The settings key of the download address: where the datasets can be had. It has no
+/// default; the messages that name it say where else to turn when it is not set.
 inline constexpr const char *kDatasetDownloadAddressKey = "DatasetDownloadAddress";
 
 /// The download address: the value of DatasetDownloadAddress in `settings` when given and
-/// set, else the default.
+/// set, else empty.
 QString DatasetDownloadAddress(const QSettings *settings = nullptr);
 
 /// The line break inside these messages: LF then CR.
 inline constexpr const char *kMessageBreak = "\n\r";
 
-/// No dataset can be opened.
+/// No dataset can be opened; the dataset is to be had from `downloadAddress`, or from its
+/// publisher when that is empty.
 QString NotInstalledMessage(const QString &downloadAddress = DatasetDownloadAddress());
 /// No dataset can be opened and the system registry file is missing.
 QString NotInstalledWithInstallHintMessage(const QString &downloadAddress = DatasetDownloadAddress());

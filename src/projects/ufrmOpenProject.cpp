@@ -3,6 +3,7 @@
 #include "projects/uOpenProjectList.h"
 #include "projects/uRegisterDataset.h"
 #include "common/uPlatformFolders.h"
+#include "uikit/uFileDialogs.h"
 #include "uikit/uHelpContext.h"
 
 #include <QFileDialog>
@@ -129,9 +130,15 @@ void TOpenProjectDialog::EnterReleased()
 
 void TOpenProjectDialog::btnAddFolderClick()
 {
-    const QString folder = m_chooseFolder
-                               ? m_chooseFolder()
-                               : QFileDialog::getExistingDirectory(this, QStringLiteral("Choose the dataset's folder"));
+    QString folder;
+    if (m_chooseFolder) {
+        folder = m_chooseFolder();
+    } else {
+        QFileDialog dialog(this, QStringLiteral("Choose the dataset's folder"));
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        folder = filedialogs::exec(dialog, filedialogs::kDatasetFolders);
+    }
     if (folder.isEmpty())
         return;
     const QString registry = m_registryFile.isEmpty() ? platform::UserRegistryFile() : m_registryFile;

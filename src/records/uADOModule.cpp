@@ -4,6 +4,7 @@
 #include "data/uMemoPreview.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
+#include "engine/GisQueryText.h"
 #include "engine/GisViewport.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
@@ -344,14 +345,14 @@ bool TADOModule::LocateFeature(int feature)
 {
     if (feature < 1)
         return false;
-    return HighlightShapes(QStringLiteral("Feature In (%1)").arg(feature), layernames::Features, true);
+    return HighlightShapes(gis::queryIn(QStringLiteral("Feature"), std::vector<std::int64_t>{feature}), layernames::Features, true);
 }
 
 bool TADOModule::LocateIntervention(int intervention)
 {
     if (intervention < 1)
         return false;
-    return HighlightShapes(QStringLiteral("Context_ID In (%1)").arg(intervention), layernames::BaseMapping, true);
+    return HighlightShapes(gis::queryIn(QStringLiteral("Context_ID"), std::vector<std::int64_t>{intervention}), layernames::BaseMapping, true);
 }
 
 QStringList TADOModule::numbersOf(data::DataQuery &query, const QString &parameter, int value, const QString &field)
@@ -377,7 +378,7 @@ bool TADOModule::LocateSGDeposit(int group)
     const QStringList interventions = numbersOf(ADOSGInterventions, QStringLiteral("aSGDeposit"), group, QStringLiteral("Fill of"));
     if (interventions.isEmpty())
         return false;
-    return HighlightShapes(QStringLiteral("Context_ID") + QStringLiteral(" In(") + interventions.join(QLatin1Char(',')) + QLatin1Char(')'),
+    return HighlightShapes(gis::queryInOperands(QStringLiteral("Context_ID"), interventions, QStringLiteral(" In(")),
                            layernames::BaseMapping, true);
 }
 
@@ -387,7 +388,7 @@ void TADOModule::MarkIntervention(int intervention)
         return;
     const gis::GisMapLock locked(map());
     ClearHighlight();
-    HighlightShapes(QStringLiteral("Context_ID IN(%1)").arg(intervention), layernames::BaseMapping, false);
+    HighlightShapes(gis::queryIn(QStringLiteral("Context_ID"), std::vector<std::int64_t>{intervention}, QStringLiteral(" IN(")), layernames::BaseMapping, false);
 }
 
 void TADOModule::MarkSectionInterventions(int section)
@@ -398,7 +399,7 @@ void TADOModule::MarkSectionInterventions(int section)
     const gis::GisMapLock locked(map());
     ClearHighlight();
     if (!interventions.isEmpty())
-        HighlightShapes(QStringLiteral("Context_ID") + QStringLiteral(" In (") + interventions.join(QLatin1Char(',')) + QLatin1Char(')'),
+        HighlightShapes(gis::queryInOperands(QStringLiteral("Context_ID"), interventions),
                         layernames::BaseMapping, false);
 }
 

@@ -12,6 +12,7 @@
 #include "uikit/ActionSpec.h"
 #include "uikit/CloseKeys.h"
 #include "uikit/OverrideCursor.h"
+#include "uikit/uFileDialogs.h"
 #include "uikit/uAppIcons.h"
 #include "uikit/uVistaFuncs.h"
 
@@ -392,5 +393,7 @@ QString TfrmDBText::chooseFile(const QString &title, const QString &filter)
 {
     if (m_chooseFile)
         return m_chooseFile(title, filter);
-    return QFileDialog::getSaveFileName(this, title, QString(), filter);
+    QFileDialog dialog(this, title, QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    return filedialogs::exec(dialog, filter.contains(QLatin1String("*.rtf")) ? filedialogs::kRecordDocuments : filedialogs::kCharts);
 }

@@ -13,6 +13,7 @@
 #include "uikit/ActionSpec.h"
 #include "uikit/CloseKeys.h"
 #include "uikit/OverrideCursor.h"
+#include "uikit/uFileDialogs.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
@@ -811,9 +812,9 @@ void TfrmDBBase::aExportExecute()
     };
     connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChange);
     typeChange(dialog.selectedNameFilter());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = filedialogs::exec(dialog, filedialogs::kTableExports);
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
     try {
         switch (browserrows::exportKindOf(path)) {
         case browserrows::ExportKind::Csv:

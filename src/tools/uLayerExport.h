@@ -5,12 +5,14 @@
 // command and `delvescope-cli export` both run it, each with its own status and progress.
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
 
 namespace gis {
 class GisLayerVector;
+class GisMap;
 }
 
 /// What an export reads from and reports to the program around it. Every member may be empty.
@@ -30,7 +32,31 @@ struct TExportLinks {
     std::function<void()> processEvents;
     /// True once the user asked to stop.
     std::function<bool()> cancelled;
+    /// Told what the export could not read (a category's query): the shapes it would have
+    /// selected are missing from the file.
+    std::function<void(const QString &message)> warn;
 };
+
+/// Why an export must not write `file`: a message naming the file it would change, or empty
+/// when it may be written. An export writes `file` and files beside it of the same name with
+/// other extensions (".shx", ".dbf", ".prj", ".tfw"...); none of them may be, in any letter
+/// case, a file inside `datasetFolder` (the open dataset's folder tree; when empty, the folder
+/// of `map`'s project file, if it has one) or a file
+/// of a layer of `map` (its file and the files beside it of the same name). The program
+/// changes nothing of a dataset, and a layer's files are read while the map shows it.
+QString ExportTargetRefusal(const QString &file, const QString &datasetFolder, const gis::GisMap &map);
+
+/// The message listing what an export of `layerName` could not read (as TExportLinks::warn
+/// told it), or empty when `unread` is.
+QString ExportWarningsMessage(const QString &layerName, const QStringList &unread);
+
+/// The notice that refuses a GML export of "Archaeological base mapping" (whose file is
+/// `layerFile`): where to get the file instead, the program's setting DatasetDownloadAddress
+/// when it is set, else the dataset's publisher and the layer's own file.
+QString BaseMappingGmlNotice(const QString &layerFile);
+
+/// The status text of a finished export of `layerName` to `file`.
+QString ExportFinishedText(const QString &layerName, const QString &file);
 
 /// The kind of file an export writes, by the extension of its name (any letter case).
 enum class TExportFormat { Unrecognized, Vector, Raster };
@@ -56,5 +82,5 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
 std::uint32_t WriteSelection(const gis::GisLayerVector &source, const QString &file, const QString &selection,
                              const TExportLinks &links);
 
-/// Writes every shape of `source` to `file`. Throws GisError as ExportSelection().
+/// Writes every shape of `source` to `file`. Throws GisError as WriteSelection().
 void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, const TExportLinks &links);

@@ -7,36 +7,24 @@
 #include "tools/ufrmExportLayer.h"
 
 #include "common/ErrorMessage.h"
-#include "common/uPlatformFolders.h"
 #include "engine/GisError.h"
 #include "engine/GisLayerVector.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
-#include "projects/uProjectMessages.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
+#include "uikit/uFileDialogs.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSignalBlocker>
 
 #include <cstdio>
 
 namespace {
 
-QString baseMappingNotice()
-{
-    const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
-    const QString address = DatasetDownloadAddress(&settings);
-    return QStringLiteral("We are sorry but the functionality that you are trying to use has a known issue that we were "
-                          "unable to resolve before releasing this version\n\rThat functionality is: \n\r GML export of the "
-                          "layer Archaeological base mapping\n\rYou should not encounter any issues with other GML exports"
-                          "\n\r\n\rYou should be able to download the file you require from: \n\r") +
-           address;
-}
 
 const QString kGridNotice = QStringLiteral(
     "You have exported an ArcInfo Binary Grid file to geotiff format. To use the original grid format in other software, "
@@ -45,9 +33,11 @@ const QString kGridNotice = QStringLiteral(
 
 /// What an export running as a job reads and reports: the field its selection is made by,
 /// its status texts and progress as the job's reports, its cancel as the job's.
-TExportLinks jobLinks(concurrency::Job::Context &context, const QString &field)
+TExportLinks jobLinks(concurrency::Job::Context &context, const QString &field, std::shared_ptr<QStringList> unread)
 {
     TExportLinks links;
+    if (unread)
+        links.warn = [unread](const QString &message) { unread->append(message); };
     links.currentField = [field](const QString &) { return field; };
     links.setStatusText = [&context](const QString &text) { context.progress(text); };
     links.busy = [&context](int position, int maximum) { context.progress(QString(), position, maximum); };
@@ -151,10 +141,7 @@ QString TToolActions::chooseSaveFile(const QString &filter)
     };
     connect(&dlgSave, &QFileDialog::filterSelected, &dlgSave, typeChange);
     typeChange(filters.value(0));
-    const OverrideCursor arrow(Qt::ArrowCursor);
-    if (dlgSave.exec() != QDialog::Accepted || dlgSave.selectedFiles().isEmpty())
-        return {};
-    return dlgSave.selectedFiles().constFirst();
+    return filedialogs::exec(dlgSave, filter == kRasterFilter ? filedialogs::kImageExports : filedialogs::kLayerExports);
 }
 
 void TToolActions::showMessage(const QString &text, bool isError)
@@ -204,19 +191,26 @@ void TToolActions::aExportLayerExecute()
     }
     if (format == TExportFormat::Vector && !selection && layerName == QLatin1String("Archaeological base mapping") &&
         QFileInfo(file).suffix().compare(QLatin1String("gml"), Qt::CaseInsensitive) == 0) {
-        showMessage(baseMappingNotice(), false);
+        showMessage(BaseMappingGmlNotice(layer->path()), false);
+        return;
+    }
+
+    if (const QString refusal = ExportTargetRefusal(file, m_session.root(), map); !refusal.isEmpty()) {
+        showMessage(refusal, true);
         return;
     }
 
     // What the job works on is taken now, on this thread: a copy of the layer's shapes, or
     // the raster's file; the categories and the field the selection is made by.
     concurrency::Job::Work work;
+    // What the layer could not read while it is written, told when the export ends.
+    const auto unread = std::make_shared<QStringList>();
     if (format == TExportFormat::Vector) {
         const QString query = selection ? PrepareSelectionQuery(layerName, m_links.exportLinks) : QString();
         const QString field = selection && m_links.exportLinks.currentField ? m_links.exportLinks.currentField(layerName) : QString();
         std::shared_ptr<const gis::GisLayerVector> copy = static_cast<const gis::GisLayerVector &>(*layer).snapshot();
-        work = [copy, file, query, field, selection](concurrency::Job::Context &context) {
-            const TExportLinks links = jobLinks(context, field);
+        work = [copy, file, query, field, selection, unread](concurrency::Job::Context &context) {
+            const TExportLinks links = jobLinks(context, field, unread);
             if (selection)
                 WriteSelection(*copy, file, query, links);
             else
@@ -225,11 +219,12 @@ void TToolActions::aExportLayerExecute()
     } else {
         const QString source = layer->path();
         work = [source, file](concurrency::Job::Context &context) {
-            const TExportLinks links = jobLinks(context, QString());
+            const TExportLinks links = jobLinks(context, QString(), nullptr);
             GridImageExport(source, file, links.busy, links.cancelled);
         };
     }
-    m_running = {layer->path(), file, gridMark, m_links.exportLinks.statusText ? m_links.exportLinks.statusText() : QString(), false};
+    m_running = {layerName, layer->path(), file, gridMark,
+                 m_links.exportLinks.statusText ? m_links.exportLinks.statusText() : QString(), unread, false};
     // Esc in the window the map is in cancels the export while it runs.
     m_viewer.holdEscape(true);
     m_session.modalState().jobStarted();
@@ -253,7 +248,7 @@ void TToolActions::exportFinished(const concurrency::Job::Outcome &outcome)
     if (m_links.exportLinks.busy)
         m_links.exportLinks.busy(-1, -1);
     if (m_links.exportLinks.setStatusText)
-        m_links.exportLinks.setStatusText(outcome.done() ? QStringLiteral("Exported to ") + QDir::toNativeSeparators(m_running.file)
+        m_links.exportLinks.setStatusText(outcome.done() ? ExportFinishedText(m_running.layerName, m_running.file)
                                                          : m_running.statusBefore);
     m_session.modalState().jobEnded();
     if (m_running.quiet)
@@ -264,7 +259,10 @@ void TToolActions::exportFinished(const concurrency::Job::Outcome &outcome)
         showMessage(QStringLiteral("An error occurred: unable to export file ") + m_running.layerPath + QStringLiteral("\n\r") +
                         outcome.error,
                     true);
-    } else if (m_running.gridMark == QLatin1String("Adf")) {
-        showMessage(kGridNotice, false);
+    } else {
+        if (m_running.gridMark == QLatin1String("Adf"))
+            showMessage(kGridNotice, false);
+        if (!m_running.unread->isEmpty())
+            showMessage(ExportWarningsMessage(m_running.layerName, *m_running.unread), false);
     }
 }

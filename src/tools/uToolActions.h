@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class DatasetSession;
 class MeasureTool;
@@ -90,10 +91,12 @@ private:
     concurrency::Job m_exportJob;
     /// What the running export tells when it ends.
     struct RunningExport {
+        QString layerName;
         QString layerPath;
         QString file;
         QString gridMark;
         QString statusBefore;
+        std::shared_ptr<QStringList> unread = std::make_shared<QStringList>();
         bool quiet = false;
     } m_running;
 };

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <tuple>
 
 using testsupport::TempDir;
@@ -76,6 +77,38 @@ QString writeProject(const TempDir &dir)
     return project;
 }
 
+/// Every file under `folder` with its bytes.
+std::map<QString, QByteArray> filesUnder(const QString &folder)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[path] = testsupport::readFile(path);
+    }
+    return files;
+}
+
+/// A point shapefile of finds at `shp` with a text field "Material" holding `materials`.
+void writeFinds(const QString &shp, const QStringList &materials)
+{
+    gis::ensureGdal();
+    GDALDatasetUniquePtr ds(
+        GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Create(shp.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr));
+    ASSERT_TRUE(ds);
+    OGRSpatialReference bng;
+    bng.importFromEPSG(27700);
+    OGRLayer *layer = ds->CreateLayer("finds", &bng, wkbPoint, nullptr);
+    OGRFieldDefn material("Material", OFTString);
+    layer->CreateField(&material);
+    for (int i = 0; i < materials.size(); ++i) {
+        OGRFeature f(layer->GetLayerDefn());
+        f.SetField(0, materials[i].toUtf8().constData());
+        f.SetGeometryDirectly(new OGRPoint(i * 10, 5));
+        ASSERT_EQ(layer->CreateFeature(&f), OGRERR_NONE);
+    }
+}
+
 } // namespace
 
 TEST(CliEngine, InfoListsLayersFieldsAndSectionsWithoutTouchingTheProject)
@@ -105,9 +138,10 @@ TEST(CliEngine, InfoListsLayersFieldsAndSectionsWithoutTouchingTheProject)
 TEST(CliEngine, ExportWritesTheWholeLayerInTheFormatOfTheExtension)
 {
     TempDir dir;
+    TempDir exports;
     const QString project = writeProject(dir);
     for (const char *name : {"out.shp", "out.mif", "out.dxf", "out.gml", "out.gpkg", "out.geojson"}) {
-        const QString file = dir.filePath(name);
+        const QString file = exports.filePath(name);
         const CliResult r = run(cli::runExport, {project, "features", file});
         ASSERT_EQ(r.code, 0) << name << r.err.toStdString();
         EXPECT_TRUE(r.out.contains("Wrote 2 shapes")) << r.out.toStdString();
@@ -115,11 +149,11 @@ TEST(CliEngine, ExportWritesTheWholeLayerInTheFormatOfTheExtension)
         back.open();
         EXPECT_EQ(back.shapeCount(), 2u) << name;
     }
-    const CliResult badExtension = run(cli::runExport, {project, "Features", dir.filePath("out.txt")});
+    const CliResult badExtension = run(cli::runExport, {project, "Features", exports.filePath("out.txt")});
     EXPECT_EQ(badExtension.code, 2);
     EXPECT_TRUE(badExtension.err.contains("Unrecognized file extension"));
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out.txt")));
-    const CliResult noLayer = run(cli::runExport, {project, "Nowhere", dir.filePath("x.shp")});
+    EXPECT_FALSE(QFileInfo::exists(exports.filePath("out.txt")));
+    const CliResult noLayer = run(cli::runExport, {project, "Nowhere", exports.filePath("x.shp")});
     EXPECT_EQ(noLayer.code, 1);
     EXPECT_TRUE(noLayer.err.contains("Nowhere"));
     EXPECT_EQ(run(cli::runExport, {project}).code, 2);
@@ -264,4 +298,68 @@ TEST(CliEngine, ExportImageWritesTheRasterAtItsOwnSizeWithAWorldFile)
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("copy.tfw")));
     EXPECT_EQ(run(cli::runExportImage, {project, "Grid", dir.filePath("copy.png")}).code, 2);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy.png")));
+}
+
+TEST(CliEngine, AnExportOntoTheDatasetsOwnFilesIsRefusedAndChangesNothing)
+{
+    TempDir dir;
+    const QString project = writeProject(dir);
+    gis::ensureGdal();
+    {
+        GDALDatasetUniquePtr ds(GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+            dir.filePath("spatialdata/plan.tif").toUtf8().constData(), 40, 20, 1, GDT_Byte, nullptr));
+        double transform[6] = {0, 1, 0, 20, 0, -1};
+        ds->SetGeoTransform(transform);
+    }
+    const QString rasterProject = dir.filePath("Plan.ini");
+    testsupport::writeFile(rasterProject, "[TatukGIS]\r\n[TatukGIS Layer1]\r\nName=Plan\r\nPath=spatialdata\\plan.tif\r\n");
+    const auto before = filesUnder(dir.path());
+
+    const struct {
+        int (*command)(const QStringList &, QTextStream &, QTextStream &);
+        QStringList args;
+        const char *named; ///< the dataset's file the message names
+    } cases[] = {
+        {cli::runExport, {project, "Features", dir.filePath("spatialdata/features.shp")}, "features."},
+        {cli::runExport, {project, "Features", dir.filePath("spatialdata/features.shp"), "--categories"}, "features."},
+        // Another letter case, another format of the same name (its ".prj" would be replaced).
+        {cli::runExport, {project, "Features", dir.filePath("spatialdata/FEATURES.SHP")}, "features."},
+        {cli::runExport, {project, "Features", dir.filePath("spatialdata/features.mif")}, "features."},
+        {cli::runExport, {project, "Features", dir.filePath("Site.gml")}, "Site.ini"},
+        {cli::runExportImage, {rasterProject, "Plan", dir.filePath("spatialdata/plan.tif")}, "plan.tif"},
+        {cli::runExportImage, {rasterProject, "Plan", dir.filePath("spatialdata/features.tif")}, "features."},
+    };
+    for (const auto &c : cases) {
+        const CliResult r = run(c.command, c.args);
+        EXPECT_EQ(r.code, 1) << c.args.join(' ').toStdString() << "\n" << r.out.toStdString();
+        EXPECT_TRUE(r.err.contains("was not written") && r.err.contains(c.named))
+            << c.args.join(' ').toStdString() << "\n" << r.err.toStdString();
+        EXPECT_TRUE(filesUnder(dir.path()) == before) << c.args.join(' ').toStdString() << ": the dataset changed";
+    }
+
+    // A new file of a name of its own, in the dataset's folder or elsewhere, is written.
+    const CliResult fresh = run(cli::runExport, {project, "Features", dir.filePath("spatialdata/fen-features.shp")});
+    EXPECT_EQ(fresh.code, 0) << fresh.err.toStdString();
+}
+
+TEST(CliEngine, AClassWhoseValueHoldsAnApostropheIsExported)
+{
+    TempDir dir;
+    QDir().mkpath(dir.filePath("spatialdata"));
+    writeFinds(dir.filePath("spatialdata/finds.shp"), {"Fen's edge", "Flint", "Fen's edge", "O'Neill''s"});
+    const QString project = dir.filePath("Finds.ini");
+    testsupport::writeFile(project, "[TatukGIS]\r\nCS.EPSG=27700\r\n"
+                                    "[TatukGIS Layer1]\r\nName=Finds\r\nPath=spatialdata\\finds.shp\r\n");
+    TempDir exports;
+    const QString file = exports.filePath("classes.geojson");
+    const CliResult r = run(cli::runExport, {project, "Finds", file, "--classify", "finds.shp:Material", "--categories"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("cannot be read")) << r.err.toStdString();
+    gis::GisLayerVector back(file, "back");
+    back.open();
+    QStringList materials;
+    for (std::uint32_t i = 0; i < back.shapeCount(); ++i)
+        materials << back.attributeText(i, "Material");
+    // Class by class, in the order of the classes.
+    EXPECT_EQ(materials, (QStringList{"Fen's edge", "Fen's edge", "Flint", "O'Neill''s"}));
 }

@@ -67,6 +67,14 @@ TEST(ImageWriter, WritesThePictureOfARasterWithItsWorldFile)
     ASSERT_EQ(out->GetRasterBand(3)->RasterIO(GF_Read, 900, 700, 1, 1, &blue, 1, 1, GDT_Byte, 0, 0), CE_None);
     EXPECT_EQ(red, 255);
     EXPECT_EQ(blue, 255);
+    std::uint8_t green = 1, redOnBlue = 1;
+    ASSERT_EQ(out->GetRasterBand(2)->RasterIO(GF_Read, 100, 100, 1, 1, &green, 1, 1, GDT_Byte, 0, 0), CE_None);
+    ASSERT_EQ(out->GetRasterBand(1)->RasterIO(GF_Read, 900, 100, 1, 1, &redOnBlue, 1, 1, GDT_Byte, 0, 0), CE_None);
+    EXPECT_EQ(green, 0);
+    EXPECT_EQ(redOnBlue, 0);
+    // Written as it is offered: an uncompressed TIFF.
+    const char *compression = out->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE");
+    EXPECT_TRUE(compression == nullptr || std::string(compression) == "NONE") << compression;
     // Nothing of the temporary files is left.
     EXPECT_EQ(QDir(dir.path()).entryList({"*partial*"}, QDir::Files), QStringList());
 }

@@ -1,5 +1,6 @@
 #include "engine/GisLayerVector.h"
 #include "engine/GisQuery.h"
+#include "engine/GisQueryText.h"
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,41 @@ TEST(Query, ABadQueryIsReportedOncePerLayer)
         EXPECT_TRUE(t.layer.findShapes(GisExtent::world(), "LANDSCAPE In ('Fen'").empty());
     EXPECT_EQ(t.layer.warnings().size(), 1);
     EXPECT_TRUE(t.layer.warnings().front().contains("LANDSCAPE In ('Fen'"));
+}
+
+TEST(Query, TextsBuiltFromValuesSelectExactlyThoseValues)
+{
+    QueryTable t;
+    // Each value, quotes and all, selects its own row and no other.
+    const struct {
+        QString value;
+        const char *rows;
+    } values[] = {{"Fen", "0"}, {"Fen edge", "1"}, {"O'Brien's field", "3"}, {"", "4"}, {"'", ""}, {"Fen' OR 'x' = 'x", ""}};
+    for (const auto &v : values) {
+        EXPECT_EQ(t.select(queryEquals("LANDSCAPE", v.value)), v.rows) << queryEquals("LANDSCAPE", v.value).toStdString();
+        EXPECT_EQ(t.select(queryIn("LANDSCAPE", QStringList{v.value})), v.rows) << v.value.toStdString();
+    }
+    EXPECT_EQ(queryEquals("Material", "Fen's edge"), "Material = 'Fen''s edge'");
+    EXPECT_EQ(t.select(queryIn("LANDSCAPE", QStringList{"O'Brien's field", "Island"})), "23");
+    EXPECT_EQ(t.select("Not " + queryIn("LANDSCAPE", QStringList{"O'Brien's field", "Fen"})), "124");
+    // Numbers go bare, in the spelling asked for.
+    EXPECT_EQ(queryIn("Context_ID", std::vector<std::int64_t>{101, 102}, " In("), "Context_ID In(101,102)");
+    EXPECT_EQ(t.select(queryIn("Feature", std::vector<std::int64_t>{2, 4}, " IN(")), "13");
+    EXPECT_TRUE(t.layer.warnings().isEmpty()) << t.layer.warnings().join('\n').toStdString();
+}
+
+TEST(Query, EachWarningIsHandedOutOnce)
+{
+    QueryTable t;
+    t.layer.findShapes(GisExtent::world(), "LANDSCAPE = 'Fen's edge'");
+    const QStringList first = t.layer.takeNewWarnings();
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(first[0].contains("LANDSCAPE = 'Fen's edge'")) << first[0].toStdString();
+    t.layer.findShapes(GisExtent::world(), "LANDSCAPE = 'Fen's edge'");
+    EXPECT_TRUE(t.layer.takeNewWarnings().isEmpty()) << "told already";
+    t.layer.findShapes(GisExtent::world(), "Feature = = 2");
+    EXPECT_EQ(t.layer.takeNewWarnings().size(), 1);
+    EXPECT_EQ(t.layer.warnings().size(), 2) << "all of them stay";
 }
 
 TEST(Query, CompiledQueriesFollowChangedData)

@@ -272,3 +272,28 @@ TEST(ScaleBar, RoundLengths)
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(GisControlScale::roundLength(c.max), c.round) << c.max;
 }
+
+TEST(Viewer, WhatADrawCannotReadIsToldOnce)
+{
+    Shown s;
+    ASSERT_TRUE(s.drawn(1));
+    QSignalSpy warned(&s.viewer, &GisViewerWnd::warned);
+    {
+        // A section whose query cannot be read: its shapes are drawn with the default section.
+        const GisMapLock locked(s.map);
+        GisSection &section = s.layer->sections().add();
+        section.query = QStringLiteral("Material = 'Fen's edge'");
+        s.map.notifyLayerChanged(s.layer);
+    }
+    ASSERT_TRUE(s.drawn(2));
+    ASSERT_EQ(warned.count(), 1);
+    const QStringList told = warned.takeFirst().at(0).toStringList();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("Squares") && told[0].contains("Material = 'Fen's edge'")) << told[0].toStdString();
+
+    // Drawn again: nothing new to tell.
+    s.viewer.fullExtent();
+    s.map.update();
+    ASSERT_TRUE(s.drawn(3));
+    EXPECT_EQ(warned.count(), 0);
+}

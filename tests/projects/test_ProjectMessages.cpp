@@ -31,11 +31,18 @@ TEST(ProjectMessages, ExactTexts)
 
 TEST(ProjectMessages, DownloadAddressSetting)
 {
-    EXPECT_EQ(DatasetDownloadAddress(), kDefaultDatasetDownloadAddress);
-    EXPECT_TRUE(NotInstalledMessage().endsWith(QString("from ") + kDefaultDatasetDownloadAddress));
+    // Not set: no address is made up; the message says where else to turn.
+    EXPECT_EQ(DatasetDownloadAddress(), QString());
     testsupport::TempDir dir;
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
-    EXPECT_EQ(DatasetDownloadAddress(&settings), kDefaultDatasetDownloadAddress);
+    EXPECT_EQ(DatasetDownloadAddress(&settings), QString());
+    for (const QString &message : {NotInstalledMessage(), NotInstalledWithInstallHintMessage(DatasetDownloadAddress(&settings))}) {
+        EXPECT_FALSE(message.contains("://")) << message.toStdString();
+        EXPECT_TRUE(message.contains("You can get the Wendlow Fen dataset for the Delvescope \n\rfrom the publisher of the dataset"))
+            << message.toStdString();
+    }
     settings.setValue(kDatasetDownloadAddressKey, "https://mirror.example/wf");
     EXPECT_EQ(DatasetDownloadAddress(&settings), "https://mirror.example/wf");
+    EXPECT_TRUE(NotInstalledMessage(DatasetDownloadAddress(&settings)).endsWith("download the Wendlow Fen dataset for the "
+                                                                                "Delvescope \n\rfrom https://mirror.example/wf"));
 }

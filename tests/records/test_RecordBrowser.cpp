@@ -533,9 +533,9 @@ TEST_F(Browser, ExportsTheShownRowsAsCsvInTheGridsColumnOrder)
     clickTitle("SourceRecID");
     clickTitle("SourceRecID"); // descending: 4, 3, 2, 1; the column order stays
     const QString path = dir.filePath(QStringLiteral("finds"));
-    exportTo(path); // typed without extension: the selected type's
-    ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + path + QStringLiteral(".CSV")});
-    const QByteArray written = testsupport::readFile(path + QStringLiteral(".CSV"));
+    exportTo(path); // typed without extension: the selected type's, in lower case
+    ASSERT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + path + QStringLiteral(".csv")});
+    const QByteArray written = testsupport::readFile(path + QStringLiteral(".csv"));
     const QByteArray expected =
         "Object,SourceRecID,Material,Context Number,Weight,Fabric Group,FindDescription\r\n"
         "Caf\xe9,4,Flint,1300,7,,line 1  line 2\r\n"

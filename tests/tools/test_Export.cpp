@@ -3,9 +3,12 @@
 #include "tools/uToolActions.h"
 #include "tools/ufrmExportLayer.h"
 
+#include "common/uPlatformFolders.h"
 #include "engine/GisGdal.h"
 #include "engine/GisLayerFactory.h"
 #include "engine/GisLayerVector.h"
+#include "engine/GisLayerWriter.h"
+#include "engine/GisMap.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
 #include "support/TestSupport.h"
@@ -14,12 +17,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -167,22 +172,22 @@ TEST(Export, TheSelectionOfFeaturesWritesEachShapeOfTheChosenLandscapesOnce)
     written.sort();
     EXPECT_EQ(written, (QStringList{"Fen", "Fen", "Island", "Island"}));
     EXPECT_EQ(e.fields["Features"], "LANDSCAPE") << "classified by landscape from now on";
-    EXPECT_EQ(e.status, "Exported to " + QDir::toNativeSeparators(file)) << "the status bar says it is done";
+    EXPECT_EQ(e.status, ExportFinishedText("Features", file)) << "the status bar tells the export is done";
     EXPECT_EQ(e.session.map().layerCount(), 1) << "the map holds no temporary layer";
 }
 
 TEST(Export, AnAddedLayerClassifiedByAFieldIsWrittenCategoryByCategory)
 {
     Exporting e;
-    // Shown: Flint, then Bone; Iron is hidden; Glass has no category.
-    e.session.map().add(squares("pottery.shp", "Material", {"Bone", "Flint", "Iron", "Glass", "Flint", "Bone"},
-                                {{"Flint", true}, {"Iron", false}, {"Bone", true}}));
+    // Shown: Flint, then Bone, then Fen's edge; Iron is hidden; Glass has no category.
+    e.session.map().add(squares("pottery.shp", "Material", {"Bone", "Flint", "Iron", "Glass", "Flint", "Bone", "Fen's edge"},
+                                {{"Flint", true}, {"Iron", false}, {"Bone", true}, {"Fen's edge", true}}));
     e.fields["pottery.shp"] = "Material";
     const QString file = e.dir.filePath("classes.mif");
     e.exportLayer("pottery.shp", true, file);
     EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();
-    EXPECT_EQ(valuesIn(file, "Material"), (QStringList{"Flint", "Flint", "Bone", "Bone"}));
-    EXPECT_EQ(valuesIn(file, "Number"), (QStringList{"2", "5", "1", "6"}));
+    EXPECT_EQ(valuesIn(file, "Material"), (QStringList{"Flint", "Flint", "Bone", "Bone", "Fen's edge"}));
+    EXPECT_EQ(valuesIn(file, "Number"), (QStringList{"2", "5", "1", "6", "7"}));
 }
 
 TEST(Export, TheWholeLayerIsWrittenInEveryFormatAndNothingElseIsLeft)
@@ -254,7 +259,7 @@ TEST(Export, TheLayerMayChangeOrGoWhileItsCopyIsWritten)
     e.exportLayer("Features", false, file, {}, [&e]() { e.session.map().remove("Features"); });
     EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();
     EXPECT_EQ(valuesIn(file, "Number").size(), 20000);
-    EXPECT_EQ(e.status, "Exported to " + QDir::toNativeSeparators(file));
+    EXPECT_EQ(e.status, ExportFinishedText("Features", file));
 }
 
 TEST(Export, ARasterIsWrittenAtItsOwnSizeWithItsWorldFile)
@@ -279,6 +284,8 @@ TEST(Export, ARasterIsWrittenAtItsOwnSizeWithItsWorldFile)
     ASSERT_TRUE(written);
     EXPECT_EQ(written->GetRasterXSize(), 1000);
     EXPECT_EQ(written->GetRasterYSize(), 800);
+    const char *compression = written->GetMetadataItem("COMPRESSION", "IMAGE_STRUCTURE");
+    EXPECT_TRUE(compression == nullptr || std::string(compression) == "NONE") << "offered as TIFF Uncompressed: " << compression;
     const QStringList world = QString::fromLatin1(testsupport::readFile(e.dir.filePath("plan-copy.tfw"))).split('\n');
     ASSERT_GE(world.size(), 6);
     EXPECT_DOUBLE_EQ(world[0].toDouble(), 0.5);
@@ -293,4 +300,92 @@ TEST(Export, ARasterIsWrittenAtItsOwnSizeWithItsWorldFile)
     EXPECT_TRUE(e.messages[0].startsWith("An error occurred: unable to export file " + source + "\n\r")) << e.messages[0].toStdString();
     EXPECT_FALSE(QFileInfo::exists(e.dir.filePath("again.tif")));
     EXPECT_FALSE(QFileInfo::exists(e.dir.filePath("again.tfw")));
+}
+
+TEST(Export, WhatALayerCannotReadIsToldInTheWindow)
+{
+    Exporting e;
+    // A category of the dataset's own whose query cannot be read.
+    auto layer = squares("pottery.shp", "Material", {"Flint", "Fen's edge"}, {{"Flint", true}, {"Fen's edge", true}});
+    layer->sections()[1].query = "Material = 'Flint'";
+    layer->sections()[2].query = "Material = 'Fen's edge'";
+    e.session.map().add(std::move(layer));
+    const QString file = e.dir.filePath("classes.shp");
+    e.exportLayer("pottery.shp", true, file);
+    ASSERT_EQ(e.messages.size(), 1) << e.messages.join('\n').toStdString();
+    EXPECT_TRUE(e.messages[0].startsWith("Some of \"pottery.shp\" could not be read")) << e.messages[0].toStdString();
+    EXPECT_TRUE(e.messages[0].contains("Material = 'Fen's edge'")) << e.messages[0].toStdString();
+    EXPECT_EQ(valuesIn(file, "Material"), QStringList{"Flint"});
+}
+
+TEST(Export, AnExportOntoAFileOfTheDatasetOrOfALayerIsRefused)
+{
+    gis::ensureGdal();
+    Exporting e;
+    // A dataset folder with a project and its layer, opened in the map.
+    QDir().mkpath(e.dir.filePath("site/spatialdata"));
+    const QString layerFile = e.dir.filePath("site/spatialdata/Features.shp");
+    gis::GisLayerWriter::write(*squares("Features", "LANDSCAPE", {"Fen", "Island"}, {}), layerFile);
+    testsupport::writeFile(layerFile + ".ini", "[TatukGIS Layer]\nLegend=Features\n"
+                                              "[TatukGIS Layer 1]\nLegend=Fen\nQuery=LANDSCAPE = 'Fen'\n");
+    testsupport::writeFile(e.dir.filePath("site/Site.ini"),
+                           "[TatukGIS]\r\nCS.EPSG=27700\r\n[TatukGIS Layer1]\r\nName=Features\r\nPath=spatialdata\\Features.shp\r\n");
+    e.session.map().open(e.dir.filePath("site/Site.ini"));
+    // A layer from outside the dataset's folder.
+    QDir().mkpath(e.dir.filePath("elsewhere"));
+    const QString added = e.dir.filePath("elsewhere/Ditches.shp");
+    gis::GisLayerWriter::write(*squares("Ditches", "LANDSCAPE", {"Fen"}, {}), added);
+    e.session.map().add(gis::GisLayerFactory::create(added, "Ditches"));
+    ASSERT_EQ(e.session.map().layerCount(), 2);
+
+    const auto snapshot = [&e]() {
+        std::map<QString, QByteArray> files;
+        QDirIterator it(e.dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            files[path] = testsupport::readFile(path);
+        }
+        return files;
+    };
+    const auto before = snapshot();
+    const struct {
+        const char *layer;
+        bool selection;
+        QString file;
+        QString named;
+    } cases[] = {
+        {"Features", true, layerFile, "Features."},
+        {"Features", false, layerFile, "Features."},
+        {"Ditches", false, e.dir.filePath("site/spatialdata/features.gml"), "Features."},
+        {"Features", false, e.dir.filePath("site/Site.mif"), "Site.ini"},
+        {"Features", false, added, "Ditches.shp"},
+        {"Features", false, e.dir.filePath("elsewhere/ditches.MIF"), "Ditches.shp"},
+    };
+    for (const auto &c : cases) {
+        e.messages.clear();
+        e.exportLayer(c.layer, c.selection, c.file);
+        ASSERT_EQ(e.messages.size(), 1) << c.file.toStdString();
+        EXPECT_TRUE(e.messages[0].startsWith("The file \"" + QDir::toNativeSeparators(c.file) + "\" was not written"))
+            << e.messages[0].toStdString();
+        EXPECT_TRUE(e.messages[0].contains(c.named)) << e.messages[0].toStdString();
+        EXPECT_TRUE(snapshot() == before) << c.file.toStdString() << ": a file changed";
+    }
+    EXPECT_EQ(e.session.map().find("Features")->sections().count(), 2) << "the layer is as it was";
+}
+
+TEST(Export, TheBaseMappingNoticeNamesOnlyAnAddressThatIsSet)
+{
+    const QString notice = BaseMappingGmlNotice("/data/site/spatialdata/basemap.shp");
+    EXPECT_FALSE(notice.contains("://")) << notice.toStdString();
+    EXPECT_TRUE(notice.contains("publisher of the dataset")) << notice.toStdString();
+    EXPECT_TRUE(notice.endsWith("/data/site/spatialdata/basemap.shp")) << notice.toStdString();
+
+    QDir().mkpath(QFileInfo(platform::ProgramSettingsFile()).absolutePath());
+    {
+        QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
+        settings.setValue("DatasetDownloadAddress", "https://mirror.example/wf");
+    }
+    EXPECT_TRUE(BaseMappingGmlNotice("/data/site/spatialdata/basemap.shp")
+                    .endsWith("You should be able to download the file you require from: \n\rhttps://mirror.example/wf"));
+    QSettings(platform::ProgramSettingsFile(), QSettings::IniFormat).remove("DatasetDownloadAddress");
 }
