@@ -189,7 +189,7 @@ TEST(Help, AMissingPageIsToldNotOpened)
     EXPECT_TRUE(messages.first().contains("not installed"));
 }
 
-TEST(Help, F1InTheMainWindowOpensTheDefaultTopic)
+TEST(Help, F1InTheMainWindowOpensTheDefaultTopicAndInItsMeasuringWindowThatWindows)
 {
     DatasetSession session;
     TADOModule database(session);
@@ -211,23 +211,9 @@ TEST(Help, F1InTheMainWindowOpensTheDefaultTopic)
     EXPECT_EQ(help::helpContextWithinWindow(form.VST1), help::CategoryTree);
     EXPECT_EQ(help::helpContextWithinWindow(form.cboCaptions), help::LabelToolbar);
     EXPECT_EQ(help::helpContextWithinWindow(form.pnlLeft), help::MainWindow);
-}
 
-TEST(Help, F1InTheMeasuringWindowOpensItsTopicNotTheMainWindows)
-{
     // The measuring window is a tool window of the main window's and shares its shortcuts,
-    // among them the help menu's F1.
-    DatasetSession session;
-    TADOModule database(session);
-    TfrmMainForm form(session, database);
-    form.FormCreate({}, false);
-    QStringList opened;
-    form.help().setOpener([&opened](const QUrl &page) {
-        opened << page.fileName();
-        return true;
-    });
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // among them the help menu's F1: its own page opens all the same.
     form.toolActions().aDistance->setEnabled(true); // no dataset is open here
     form.toolActions().aDistance->trigger();
     TfrmDistance *measuring = form.toolActions().distanceWindow();
@@ -237,7 +223,7 @@ TEST(Help, F1InTheMeasuringWindowOpensItsTopicNotTheMainWindows)
     auto *end = measuring->findChild<QPushButton *>("cmdEnd");
     end->setFocus();
     QTest::keyClick(end, Qt::Key_F1);
-    EXPECT_EQ(opened, QStringList{"measuring.html"});
+    EXPECT_EQ(opened, (QStringList{"index.html", "measuring.html"}));
     QTest::mouseClick(end, Qt::LeftButton);
 }
 

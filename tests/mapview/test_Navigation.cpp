@@ -248,34 +248,35 @@ TEST(MapView, EmptyMapIgnoresPointerClicksAndWheel)
     EXPECT_TRUE(sinks.features.isEmpty());
 }
 
-TEST(MapView, OnlyTheLayerNamedFeaturesExactlyIsSearched)
+TEST(MapView, AClickChoosesTheFeatureNumberOfTheLayerNamedFeaturesExactly)
 {
-    mvtest::Host host;
-    Chosen sinks(host.session);
-    host.add(mvtest::squareLayer("features", {0, 0, 100, 100}, 1, "7"));
-    host.viewer->fullExtent();
-    host.action("aSelect")->trigger();
-    const QPoint corner = host.viewer->mapToScreen({0, 0}).toPoint();
-    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, corner);
-    EXPECT_TRUE(sinks.features.isEmpty());
-
-    host.add(mvtest::squareLayer("Features", {0, 0, 100, 100}, 1, "8"));
-    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, corner);
-    EXPECT_EQ(sinks.features, QStringList({"8"}));
-
-}
-
-TEST(MapView, AFeatureValueThatIsNoRecordNumberIsSaidAndChoosesNothing)
-{
-    mvtest::Host host;
-    Chosen sinks(host.session);
-    host.add(mvtest::squareLayer("Features", {0, 0, 100, 100}, 1, "4.5"));
-    host.viewer->fullExtent();
-    host.action("aSelect")->trigger();
-    QTest::mouseClick(host.viewer, Qt::LeftButton, {}, host.viewer->mapToScreen({0, 0}).toPoint());
-    EXPECT_TRUE(sinks.features.isEmpty());
-    ASSERT_EQ(sinks.messages.size(), 1);
-    EXPECT_TRUE(sinks.messages[0].startsWith("The feature clicked has no feature number (4.5)"));
+    const struct {
+        const char *layer;
+        const char *value;
+        QStringList chosen;
+        const char *message;
+    } cases[] = {
+        {"Features", "8", {"8"}, nullptr},
+        {"Features", "8.000", {"8"}, nullptr}, // a shapefile may keep it as a real number
+        {"features", "7", {}, nullptr},        // another letter case is another layer
+        {"Features", "4.5", {}, "The feature clicked has no feature number (4.5)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layer + std::string(" ") + c.value);
+        mvtest::Host host;
+        Chosen sinks(host.session);
+        host.add(mvtest::squareLayer(c.layer, {0, 0, 100, 100}, 1, c.value));
+        host.viewer->fullExtent();
+        host.action("aSelect")->trigger();
+        QTest::mouseClick(host.viewer, Qt::LeftButton, {}, host.viewer->mapToScreen({0, 0}).toPoint());
+        EXPECT_EQ(sinks.features, c.chosen);
+        if (c.message) {
+            ASSERT_EQ(sinks.messages.size(), 1);
+            EXPECT_TRUE(sinks.messages[0].startsWith(c.message)) << sinks.messages[0].toStdString();
+        } else {
+            EXPECT_TRUE(sinks.messages.isEmpty());
+        }
+    }
 }
 
 TEST(MapView, ScaleBarPlacementAndToggleTexts)

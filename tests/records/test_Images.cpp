@@ -304,19 +304,30 @@ TEST_F(ImageWindow, GridOfTwoColumnsAt424PixelsAndItsScrollRange)
     EXPECT_EQ(w->view()->scrollRange(), rows * 210 + box);
 }
 
+namespace {
+
+/// The feature of the sample with the most photographs, and their entries.
+int featureWithMostPhotographs(OwnDataset &data, std::vector<TFileEntry> *all)
+{
+    const sample::SiteModel site = sample::buildSiteModel(1, sample::DatasetSize::Small);
+    int feature = 0;
+    for (auto &[f, entries] : imagesByFeature(site, data.module, data.root, imagekinds::Photos))
+        if (entries.size() > all->size()) {
+            feature = f;
+            *all = entries;
+        }
+    return feature;
+}
+
+} // namespace
+
 // Tall drawings in every row: no thumbnail reaches into the next row's, and the scroll range
 // holds the last.
 TEST(ImageWindowFiles, ThumbnailsOfTallImagesKeepToTheirRows)
 {
     OwnDataset data(1);
-    const sample::SiteModel site = sample::buildSiteModel(1, sample::DatasetSize::Small);
-    int feature = 0;
     std::vector<TFileEntry> all;
-    for (auto &[f, entries] : imagesByFeature(site, data.module, data.root, imagekinds::Photos))
-        if (entries.size() > all.size()) {
-            feature = f;
-            all = entries;
-        }
+    const int feature = featureWithMostPhotographs(data, &all);
     ASSERT_GE(all.size(), 3u);
     for (const TFileEntry &entry : all)
         ASSERT_TRUE(testsupport::writeFile(entry.path, picture({100, 400}, "JPG")));
@@ -477,14 +488,8 @@ TEST_F(ImageWindow, TwoWindowsLoadingAtOnceEachGetTheirOwn)
 TEST(ImageWindowFiles, MissingAndUnreadableFilesAreSkipped)
 {
     OwnDataset data(1);
-    const sample::SiteModel site = sample::buildSiteModel(1, sample::DatasetSize::Small);
-    int feature = 0;
     std::vector<TFileEntry> all;
-    for (auto &[f, entries] : imagesByFeature(site, data.module, data.root, imagekinds::Photos))
-        if (entries.size() > all.size()) {
-            feature = f;
-            all = entries;
-        }
+    const int feature = featureWithMostPhotographs(data, &all);
     ASSERT_GE(all.size(), 3u);
     ASSERT_TRUE(QFile::remove(all[0].path));
     ASSERT_TRUE(testsupport::writeFile(all[1].path, "not a photograph"));
