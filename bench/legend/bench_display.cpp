@@ -83,12 +83,9 @@ int main(int argc, char **argv)
     owned->setUseConfig(false);
     auto *finds = static_cast<gis::GisLayerVector *>(map.add(std::move(owned)));
 
-    std::map<QString, std::pair<QString, QString>> fields; // layer -> (previous, current)
-    TDisplayLinks links;
-    links.currentField = [&](const QString &layer) { return fields[layer].second; };
-    links.previousField = [&](const QString &layer) { return fields[layer].first; };
-    links.setCurrentField = [&](const QString &layer, const QString &field) { fields[layer] = {fields[layer].second, field}; };
-    TDisplayController display(session, links);
+    session.rememberMapLayers();
+    TCurrentFields &fields = session.layerFields();
+    TDisplayController display(session);
     display.SetCategoryField("LANDSCAPE");
 
     // Five landscapes the features hold.
@@ -110,7 +107,9 @@ int main(int argc, char **argv)
         for (const QString &landscape : landscapes)
             display.AddCategory(landscape, "");
         apply.push_back(timeMs([&] { display.ApplyCategories(true); }));
-        fields["allfinds.shp"] = {QString(), "Material"};
+        // Classified by Material, none before: each run classifies anew.
+        fields.Remove("allfinds.shp");
+        fields.Add("allfinds.shp", "Material");
         classify.push_back(timeMs([&] { display.ClassifyLayer(*finds, "Material", true); }));
         display.InstallHooks();
         hooked.push_back(drawMs(map, &map.hooks()));

@@ -127,14 +127,9 @@ int main(int argc, char **argv)
             landscapes << value;
         }
     }
-    std::map<QString, std::pair<QString, QString>> fields;
-    TDisplayLinks displayLinks;
-    displayLinks.currentField = [&fields](const QString &layer) { return fields[layer].second; };
-    displayLinks.previousField = [&fields](const QString &layer) { return fields[layer].first; };
-    displayLinks.setCurrentField = [&fields](const QString &layer, const QString &field) {
-        fields[layer] = {fields[layer].second, field};
-    };
-    TDisplayController display(session, displayLinks);
+    session.rememberMapLayers();
+    TCurrentFields &fields = session.layerFields();
+    TDisplayController display(session);
     for (const QString &landscape : std::as_const(landscapes)) {
         TMyRec click;
         click.FieldName = QStringLiteral("LANDSCAPE");
@@ -142,8 +137,8 @@ int main(int argc, char **argv)
         display.NodeClicked(click);
     }
     TExportLinks links;
-    links.currentField = displayLinks.currentField;
-    links.setCurrentField = displayLinks.setCurrentField;
+    links.currentField = [&fields](const QString &layer) { return fields.CurrentField(layer); };
+    links.setCurrentField = [&fields](const QString &layer, const QString &field) { fields.SetCurrentField(layer, field); };
     links.selectionQuery = [&display]() { return display.SelectionQuery(); };
     const QString query = PrepareSelectionQuery(QStringLiteral("Features"), links);
     std::uint32_t written = 0;

@@ -124,11 +124,6 @@ void TfrmMainForm::createSubsystems()
     m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts), std::move(dialogs));
     m_legendActions = new TLegendActions(m_session, this);
     TDisplayLinks links;
-    TCurrentFields &fields = m_mapView->CurrentFields();
-    links.currentField = [&fields](const QString &layer) { return fields.CurrentField(layer); };
-    links.previousField = [&fields](const QString &layer) { return fields.PreviousField(layer); };
-    links.setCurrentField = [&fields](const QString &layer, const QString &field) { fields.SetCurrentField(layer, field); };
-    links.addLayerField = [&fields](const QString &layer) { fields.Add(layer, QString()); };
     links.refreshCurrentLayer = [this](const QString &layer) { m_mapView->Layers().RefreshCurrentLayer(layer); };
     links.placeRaster = [this](gis::GisLayer &layer) { PlaceRasterLayer(m_session.map(), layer); };
     links.labelsOff = [this]() { m_mapView->LabelsOff(); };
@@ -179,9 +174,6 @@ void TfrmMainForm::connectTools()
     TToolLinks links;
     links.window = this;
     links.toolbarHeight = [this]() { return tbarmain->height(); };
-    TCurrentFields &fields = m_mapView->CurrentFields();
-    links.exportLinks.currentField = [&fields](const QString &layer) { return fields.CurrentField(layer); };
-    links.exportLinks.setCurrentField = [&fields](const QString &layer, const QString &field) { fields.SetCurrentField(layer, field); };
     links.exportLinks.selectionQuery = [this]() { return m_thematicDisplay->controller().SelectionQuery(); };
     links.exportLinks.statusText = [this]() { return StatusBar1->panelText(1); };
     links.exportLinks.setStatusText = [this](const QString &text) { StatusBar1->setPanelText(1, text); };

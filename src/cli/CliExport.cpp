@@ -108,18 +108,14 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
 
-    // The display: each click as the category tree makes it; each layer's field remembered.
-    std::map<QString, std::pair<QString, QString>> fields; // layer -> (previous, current)
-    TDisplayLinks displayLinks;
-    displayLinks.currentField = [&fields](const QString &name) { return fields[name].second; };
-    displayLinks.previousField = [&fields](const QString &name) { return fields[name].first; };
-    displayLinks.setCurrentField = [&fields](const QString &name, const QString &field) {
-        fields[name] = {fields[name].second, field};
-    };
-    TDisplayController display(session, displayLinks);
+    // The display: each click as the category tree makes it, each layer's field remembered in
+    // the session's memory, as in the window.
+    session.rememberMapLayers();
+    TDisplayController display(session);
+    TCurrentFields &fields = session.layerFields();
     TExportLinks links;
-    links.currentField = displayLinks.currentField;
-    links.setCurrentField = displayLinks.setCurrentField;
+    links.currentField = [&fields](const QString &name) { return fields.CurrentField(name); };
+    links.setCurrentField = [&fields](const QString &name, const QString &field) { fields.SetCurrentField(name, field); };
     links.selectionQuery = [&display]() { return display.SelectionQuery(); };
     links.warn = [&err](const QString &message) {
         err << "delvescope-cli export: " << message << "; the shapes it selects are not written\n";

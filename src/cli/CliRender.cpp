@@ -146,15 +146,10 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     if (!extent.isEmpty())
         view.setVisibleExtent(extent);
 
-    // The display: each click as the category tree makes it; each layer's field remembered.
-    std::map<QString, std::pair<QString, QString>> fields; // layer -> (previous, current)
-    TDisplayLinks links;
-    links.currentField = [&fields](const QString &layer) { return fields[layer].second; };
-    links.previousField = [&fields](const QString &layer) { return fields[layer].first; };
-    links.setCurrentField = [&fields](const QString &layer, const QString &field) {
-        fields[layer] = {fields[layer].second, field};
-    };
-    TDisplayController display(session, std::move(links));
+    // The display: each click as the category tree makes it, each layer's field remembered in
+    // the session's memory, as in the window.
+    session.rememberMapLayers();
+    TDisplayController display(session);
     try {
         display.InstallHooks();
         for (const TMyRec &click : clicks) {

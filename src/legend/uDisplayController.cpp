@@ -164,12 +164,11 @@ bool TDisplayController::NodeClicked(const TMyRec &rec)
             auto *vector = dynamic_cast<gis::GisLayerVector *>(layer);
             const QString file = vector ? (vector->path().isEmpty() ? vector->name() : vector->path()) : QString();
             if (!rec.CategoryValue.isEmpty()) {
-                if (FLinks.setCurrentField)
-                    FLinks.setCurrentField(name, QString());
+                FSession.layerFields().SetCurrentField(name, QString());
             } else if (vector && QFileInfo(file).suffix().compare(QStringLiteral("shp"), Qt::CaseInsensitive) == 0) {
                 const bool points = vector->isPointLayer();
-                if (points && FLinks.setCurrentField)
-                    FLinks.setCurrentField(name, rec.FieldName);
+                if (points)
+                    FSession.layerFields().SetCurrentField(name, rec.FieldName);
                 ClassifyLayer(*vector, rec.FieldName, points && (name == layernames::AllFinds || name == layernames::AllSamples));
             }
         }
@@ -236,8 +235,7 @@ gis::GisLayer *TDisplayController::NodeLayer(const QString &reference)
             return nullptr;
     }
     gis::GisLayer *layer = map().add(std::move(created));
-    if (FLinks.addLayerField)
-        FLinks.addLayerField(layer->name());
+    FSession.layerFields().Add(layer->name(), QString());
     if (layer->isRaster() && FLinks.placeRaster)
         FLinks.placeRaster(*layer);
     map().recalcExtent();
@@ -399,7 +397,7 @@ void TDisplayController::ClassifyLayer(gis::GisLayerVector &layer, const QString
 {
     gis::GisMapLock lock(map());
     const QString name = layer.name();
-    if (FLinks.previousField && field == FLinks.previousField(name)) {
+    if (field == FSession.layerFields().PreviousField(name)) {
         ChangeColours(layer);
     } else {
         const QString prefix = limitToSelection ? SelectionQuery() : QString();
@@ -500,7 +498,7 @@ void TDisplayController::RefreshFindsAndSamples()
         gis::GisLayerVector *layer = vectorLayer(*found);
         if (!layer)
             continue;
-        const QString field = FLinks.currentField ? FLinks.currentField(*found) : QString();
+        const QString field = FSession.layerFields().CurrentField(*found);
         if (!field.isEmpty()) {
             ClassifyLayer(*layer, field, true);
             continue;

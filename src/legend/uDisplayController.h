@@ -30,18 +30,11 @@ class GisLayerVector;
 class GisMap;
 } // namespace gis
 
-/// What the controller asks of the map view's layer logic: the per-layer field memory and the
-/// current-layer update. Each has a plain default working on the session alone.
+/// What the controller asks of the map view's layer logic: the current-layer update, the labels
+/// and the place of a raster. Each may be empty. (The per-layer field memory is the session's.)
 struct TDisplayLinks {
-    /// The field `layer` is classified by now, and the one before.
-    std::function<QString(const QString &layer)> currentField;
-    std::function<QString(const QString &layer)> previousField;
-    /// previous := current, current := `field`.
-    std::function<void(const QString &layer, const QString &field)> setCurrentField;
     /// Makes `layer` current: selects it in the layer legend and sets the commands' states.
     std::function<void(const QString &layer)> refreshCurrentLayer;
-    /// Registers a layer just added with no field.
-    std::function<void(const QString &layer)> addLayerField;
     /// Switches the map's labels to "No Labels" unless they are so already.
     std::function<void()> labelsOff;
     /// Puts a raster layer just added at its place in the drawing order.

@@ -4,7 +4,7 @@
 // legend (status text, enabled states and captions), adding a layer from a file, removing a
 // layer the user added, zooming to a layer, and the legend's click, exit and menu handlers.
 
-#include "mapview/uCurrentField.h"
+#include "projects/uCurrentField.h"
 #include "mapview/uMapViewActions.h"
 #include "mapview/uMapViewDialogs.h"
 

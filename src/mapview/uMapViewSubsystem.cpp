@@ -41,7 +41,7 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
         };
     }
     FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FActions, *FParts.session,
-                                               FCurrentFields, FDialogs, FParts.layerHooks);
+                                               FParts.session->layerFields(), FDialogs, FParts.layerHooks);
     FCaptionBar = new TCaptionToolbar(FDialogs.chooseColour);
     connect(FCaptionBar, &TCaptionToolbar::captionChosen, this, [this]() {
         Guarded([this]() { Relabel(); });
@@ -67,18 +67,18 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
 
     DatasetSession &session = *FParts.session;
     connect(&session, &DatasetSession::opened, this, [this]() {
-        for (const auto &layer : FParts.session->map().layers())
-            FCurrentFields.Add(layer->name(), QString());
         FLayers->RefreshCurrentLayer(QString());
         FParts.StatusBar1->setPanelText(1, QStringLiteral("Scale bar visible: right click the map to hide it"));
     });
-    connect(&session, &DatasetSession::closed, this, [this]() {
-        FCurrentFields.Clear();
-        updateActions();
-    });
+    connect(&session, &DatasetSession::closed, this, &TMapViewSubsystem::updateActions);
     connect(&session, &DatasetSession::currentLayerChanged, this, &TMapViewSubsystem::updateActions);
     connect(&session.modalState(), &ModalState::changed, this, &TMapViewSubsystem::updateActions);
     updateActions();
+}
+
+TCurrentFields &TMapViewSubsystem::CurrentFields()
+{
+    return FParts.session->layerFields();
 }
 
 void TMapViewSubsystem::updateActions()

@@ -4,7 +4,6 @@
 // current layer and the layer commands, wired to the window's controls and actions.
 
 #include "mapview/uCaptionToolbar.h"
-#include "mapview/uCurrentField.h"
 #include "mapview/uLayerCommands.h"
 #include "mapview/uMapViewActions.h"
 #include "mapview/uMapLabels.h"
@@ -60,7 +59,7 @@ public:
     ~TMapViewSubsystem() override;
 
     /// The program-wide record of the field each layer is classified by.
-    TCurrentFields &CurrentFields() { return FCurrentFields; }
+    TCurrentFields &CurrentFields();
     TMapNavigation &Navigation() { return *FNavigation; }
     TMapStatus &Status() { return *FStatus; }
     TMapPrinter &Printer() { return *FPrinter; }
@@ -105,7 +104,6 @@ private:
     QPointer<gis::GisControlLegend> FLegendAlive;
     TMapViewDialogs FDialogs;
     TMapViewActions FActions;
-    TCurrentFields FCurrentFields;
     std::unique_ptr<TMapNavigation> FNavigation;
     std::unique_ptr<TMapStatus> FStatus;
     std::unique_ptr<TMapPrinter> FPrinter;

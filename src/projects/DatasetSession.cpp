@@ -105,6 +105,7 @@ bool DatasetSession::open(const QString &root, const QString &name, const QStrin
         throw;
     }
     m_name = name;
+    rememberMapLayers();
     Q_EMIT opened();
     return true;
 }
@@ -192,6 +193,12 @@ void DatasetSession::clearCategoryTree()
     Q_EMIT categoryTreeChanged();
 }
 
+void DatasetSession::rememberMapLayers()
+{
+    for (const auto &layer : m_map.layers())
+        m_layerFields.Add(layer->name(), QString());
+}
+
 void DatasetSession::close()
 {
     if (!m_hasState) {
@@ -215,6 +222,7 @@ void DatasetSession::release()
     m_projectLayers.clear();
     m_currentLayer.clear();
     m_selection.clear();
+    m_layerFields.Clear();
     m_rename.renameBack();
     if (announced)
         Q_EMIT closed();

@@ -14,6 +14,7 @@
 #include "engine/GisMap.h"
 #include "projects/ModalState.h"
 #include "projects/SelectionModel.h"
+#include "projects/uCurrentField.h"
 #include "projects/ProjectFileRename.h"
 
 #include <QObject>
@@ -36,6 +37,14 @@ public:
     /// reads it).
     ModalState &modalState() { return m_modalState; }
     const ModalState &modalState() const { return m_modalState; }
+    /// For each layer, the field it is classified by now and the one before: an entry with no
+    /// field for every layer of the project when it opens, one for every layer added from a
+    /// file; cleared when the dataset closes. The window, the command line and the tests all
+    /// classify on this one memory.
+    TCurrentFields &layerFields() { return m_layerFields; }
+    const TCurrentFields &layerFields() const { return m_layerFields; }
+    /// Gives every layer of the map an entry with no field (a project just opened).
+    void rememberMapLayers();
     /// The records selected in the open dataset (cleared when it closes).
     SelectionModel &selection() { return m_selection; }
     const SelectionModel &selection() const { return m_selection; }
@@ -98,6 +107,7 @@ private:
     TLegendTree m_categoryTree;
     ModalState m_modalState;
     SelectionModel m_selection;
+    TCurrentFields m_layerFields;
     TSortedNames m_projectLayers;
     ProjectFileRename m_rename;
     QString m_name;

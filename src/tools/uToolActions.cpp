@@ -206,8 +206,13 @@ void TToolActions::aExportLayerExecute()
     // What the layer could not read while it is written, told when the export ends.
     const auto unread = std::make_shared<QStringList>();
     if (format == TExportFormat::Vector) {
-        const QString query = selection ? PrepareSelectionQuery(layerName, m_links.exportLinks) : QString();
-        const QString field = selection && m_links.exportLinks.currentField ? m_links.exportLinks.currentField(layerName) : QString();
+        // The selection is made by the field the window's memory holds for the layer.
+        TExportLinks fields = m_links.exportLinks;
+        TCurrentFields &memory = m_session.layerFields();
+        fields.currentField = [&memory](const QString &name) { return memory.CurrentField(name); };
+        fields.setCurrentField = [&memory](const QString &name, const QString &field) { memory.SetCurrentField(name, field); };
+        const QString query = selection ? PrepareSelectionQuery(layerName, fields) : QString();
+        const QString field = selection ? memory.CurrentField(layerName) : QString();
         std::shared_ptr<const gis::GisLayerVector> copy = static_cast<const gis::GisLayerVector &>(*layer).snapshot();
         work = [copy, file, query, field, selection, unread](concurrency::Job::Context &context) {
             const TExportLinks links = jobLinks(context, field, unread);

@@ -4,7 +4,7 @@
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "engine/GisRenderer.h"
-#include "mapview/uCurrentField.h"
+#include "projects/uCurrentField.h"
 #include "mapview/uMapLabels.h"
 #include "projects/DatasetSession.h"
 #include "support/TestSupport.h"
@@ -43,7 +43,7 @@ std::uint32_t addPoint(GisLayerVector &layer, double x, double y)
 /// "Pond" at x 0, 200, 400) and finds points inside them.
 struct DisplayScene : ::testing::Test {
     DatasetSession session;
-    TCurrentFields fields;
+    TCurrentFields &fields = session.layerFields();
     std::unique_ptr<TDisplayController> controller;
     GisLayerVector *baseMapping = nullptr;
     GisLayerVector *entities = nullptr;
@@ -65,7 +65,6 @@ struct DisplayScene : ::testing::Test {
 
     void SetUp() override
     {
-        GisMap &map = session.map();
         baseMapping = add("Archaeological base mapping", {"Context_ID", "START_DATE", "Phase"});
         for (int i = 0; i < 3; ++i) {
             const std::uint32_t s = addSquare(*baseMapping, i * 200, 200);
@@ -89,14 +88,8 @@ struct DisplayScene : ::testing::Test {
             finds->setAttribute(s, "LANDSCAPE", p.landscape);
             finds->setAttribute(s, "Material", p.material);
         }
-        for (const auto &layer : map.layers())
-            fields.Add(layer->name(), QString());
-
-        TDisplayLinks links;
-        links.currentField = [this](const QString &layer) { return fields.CurrentField(layer); };
-        links.previousField = [this](const QString &layer) { return fields.PreviousField(layer); };
-        links.setCurrentField = [this](const QString &layer, const QString &field) { fields.SetCurrentField(layer, field); };
-        controller = std::make_unique<TDisplayController>(session, std::move(links));
+        session.rememberMapLayers();
+        controller = std::make_unique<TDisplayController>(session);
         controller->SetCategoryField("LANDSCAPE");
         controller->InstallHooks();
     }

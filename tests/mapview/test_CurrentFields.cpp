@@ -1,4 +1,4 @@
-#include "mapview/uCurrentField.h"
+#include "projects/uCurrentField.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

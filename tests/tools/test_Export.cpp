@@ -80,7 +80,8 @@ struct Exporting {
     gis::GisViewerWnd viewer{session.map()};
     TToolActions actions{session, viewer};
     TempDir dir;
-    std::map<QString, QString> fields;
+    /// The field memory of the session, as the window keeps it.
+    TCurrentFields &fields = session.layerFields();
     QString landscapes;                  ///< the selection query of the chosen landscapes
     QString status = "Current layer";    ///< status panel 1
     QStringList messages;
@@ -89,8 +90,6 @@ struct Exporting {
     Exporting()
     {
         TToolLinks links;
-        links.exportLinks.currentField = [this](const QString &layer) { return fields[layer]; };
-        links.exportLinks.setCurrentField = [this](const QString &layer, const QString &field) { fields[layer] = field; };
         links.exportLinks.selectionQuery = [this]() { return landscapes; };
         links.exportLinks.statusText = [this]() { return status; };
         links.exportLinks.setStatusText = [this](const QString &text) { status = text; };
@@ -125,7 +124,11 @@ struct Exporting {
                 beforeSave();
             return file;
         });
-        // No dataset is open here: the command is offered by hand.
+        // No dataset is open here: the command is offered by hand, and the layers of the map
+        // have their entries in the field memory as an opened dataset's have.
+        for (const auto &shown : session.map().layers())
+            if (!fields.Layers().contains(shown->name(), Qt::CaseInsensitive))
+                fields.Add(shown->name(), QString());
         actions.aExportLayer->setEnabled(true);
         actions.aExportLayer->trigger();
         EXPECT_TRUE(answered);
@@ -171,7 +174,7 @@ TEST(Export, TheSelectionOfFeaturesWritesEachShapeOfTheChosenLandscapesOnce)
     QStringList written = valuesIn(file, "LANDSCAPE");
     written.sort();
     EXPECT_EQ(written, (QStringList{"Fen", "Fen", "Island", "Island"}));
-    EXPECT_EQ(e.fields["Features"], "LANDSCAPE") << "classified by landscape from now on";
+    EXPECT_EQ(e.fields.CurrentField("Features"), "LANDSCAPE") << "classified by landscape from now on";
     EXPECT_EQ(e.status, ExportFinishedText("Features", file)) << "the status bar tells the export is done";
     EXPECT_EQ(e.session.map().layerCount(), 1) << "the map holds no temporary layer";
 }
@@ -182,7 +185,7 @@ TEST(Export, AnAddedLayerClassifiedByAFieldIsWrittenCategoryByCategory)
     // Shown: Flint, then Bone, then Fen's edge; Iron is hidden; Glass has no category.
     e.session.map().add(squares("pottery.shp", "Material", {"Bone", "Flint", "Iron", "Glass", "Flint", "Bone", "Fen's edge"},
                                 {{"Flint", true}, {"Iron", false}, {"Bone", true}, {"Fen's edge", true}}));
-    e.fields["pottery.shp"] = "Material";
+    e.fields.Add("pottery.shp", "Material");
     const QString file = e.dir.filePath("classes.mif");
     e.exportLayer("pottery.shp", true, file);
     EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();

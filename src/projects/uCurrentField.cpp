@@ -1,4 +1,4 @@
-#include "mapview/uCurrentField.h"
+#include "projects/uCurrentField.h"
 
 qsizetype TCurrentFields::indexOf(const QString &layer) const
 {
