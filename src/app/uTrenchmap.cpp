@@ -375,12 +375,16 @@ void TfrmMainForm::connectSession()
         setWindowTitle(QStringLiteral("Delvescope"));
         updateActions();
     });
-    // What a draw could not read (a category's query, a layer's file) is told, each once.
-    connect(GIS, &gis::GisViewerWnd::warned, this, [this](const QStringList &problems) {
-        showMessage(QStringLiteral("Some of the map could not be read and is not shown as it should be:\n\n") +
-                        problems.join(QLatin1Char('\n')),
-                    false);
-    });
+    // What a draw could not read (a category's query, a layer's file) is told, each once, after
+    // the draw has ended (a message box waits for the user: not inside the drawing's own path).
+    connect(
+        GIS, &gis::GisViewerWnd::warned, this,
+        [this](const QStringList &problems) {
+            showMessage(QStringLiteral("Some of the map could not be read and is not shown as it should be:\n\n") +
+                            problems.join(QLatin1Char('\n')),
+                        false);
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmMainForm::aNewExecute()

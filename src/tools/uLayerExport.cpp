@@ -72,10 +72,6 @@ void writeLayer(const gis::GisLayerVector &layer, const QString &file, const TEx
     gis::GisLayerWriter::write(layer, file, writeProgress(links));
 }
 
-} // namespace
-
-namespace {
-
 /// The files in `folder` whose names begin with `stem` and a dot, in any letter case.
 QStringList filesNamed(const QDir &folder, const QString &stem)
 {

@@ -207,11 +207,11 @@ void TToolActions::aExportLayerExecute()
     const auto unread = std::make_shared<QStringList>();
     if (format == TExportFormat::Vector) {
         // The selection is made by the field the window's memory holds for the layer.
-        TExportLinks fields = m_links.exportLinks;
+        TExportLinks withFields = m_links.exportLinks;
         TCurrentFields &memory = m_session.layerFields();
-        fields.currentField = [&memory](const QString &name) { return memory.CurrentField(name); };
-        fields.setCurrentField = [&memory](const QString &name, const QString &field) { memory.SetCurrentField(name, field); };
-        const QString query = selection ? PrepareSelectionQuery(layerName, fields) : QString();
+        withFields.currentField = [&memory](const QString &name) { return memory.CurrentField(name); };
+        withFields.setCurrentField = [&memory](const QString &name, const QString &field) { memory.SetCurrentField(name, field); };
+        const QString query = selection ? PrepareSelectionQuery(layerName, withFields) : QString();
         const QString field = selection ? memory.CurrentField(layerName) : QString();
         std::shared_ptr<const gis::GisLayerVector> copy = static_cast<const gis::GisLayerVector &>(*layer).snapshot();
         work = [copy, file, query, field, selection, unread](concurrency::Job::Context &context) {
