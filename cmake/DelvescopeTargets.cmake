@@ -2,9 +2,13 @@
 # file needs no edit here; the dependencies given are the only ones the folder may use,
 # which is how the layering of the code is kept.
 #
-#   delvescope_library(NAME <target> DIR <folder> [DEPS <targets...>] [EXCLUDE <subfolders...>])
+#   delvescope_library(NAME <target> DIR <folder> [DEPS <targets...>] [PRIVATE_DEPS <targets...>]
+#                      [EXCLUDE <subfolders...>])
+#
+# DEPS are what the folder's headers use, so its dependents see them too; PRIVATE_DEPS are
+# used by its sources alone, so a dependent cannot use them without asking for them itself.
 function(delvescope_library)
-  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;DIR" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${ARG_DIR}/*.cpp" "${ARG_DIR}/*.h" "${ARG_DIR}/*.qrc")
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -23,7 +27,7 @@ function(delvescope_library)
   file(MAKE_DIRECTORY "${include_root}")
   file(CREATE_LINK "${ARG_DIR}" "${include_root}/${folder}" SYMBOLIC)
   target_include_directories(${ARG_NAME} PUBLIC "${include_root}")
-  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS})
+  target_link_libraries(${ARG_NAME} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   target_compile_definitions(${ARG_NAME} PUBLIC
     DELVESCOPE_VERSION="${PROJECT_VERSION}"
     QT_NO_KEYWORDS_FOR_GLIB)

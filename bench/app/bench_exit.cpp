@@ -16,7 +16,7 @@
 #include "common/uPlatformFolders.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "sampledata/SampleDataset.h"
 
 #include "../SampleBenchArgs.h"

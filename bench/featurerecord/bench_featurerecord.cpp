@@ -6,7 +6,7 @@
 //   window    the two together, with the window painted offscreen: what a click costs
 // for features taken across the dataset.
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uDBText.h"
 #include "sampledata/SampleDataset.h"
 

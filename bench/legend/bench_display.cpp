@@ -11,7 +11,7 @@
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "engine/GisRenderer.h"
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 #include "projects/DatasetSession.h"
 #include "sampledata/SampleDataset.h"
 
@@ -85,7 +85,7 @@ int main(int argc, char **argv)
 
     session.rememberMapLayers();
     TCurrentFields &fields = session.layerFields();
-    TDisplayController display(session);
+    TDisplayController &display = session.display();
     display.SetCategoryField("LANDSCAPE");
 
     // Five landscapes the features hold.

@@ -8,7 +8,7 @@
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "engine/GisRenderer.h"
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 #include "mapview/uMapLabels.h"
 #include "projects/DatasetSession.h"
 #include "sampledata/SampleDataset.h"
@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     if (!session.openMapProject(root + sample.name + ".ini"))
         return 1;
     gis::GisMap &map = session.map();
-    TDisplayController display(session, TDisplayLinks{});
+    TDisplayController &display = session.display();
     display.InstallHooks();
     TMapLabels labels(map);
     const auto *features = dynamic_cast<const gis::GisLayerVector *>(map.find("Features"));

@@ -12,7 +12,7 @@
 //                   writing the same query from the cached copy
 #include "data/uRecordset.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uRecordActions.h"
 #include "records/ufrmDBbase.h"
 

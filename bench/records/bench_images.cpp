@@ -9,8 +9,8 @@
 // cannot use both, which the processor times show.
 //   first screen        an image window of `--window` images (default 200, the files repeated):
 //                       time until the thumbnails of its visible part are shown, and until all are
-#include "records/uADOModule.h"
-#include "records/uImageFiles.h"
+#include "projects/uADOModule.h"
+#include "projects/uImageFiles.h"
 #include "records/uImages.h"
 #include "records/uThumbnailLoader.h"
 #include "records/ufrmImageWrapper.h"

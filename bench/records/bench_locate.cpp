@@ -7,7 +7,7 @@
 //   mark            replacing the highlight by an intervention, without zooming
 #include "engine/GisViewport.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "sampledata/SampleDataset.h"
 
 #include "../SampleBenchArgs.h"

@@ -9,9 +9,9 @@
 #include "engine/GisError.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 #include "projects/DatasetSession.h"
-#include "tools/uLayerExport.h"
+#include "projects/uLayerExport.h"
 
 #include "../SampleBenchArgs.h"
 
@@ -81,7 +81,6 @@ int main(int argc, char **argv)
         double goal;
     } formats[] = {{"shp", "ESRI Shapefile", 1.0}, {"mif", "MapInfo File", 1.0}, {"gpkg", "GPKG", 1.0},
                    {"gml", "GML", 1.2},            {"dxf", "DXF", 1.2}};
-    const TExportLinks none;
     std::printf("%-12s %10s %10s %7s %6s\n", "format", "export", "ogr2ogr", "ratio", "goal");
     double wholeShp = 0;
     for (const auto &f : formats) {
@@ -97,7 +96,7 @@ int main(int argc, char **argv)
             removeOutputs(out.path());
             QElapsedTimer clock;
             clock.start();
-            ExportWholeLayer(*features, file, none);
+            ExportWholeLayer(*features, file);
             oursTimes.push_back(clock.nsecsElapsed() / 1e6);
             removeOutputs(out.path());
             QProcess ogr;
@@ -129,18 +128,15 @@ int main(int argc, char **argv)
     }
     session.rememberMapLayers();
     TCurrentFields &fields = session.layerFields();
-    TDisplayController display(session);
+    TDisplayController &display = session.display();
     for (const QString &landscape : std::as_const(landscapes)) {
         TMyRec click;
         click.FieldName = QStringLiteral("LANDSCAPE");
         click.CategoryValue = landscape;
         display.NodeClicked(click);
     }
-    TExportLinks links;
-    links.currentField = [&fields](const QString &layer) { return fields.CurrentField(layer); };
-    links.setCurrentField = [&fields](const QString &layer, const QString &field) { fields.SetCurrentField(layer, field); };
-    links.selectionQuery = [&display]() { return display.SelectionQuery(); };
-    const QString query = PrepareSelectionQuery(QStringLiteral("Features"), links);
+    const QString query = PrepareSelectionQuery(QStringLiteral("Features"), session);
+    const QString field = fields.CurrentField(QStringLiteral("Features"));
     std::uint32_t written = 0;
     const QString file = out.filePath(QStringLiteral("chosen.shp"));
     // Turn about with the whole layer written to a shapefile, the time it is compared with.
@@ -149,11 +145,11 @@ int main(int argc, char **argv)
         removeOutputs(out.path());
         QElapsedTimer clock;
         clock.start();
-        ExportWholeLayer(*features, out.filePath(QStringLiteral("whole.shp")), none);
+        ExportWholeLayer(*features, out.filePath(QStringLiteral("whole.shp")));
         wholeTimes.push_back(clock.nsecsElapsed() / 1e6);
         removeOutputs(out.path());
         clock.restart();
-        written = WriteSelection(*features, file, query, links);
+        written = WriteSelection(*features, file, query, field);
         selectionTimes.push_back(clock.nsecsElapsed() / 1e6);
     }
     wholeShp = median(wholeTimes);

@@ -8,7 +8,7 @@
 #include "projects/DatasetSession.h"
 #include "projects/ProjectFileRename.h"
 #include "projects/uRegisterDataset.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 
 #include <QCommandLineParser>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "legend/uThematicDisplay.h"
 #include "projects/DatasetSession.h"
 #include "projects/uOpenProjectSequence.h"
-#include "projects/ufrmOpenProject.h"
+#include "opening/ufrmOpenProject.h"
 #include "data/uAttributeDatabase.h"
 #include "data/uRecordset.h"
 #include "enginewidgets/GisControlLegend.h"

@@ -7,7 +7,7 @@
 #include "common/uPlatformFolders.h"
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uFeatureRecordWindows.h"
 #include "records/uImageWindows.h"
 #include "records/uRecordActions.h"
@@ -16,7 +16,6 @@
 #include "uikit/OverrideCursor.h"
 #include "uikit/ToolbarLayout.h"
 #include "uikit/uAppIcons.h"
-#include "uikit/uBaseForm.h"
 #include "uikit/uFontNames.h"
 #include "uikit/uStatusPanels.h"
 #include "uikit/uVistaFuncs.h"
@@ -25,9 +24,9 @@
 #include "enginewidgets/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
 #include "mapview/uMapViewSubsystem.h"
-#include "mapview/uZOrderHandler.h"
+#include "projects/uZOrderHandler.h"
 #include "projects/uOpenDataset.h"
-#include "projects/ufrmOpenProject.h"
+#include "opening/ufrmOpenProject.h"
 #include "projects/DatasetSession.h"
 
 #include <QApplication>
@@ -79,20 +78,14 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     connect(m_featureRecords, &TFeatureRecordWindows::imagesRequested, m_imageWindows, &TImageWindows::open);
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
-    connectTools();
     createMenus();
     createOpener();
     connectSession();
     updateActions();
-    TBaseForm::setCloseHook([this]() {
-        if (GIS_Legend)
-            GIS_Legend->viewport()->update();
-    });
 }
 
 TfrmMainForm::~TfrmMainForm()
 {
-    TBaseForm::setCloseHook({});
     // The project file gets its installed name back however the window ends.
     m_session.close();
 }
@@ -123,13 +116,11 @@ void TfrmMainForm::createSubsystems()
     dialogs.reportError = [this](const QString &text) { showMessage(text, true); };
     m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts), std::move(dialogs));
     m_legendActions = new TLegendActions(m_session, this);
-    TDisplayLinks links;
-    links.refreshCurrentLayer = [this](const QString &layer) { m_mapView->Layers().RefreshCurrentLayer(layer); };
-    links.placeRaster = [this](gis::GisLayer &layer) { PlaceRasterLayer(m_session.map(), layer); };
-    links.labelsOff = [this]() { m_mapView->LabelsOff(); };
-    m_thematicDisplay = new TThematicDisplay(m_session, *VST1, *m_treeModel, *m_legendActions, std::move(links), this);
+    m_thematicDisplay = new TThematicDisplay(m_session, *VST1, *m_treeModel, *m_legendActions, this);
     m_recordActions = new TRecordActions(m_session, this);
-    m_toolActions = new TToolActions(m_session, *GIS, this);
+    // The main toolbar is made here, filled later: the measuring window is placed below it.
+    tbarmain = addToolBar(QStringLiteral("tbarmain"));
+    m_toolActions = new TToolActions(m_session, *GIS, this, tbarmain);
 
     // The action list, in its designed order; shortcuts work anywhere in the window.
     const TMapViewActions &map = m_mapView->Actions();
@@ -143,7 +134,6 @@ void TfrmMainForm::createSubsystems()
 
 void TfrmMainForm::createToolbars()
 {
-    tbarmain = addToolBar(QStringLiteral("tbarmain"));
     tbarmain->setObjectName(QStringLiteral("tbarmain"));
     tbarmain->setToolTip(QStringLiteral("Use the buttons to help navigate or select features for further information"));
     tbarmain->setIconSize(QSize(24, 24));
@@ -167,19 +157,6 @@ void TfrmMainForm::createToolbars()
     tbTransparent = captions.tbTransparent();
     cboFontSize = captions.cboFontSize();
     cboFontList = captions.cboFontList();
-}
-
-void TfrmMainForm::connectTools()
-{
-    TToolLinks links;
-    links.window = this;
-    links.toolbarHeight = [this]() { return tbarmain->height(); };
-    links.exportLinks.selectionQuery = [this]() { return m_thematicDisplay->controller().SelectionQuery(); };
-    links.exportLinks.statusText = [this]() { return StatusBar1->panelText(1); };
-    links.exportLinks.setStatusText = [this](const QString &text) { StatusBar1->setPanelText(1, text); };
-    links.exportLinks.busy = [this](int position, int maximum) { m_mapView->Status().GISBusy(position, maximum); };
-    links.showMessage = [this](const QString &text, bool isError) { showMessage(text, isError); };
-    m_toolActions->setLinks(std::move(links));
 }
 
 void TfrmMainForm::createPanels()

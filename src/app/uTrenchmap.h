@@ -164,7 +164,6 @@ private:
     void ApplyUiFontToControls();
     void createOpener();
     /// Gives the measuring and export commands what they use of this window.
-    void connectTools();
     void connectSession();
     void showMessage(const QString &text, bool isError);
 

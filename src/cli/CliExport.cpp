@@ -14,9 +14,9 @@
 #include "engine/GisLayerVector.h"
 #include "engine/GisLayerWriter.h"
 #include "engine/GisMap.h"
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 #include "projects/DatasetSession.h"
-#include "tools/uLayerExport.h"
+#include "projects/uLayerExport.h"
 #include "tools/uQBImageExporter.h"
 
 #include <QFileInfo>
@@ -111,15 +111,7 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
     // The display: each click as the category tree makes it, each layer's field remembered in
     // the session's memory, as in the window.
     session.rememberMapLayers();
-    TDisplayController display(session);
-    TCurrentFields &fields = session.layerFields();
-    TExportLinks links;
-    links.currentField = [&fields](const QString &name) { return fields.CurrentField(name); };
-    links.setCurrentField = [&fields](const QString &name, const QString &field) { fields.SetCurrentField(name, field); };
-    links.selectionQuery = [&display]() { return display.SelectionQuery(); };
-    links.warn = [&err](const QString &message) {
-        err << "delvescope-cli export: " << message << "; the shapes it selects are not written\n";
-    };
+    TDisplayController &display = session.display();
     try {
         for (const TMyRec &click : clicks) {
             if (!display.NodeClicked(click)) {
@@ -129,11 +121,15 @@ int runExport(const QStringList &args, QTextStream &out, QTextStream &err)
             }
         }
         if (categories) {
-            const QString query = PrepareSelectionQuery(layer->name(), links);
-            const std::uint32_t written = WriteSelection(*vector, file, query, links);
+            const QString query = PrepareSelectionQuery(layer->name(), session);
+            QStringList unread;
+            const std::uint32_t written =
+                WriteSelection(*vector, file, query, session.layerFields().CurrentField(layer->name()), nullptr, &unread);
+            for (const QString &message : std::as_const(unread))
+                err << "delvescope-cli export: " << message << "; the shapes it selects are not written\n";
             out << "Wrote " << written << " shapes of the shown categories of \"" << layer->name() << "\" to " << file << "\n";
         } else {
-            ExportWholeLayer(*vector, file, links);
+            ExportWholeLayer(*vector, file);
             out << "Wrote " << vector->liveShapeCount() << " shapes of \"" << layer->name() << "\" to " << file << "\n";
         }
     } catch (const std::exception &e) {

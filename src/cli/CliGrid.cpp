@@ -5,7 +5,7 @@
 
 #include "data/uRecordset.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uBrowserRows.h"
 
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "engine/GisMap.h"
 #include "engine/GisViewport.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 
 #include <QFileInfo>
 

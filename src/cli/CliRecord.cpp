@@ -7,7 +7,7 @@
 #include "common/ErrorMessage.h"
 #include "projects/DatasetSession.h"
 #include "records/uADOFeature.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uDatingChart.h"
 #include "records/uFeatureNarrative.h"
 #include "records/uRtfText.h"

@@ -8,7 +8,7 @@
 #include "engine/GisMap.h"
 #include "engine/GisViewport.h"
 #include "engine/GisRenderer.h"
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 #include "projects/DatasetSession.h"
 
 #include <QFileInfo>
@@ -149,7 +149,7 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
     // The display: each click as the category tree makes it, each layer's field remembered in
     // the session's memory, as in the window.
     session.rememberMapLayers();
-    TDisplayController display(session);
+    TDisplayController &display = session.display();
     try {
         display.InstallHooks();
         for (const TMyRec &click : clicks) {

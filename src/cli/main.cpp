@@ -4,10 +4,13 @@
 #include "common/ErrorMessage.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -26,15 +29,29 @@ const char *const kUsage =
     "  delvescope-cli grid PROJECT finds|samples [--filter TEXT] [--sort FIELD[:desc]] --out FILE.csv|FILE.xml\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
+/// Whether the command asks for the dating chart, the one thing drawn with widgets.
+bool needsWidgets(int argc, char **argv)
+{
+    if (argc < 2 || std::strcmp(argv[1], "record") != 0)
+        return false;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--chart") == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Drawing text and charts needs a widget application; the command line never shows a window.
+    // Drawing text needs a GUI application, the dating chart (Qt Charts) a widget one; the
+    // command line never shows a window.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("GDAL_PAM_ENABLED", "NO");
-    QApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> app = needsWidgets(argc, argv) ? std::make_unique<QApplication>(argc, argv)
+                                                                      : std::make_unique<QGuiApplication>(argc, argv);
 
     QTextStream out(stdout);
     QTextStream err(stderr);

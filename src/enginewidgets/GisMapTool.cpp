@@ -17,6 +17,14 @@ GisMapTool::~GisMapTool() = default;
 void GisMapTool::mousePress(QMouseEvent *) {}
 void GisMapTool::mouseMove(QMouseEvent *) {}
 void GisMapTool::mouseRelease(QMouseEvent *) {}
+
+void GisMapTool::release(QMouseEvent *event)
+{
+    if (event->button() == Qt::MiddleButton)
+        m_viewer.togglePan();
+    else
+        mouseRelease(event);
+}
 void GisMapTool::paint(QPainter &) const {}
 
 void GisMapTool::wheel(QWheelEvent *event)

@@ -4,8 +4,9 @@
 // tool and paints the tool's overlay over the map image; a tool never redraws the map itself
 // but changes the view or reports what was clicked. The viewer's own tools select, pan and
 // zoom to a rectangle; the program adds its own (measuring, locating) through setTool(). The
-// middle button is no tool's: it toggles pan over whatever tool is current and comes back to
-// it (GisViewerWnd::togglePan()).
+// middle button belongs to the base of every tool: its release toggles pan over the current
+// tool, which comes back, with what it holds, at the next release (GisViewerWnd::togglePan());
+// a tool never sees it.
 
 #include <QCursor>
 #include <QObject>
@@ -30,7 +31,9 @@ public:
 
     virtual void mousePress(QMouseEvent *event);
     virtual void mouseMove(QMouseEvent *event);
-    virtual void mouseRelease(QMouseEvent *event);
+    /// What the viewer hands a release to: the middle button toggles pan, any other button
+    /// goes to mouseRelease().
+    void release(QMouseEvent *event);
     /// Zooms about the pointer: the one wheel zoom of the map.
     virtual void wheel(QWheelEvent *event);
     /// Draws over the map image (rubber bands and the like); called on every repaint.
@@ -41,6 +44,7 @@ public:
     virtual void deactivate() {}
 
 protected:
+    virtual void mouseRelease(QMouseEvent *event);
     GisViewerWnd &viewer() const { return m_viewer; }
 
 private:

@@ -434,10 +434,8 @@ void GisViewerWnd::mouseMoveEvent(QMouseEvent *event)
 
 void GisViewerWnd::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::MiddleButton)
-        togglePan();
-    else if (m_tool)
-        m_tool->mouseRelease(event);
+    if (m_tool)
+        m_tool->release(event);
     Q_EMIT mouseReleased(event);
 }
 

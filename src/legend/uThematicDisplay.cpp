@@ -26,17 +26,17 @@ const QString kLandscapes = QStringLiteral("Landscapes");
 } // namespace
 
 TThematicDisplay::TThematicDisplay(DatasetSession &session, QTreeView &tree, TLegendTreeModel &model,
-                                   TLegendActions &actions, TDisplayLinks links, QObject *parent)
+                                   TLegendActions &actions, QObject *parent)
     : QObject(parent), FSession(session), FTree(tree), FModel(model), FActions(actions),
-      FDisplayController(std::make_unique<TDisplayController>(session, std::move(links)))
+      FDisplayController(session.display())
 {
     connect(&session, &DatasetSession::opened, this, [this]() {
-        FDisplayController->InstallHooks();
+        FDisplayController.InstallHooks();
         LoadUserColours();
     });
     connect(&session, &DatasetSession::closing, this, [this]() {
         SaveUserColours();
-        FDisplayController->ClearSelection();
+        FDisplayController.ClearSelection();
     });
     connect(&tree, &QTreeView::clicked, this, &TThematicDisplay::VST1Click);
     connect(actions.aReset, &QAction::triggered, this, &TThematicDisplay::aResetExecute);
@@ -62,7 +62,7 @@ void TThematicDisplay::VST1Click(const QModelIndex &index)
     const TMyRec rec = *node->Record;
     try {
         OverrideCursor busy;
-        FDisplayController->NodeClicked(rec);
+        FDisplayController.NodeClicked(rec);
     } catch (const std::exception &error) {
         FSession.tell(errorMessage(error), true);
     }
@@ -72,7 +72,7 @@ void TThematicDisplay::aResetExecute()
 {
     try {
         OverrideCursor busy;
-        FDisplayController->ResetCategories(false);
+        FDisplayController.ResetCategories(false);
     } catch (const std::exception &error) {
         FSession.tell(errorMessage(error), true);
     }
@@ -83,7 +83,7 @@ void TThematicDisplay::aResetExecute()
 
 void TThematicDisplay::aClearLegendExecute()
 {
-    FDisplayController->ClearLegend(FSession.currentLayer());
+    FDisplayController.ClearLegend(FSession.currentLayer());
 }
 
 // -- the user's colours -------------------------------------------------------------------------
@@ -131,13 +131,13 @@ void TThematicDisplay::aColorChangeExecute()
 {
     if (auto *layer = dynamic_cast<gis::GisLayerVector *>(FSession.map().find(FSession.currentLayer()))) {
         const OverrideCursor busy;
-        FDisplayController->ChangeColours(*layer);
+        FDisplayController.ChangeColours(*layer);
     }
 }
 
 void TThematicDisplay::aLegendFilterExecute()
 {
-    const QString name = FDisplayController->CurrentLayerName();
+    const QString name = FDisplayController.CurrentLayerName();
     try {
         if (name == layernames::Features || name == layernames::DetailedEntities) {
             LandscapeFilter();
@@ -161,7 +161,7 @@ void TThematicDisplay::LandscapeFilter()
         all.emplace_back(entry.Value, entry.Color.get());
     QStringList sections;
     QStringList visible;
-    FDisplayController->VisibleSectionCaptions(sections, visible);
+    FDisplayController.VisibleSectionCaptions(sections, visible);
     TUserSettings *settings = FUserSettings.get();
     TLegendFilterLandscapes window(DialogParent(), visible, all,
                                    [settings](const QString &key) { return settings ? settings->DefaultColour(key) : std::nullopt; },
@@ -175,22 +175,22 @@ void TThematicDisplay::LandscapeFilter()
     const OverrideCursor busy;
     const gis::GisMapLock lock(FSession.map());
     if (window.TickedCount() != 0) {
-        FDisplayController->ResetCategories(true);
-        FDisplayController->SetCategoryField(QStringLiteral("Landscape"));
+        FDisplayController.ResetCategories(true);
+        FDisplayController.SetCategoryField(QStringLiteral("Landscape"));
         for (const QString &key : window.TickedCategories()) {
             if (const TColorString *colour = parser.Find(key))
-                FDisplayController->AddCategory(key, colour->Text());
+                FDisplayController.AddCategory(key, colour->Text());
         }
-        FDisplayController->ApplyCategories(false);
+        FDisplayController.ApplyCategories(false);
     } else {
-        FDisplayController->ResetCategories(false);
+        FDisplayController.ResetCategories(false);
     }
 }
 
 void TThematicDisplay::CategoryFilter(gis::GisLayerVector &layer)
 {
     const QString name = layer.name();
-    TfrmLegendFilter window(DialogParent(), FSession.map(), layer, [this, name]() { FDisplayController->ClearLegend(name); });
+    TfrmLegendFilter window(DialogParent(), FSession.map(), layer, [this, name]() { FDisplayController.ClearLegend(name); });
     window.exec();
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// The thematic display in the window: the display controller of the open dataset, the
+// The thematic display in the window: the session's display controller driven by the
 // category tree's clicks that drive it, the reset, clear-legend, legend filter and colour
 // commands, the controller's drawing hooks put on each dataset that opens, and the user's
 // landscape colours of each dataset (read when it has opened, stored when it closes).
 
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 #include "legend/uLegendDialogs.h"
 
 #include <QObject>
@@ -30,10 +30,11 @@ public:
     /// of `actions`' reset and clear-legend commands. None is owned; all must outlive this
     /// object.
     TThematicDisplay(DatasetSession &session, QTreeView &tree, TLegendTreeModel &model, TLegendActions &actions,
-                     TDisplayLinks links, QObject *parent = nullptr);
+                     QObject *parent = nullptr);
     ~TThematicDisplay() override;
 
-    TDisplayController &controller() { return *FDisplayController; }
+    /// The session's display controller, which this object drives.
+    TDisplayController &controller() { return FDisplayController; }
 
     /// A click on the category tree at `index` (the node under the pointer).
     void VST1Click(const QModelIndex &index);
@@ -66,7 +67,7 @@ private:
     QTreeView &FTree;
     TLegendTreeModel &FModel;
     TLegendActions &FActions;
-    std::unique_ptr<TDisplayController> FDisplayController;
+    TDisplayController &FDisplayController;
     std::unique_ptr<TUserSettings> FUserSettings;
     TLegendDialogs FDialogs;
     QString FSettingsFolder;

@@ -5,7 +5,6 @@
 #include "projects/DatasetSession.h"
 
 #include "uikit/OverrideCursor.h"
-#include "mapview/uZOrderHandler.h"
 
 #include "enginewidgets/GisControlLegend.h"
 #include "engine/GisError.h"
@@ -39,9 +38,9 @@ void applyAddedLayerLook(gis::GisLayer &layer)
 
 TLayerCommands::TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
                                const TMapViewActions &actions, DatasetSession &session,
-                               TCurrentFields &currentFields, const TMapViewDialogs &dialogs, TLayerCommandHooks hooks)
+                               const TMapViewDialogs &dialogs, TLayerCommandHooks hooks)
     : FViewer(viewer), FLegend(legend), FStatusBar(statusBar), FActions(actions), FSession(session),
-      FCurrentFields(currentFields), FDialogs(dialogs), FHooks(std::move(hooks))
+      FDialogs(dialogs), FHooks(std::move(hooks))
 {
 }
 
@@ -52,9 +51,13 @@ QString TLayerCommands::CurrentLayerName() const
 
 void TLayerCommands::RefreshCurrentLayer(const QString &name)
 {
+    FSession.setCurrentLayer(name);
+}
+
+void TLayerCommands::ShowCurrentLayer(const QString &name)
+{
     FLegend.setSelectedLayer(name);
     FStatusBar.setPanelText(0, name.isEmpty() ? QStringLiteral("No Current layer selected") : QStringLiteral("Current layer: ") + name);
-    FSession.setCurrentLayer(name);
 }
 
 void TLayerCommands::updateActions()
@@ -173,15 +176,12 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
             applyAddedLayerLook(*created);
         }
         lock.emplace(map);
-        gis::GisLayer *layer = map.add(std::move(created));
+        gis::GisLayer *layer = &FSession.addLayer(std::move(created));
         RefreshCurrentLayer(layer->name());
         if (layer->epsg() == 0 && layer->wkt().isEmpty()) {
             layer->setEpsg(kBritishNationalGrid);
             map.setEpsg(kBritishNationalGrid);
         }
-        if (layer->isRaster())
-            PlaceRasterLayer(map, *layer);
-        FCurrentFields.Add(layer->name(), QString());
         // Adding a layer never moves the view; only a map that showed nothing shows it whole.
         if (wasEmpty)
             FViewer.fullExtent();
@@ -213,7 +213,7 @@ void TLayerCommands::aDeleteLayerExecute()
     gis::GisMap &map = FViewer.map();
     const gis::GisExtent view = FViewer.visibleExtent();
     map.remove(name);
-    FCurrentFields.Remove(name);
+    FSession.layerFields().Remove(name);
     map.recalcExtent();
     FViewer.setVisibleExtent(view);
     map.update();

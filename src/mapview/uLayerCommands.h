@@ -34,12 +34,14 @@ class TLayerCommands {
 public:
     /// None of the objects is owned; all must outlive this one.
     TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
-                   const TMapViewActions &actions, DatasetSession &session, TCurrentFields &currentFields,
-                   const TMapViewDialogs &dialogs, TLayerCommandHooks hooks);
+                   const TMapViewActions &actions, DatasetSession &session, const TMapViewDialogs &dialogs, TLayerCommandHooks hooks);
 
     /// Makes `name` the current layer of the session (empty: none), which sets the state of
-    /// every layer command; selects it in the legend and writes status panel 0.
+    /// every layer command; the map view then shows it (ShowCurrentLayer()).
     void RefreshCurrentLayer(const QString &name);
+    /// Shows the session's current layer `name`: selected in the legend, named in status
+    /// panel 0. Runs on the session's currentLayerChanged().
+    void ShowCurrentLayer(const QString &name);
     QString CurrentLayerName() const;
     /// Sets the enabled state and captions of the map view's layer commands (remove, zoom to
     /// the layer, the label toggle) from the session's current layer and its modal state.
@@ -81,7 +83,6 @@ private:
     TStatusPanels &FStatusBar;
     const TMapViewActions &FActions;
     DatasetSession &FSession;
-    TCurrentFields &FCurrentFields;
     const TMapViewDialogs &FDialogs;
     TLayerCommandHooks FHooks;
     int FHelpContext = 1;

@@ -4,17 +4,26 @@
 
 #include "enginewidgets/GisControlScale.h"
 #include "enginewidgets/GisViewerWnd.h"
+#include "projects/DatasetSession.h"
 #include "uikit/uStatusPanels.h"
 
 #include <QAction>
 
-TMapStatus::TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, gis::GisControlScale *scaleBar,
-                       QAction *aShowScaleBar)
-    : FViewer(viewer), FStatusBar(statusBar), FScaleBar(scaleBar), FShowScaleBar(aShowScaleBar)
+TMapStatus::TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, DatasetSession &session,
+                       gis::GisControlScale *scaleBar, QAction *aShowScaleBar)
+    : FViewer(viewer), FStatusBar(statusBar), FSession(session), FScaleBar(scaleBar), FShowScaleBar(aShowScaleBar)
 {
+    FStatusFollower = QObject::connect(&session, &DatasetSession::statusTextChanged, &statusBar,
+                                       [&statusBar](const QString &text) { statusBar.setPanelText(1, text); });
+    FBusyFollower = QObject::connect(&session, &DatasetSession::busy, &statusBar,
+                                     [this](int position, int end) { GISBusy(position, end); });
 }
 
-TMapStatus::~TMapStatus() = default;
+TMapStatus::~TMapStatus()
+{
+    QObject::disconnect(FStatusFollower);
+    QObject::disconnect(FBusyFollower);
+}
 
 void TMapStatus::GISBusy(int position, int end)
 {
@@ -60,5 +69,5 @@ void TMapStatus::aShowScaleBarExecute()
     FScaleBar->setVisible(visible);
     if (FShowScaleBar)
         FShowScaleBar->setChecked(visible);
-    FStatusBar.setPanelText(1, ScaleBarText(visible));
+    FSession.setStatusText(ScaleBarText(visible));
 }

@@ -3,11 +3,13 @@
 // The status bar's map texts and the scale bar: the progress bar over panel 0 while the map
 // draws, the scale bar's place over the map and its show/hide command with the panel 1 text.
 
+#include <QMetaObject>
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
+class DatasetSession;
 class QAction;
 class TQBStatusPBar;
 class TStatusPanels;
@@ -20,8 +22,9 @@ class GisViewerWnd;
 class TMapStatus {
 public:
     /// None of the objects is owned; all must outlive this one. `scaleBar` and `aShowScaleBar`
-    /// may be null.
-    TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, gis::GisControlScale *scaleBar, QAction *aShowScaleBar);
+    /// may be null. Panel 1 shows the session's status text.
+    TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, DatasetSession &session, gis::GisControlScale *scaleBar,
+               QAction *aShowScaleBar);
     ~TMapStatus();
 
     /// The map's busy report: (0, 0) or any start with end <= 0 and position 0 shows the
@@ -34,7 +37,8 @@ public:
     /// Places the scale bar over the map: from the middle to 90% of its width, one twelfth of
     /// its height above its bottom edge.
     void GISResize();
-    /// Shows or hides the scale bar, checks the command to match and says so in panel 1.
+    /// Shows or hides the scale bar, checks the command to match and says so in the session's
+    /// status text.
     void aShowScaleBarExecute();
     bool ScaleBarVisible() const;
 
@@ -43,7 +47,10 @@ public:
 private:
     gis::GisViewerWnd &FViewer;
     TStatusPanels &FStatusBar;
+    DatasetSession &FSession;
     QPointer<gis::GisControlScale> FScaleBar;
     QPointer<QAction> FShowScaleBar;
     std::unique_ptr<TQBStatusPBar> FProgress;
+    QMetaObject::Connection FStatusFollower;
+    QMetaObject::Connection FBusyFollower;
 };

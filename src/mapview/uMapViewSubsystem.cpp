@@ -30,7 +30,8 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
 
     gis::GisViewerWnd &viewer = *FParts.GIS;
     FNavigation = std::make_unique<TMapNavigation>(viewer, *FParts.StatusBar1, *FParts.session);
-    FStatus = std::make_unique<TMapStatus>(viewer, *FParts.StatusBar1, FParts.GIS_ControlScale1, FActions.aShowScaleBar);
+    FStatus = std::make_unique<TMapStatus>(viewer, *FParts.StatusBar1, *FParts.session, FParts.GIS_ControlScale1,
+                                           FActions.aShowScaleBar);
     const QPointer<QWidget> window(FParts.window);
     FPrinter = std::make_unique<TMapPrinter>(viewer, FParts.GIS_Legend, FParts.GIS_ControlScale1, FDialogs.printPreview,
                                              [window]() { return window ? double(window->logicalDpiX()) : 96.0; });
@@ -41,7 +42,7 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
         };
     }
     FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FActions, *FParts.session,
-                                               FParts.session->layerFields(), FDialogs, FParts.layerHooks);
+                                               FDialogs, FParts.layerHooks);
     FCaptionBar = new TCaptionToolbar(FDialogs.chooseColour);
     connect(FCaptionBar, &TCaptionToolbar::captionChosen, this, [this]() {
         Guarded([this]() { Relabel(); });
@@ -68,10 +69,15 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
     DatasetSession &session = *FParts.session;
     connect(&session, &DatasetSession::opened, this, [this]() {
         FLayers->RefreshCurrentLayer(QString());
-        FParts.StatusBar1->setPanelText(1, QStringLiteral("Scale bar visible: right click the map to hide it"));
+        FParts.session->setStatusText(TMapStatus::ScaleBarText(true));
     });
     connect(&session, &DatasetSession::closed, this, &TMapViewSubsystem::updateActions);
-    connect(&session, &DatasetSession::currentLayerChanged, this, &TMapViewSubsystem::updateActions);
+    connect(&session, &DatasetSession::currentLayerChanged, this, [this](const QString &name) {
+        FLayers->ShowCurrentLayer(name);
+        updateActions();
+    });
+    // A layer of the category tree added for a classification shows without labels.
+    connect(&session, &DatasetSession::labelsOffRequested, this, &TMapViewSubsystem::LabelsOff);
     connect(&session.modalState(), &ModalState::changed, this, &TMapViewSubsystem::updateActions);
     updateActions();
 }

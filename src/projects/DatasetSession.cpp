@@ -2,7 +2,9 @@
 
 #include "projects/DKFilePathHack.h"
 #include "projects/FixedLayerNames.h"
+#include "projects/uDisplayController.h"
 #include "projects/uProjectMessages.h"
+#include "projects/uZOrderHandler.h"
 
 #include "categories/uTreeFileReader.h"
 #include "common/uPathResolver.h"
@@ -13,7 +15,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -27,13 +28,12 @@ QString withSeparator(const QString &folder)
 /// Where the sample dataset can be had: the program's setting DatasetDownloadAddress.
 QString downloadAddress()
 {
-    const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
-    return DatasetDownloadAddress(&settings);
+    return DatasetDownloadAddress();
 }
 
 } // namespace
 
-DatasetSession::DatasetSession(QObject *parent) : QObject(parent) {}
+DatasetSession::DatasetSession(QObject *parent) : QObject(parent), m_display(std::make_unique<TDisplayController>(*this)) {}
 
 DatasetSession::~DatasetSession()
 {
@@ -45,6 +45,22 @@ DatasetSession::~DatasetSession()
 QString DatasetSession::datasetFile(const QString &fileName) const
 {
     return paths::resolve(m_root, fileName);
+}
+
+void DatasetSession::setStatusText(const QString &text)
+{
+    m_statusText = text;
+    Q_EMIT statusTextChanged(text);
+}
+
+gis::GisLayer &DatasetSession::addLayer(std::unique_ptr<gis::GisLayer> created)
+{
+    const gis::GisMapLock lock(m_map);
+    gis::GisLayer *layer = m_map.add(std::move(created));
+    if (layer->isRaster())
+        PlaceRasterLayer(m_map, *layer);
+    m_layerFields.Add(layer->name(), QString());
+    return *layer;
 }
 
 void DatasetSession::setCurrentLayer(const QString &name)

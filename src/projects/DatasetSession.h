@@ -7,6 +7,12 @@
 // loaded), closing (the open dataset's state is still there: keep what is to be kept) and
 // closed (everything of it is gone). One session lives as long as the program and holds one
 // dataset at a time.
+//
+// The session also holds the open dataset's working state that more than one window uses:
+// the per-layer field memory, the display controller (the categories shown, the selection
+// query they make, the classifications), the selection, the modal state, the one way to add
+// a layer from a file, and the one channel of messages, status texts and progress every
+// window tells the user through.
 
 #include "categories/uLegendTree.h"
 #include "common/uSortedNames.h"
@@ -19,6 +25,14 @@
 
 #include <QObject>
 #include <QString>
+
+#include <memory>
+
+class TDisplayController;
+
+namespace gis {
+class GisLayer;
+}
 
 class DatasetSession : public QObject {
     Q_OBJECT
@@ -45,11 +59,31 @@ public:
     const TCurrentFields &layerFields() const { return m_layerFields; }
     /// Gives every layer of the map an entry with no field (a project just opened).
     void rememberMapLayers();
+    /// The thematic display of the map: the categories shown, the selection query they make,
+    /// the classifications. The window's tree and legend commands, the export and the command
+    /// line all show and read categories through it.
+    TDisplayController &display() { return *m_display; }
+    const TDisplayController &display() const { return *m_display; }
+    /// Adds a layer opened from a file: on top of the drawing order (a raster then goes to its
+    /// place among the rasters, under the vector layers), with an entry with no field in the
+    /// field memory. Takes the drawing lock (the caller may hold it already). The one way a
+    /// layer from a file joins the map.
+    gis::GisLayer &addLayer(std::unique_ptr<gis::GisLayer> layer);
+    /// A layer of the category tree is being added: the map's labels are to go off
+    /// (labelsOffRequested()).
+    void requestLabelsOff() { Q_EMIT labelsOffRequested(); }
     /// The records selected in the open dataset (cleared when it closes).
     SelectionModel &selection() { return m_selection; }
     const SelectionModel &selection() const { return m_selection; }
     /// Tells the user `text` (an error or information) through message().
     void tell(const QString &text, bool isError) { Q_EMIT message(text, isError); }
+    /// The status text of the window's commands (the status bar's second panel); whoever
+    /// shows it follows statusTextChanged().
+    const QString &statusText() const { return m_statusText; }
+    void setStatusText(const QString &text);
+    /// The progress of a long command, told by busy(): (0, 0) to start, (position, maximum)
+    /// on the way, (-1, -1) at the end.
+    void reportBusy(int position, int maximum) { Q_EMIT busy(position, maximum); }
 
     /// True once a dataset has opened completely, until it closes.
     bool isOpen() const { return !m_name.isEmpty(); }
@@ -96,6 +130,9 @@ Q_SIGNALS:
     void message(const QString &text, bool isError);
     /// Status texts while a long step runs (the first copy of a large database).
     void progress(const QString &text);
+    void statusTextChanged(const QString &text);
+    void busy(int position, int maximum);
+    void labelsOffRequested();
 
 private:
     bool loadDataset();
@@ -115,5 +152,7 @@ private:
     QString m_root;
     QString m_description;
     QString m_currentLayer;
+    QString m_statusText;
+    std::unique_ptr<TDisplayController> m_display;
     bool m_hasState = false; ///< opening() was emitted and closed() not yet
 };

@@ -7,7 +7,6 @@
 #include "common/uPlatformFolders.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 
 TDatasetOpener::TDatasetOpener(DatasetSession &session, Chooser choose, QObject *parent)
     : QObject(parent), m_session(session), m_choose(std::move(choose))
@@ -46,8 +45,7 @@ void TDatasetOpener::aOpenExecute()
             m_session.open(sequence.ProjectPath(names.first()), names.first(), description);
         }
     } else {
-        const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
-        const QString address = DatasetDownloadAddress(&settings);
+        const QString address = DatasetDownloadAddress();
         m_session.tell(sequence.FoundInWindowsDir() ? NotInstalledMessage(address) : NotInstalledWithInstallHintMessage(address), false);
     }
 }

@@ -1,6 +1,6 @@
 #include "projects/uProjectMessages.h"
 
-#include <QSettings>
+#include "common/ProgramSettings.h"
 
 namespace {
 
@@ -11,14 +11,9 @@ QString brk()
 
 } // namespace
 
-QString DatasetDownloadAddress(const QSettings *settings)
+QString DatasetDownloadAddress()
 {
-    if (settings) {
-        const QString value = settings->value(QString::fromLatin1(kDatasetDownloadAddressKey)).toString();
-        if (!value.isEmpty())
-            return value;
-    }
-    return {};
+    return settings::value(QString::fromLatin1(kDatasetDownloadAddressKey));
 }
 
 QString NotInstalledMessage(const QString &downloadAddress)

@@ -4,15 +4,13 @@
 
 #include <QString>
 
-class QSettings;
-
 /// The settings key of the download address: where the datasets can be had. It has no
 /// default; the messages that name it say where else to turn when it is not set.
 inline constexpr const char *kDatasetDownloadAddressKey = "DatasetDownloadAddress";
 
-/// The download address: the value of DatasetDownloadAddress in `settings` when given and
-/// set, else empty.
-QString DatasetDownloadAddress(const QSettings *settings = nullptr);
+/// The download address: the value of DatasetDownloadAddress in the program's settings when
+/// it is set, else empty.
+QString DatasetDownloadAddress();
 
 /// The line break inside these messages: LF then CR.
 inline constexpr const char *kMessageBreak = "\n\r";

@@ -4,7 +4,7 @@
 // samples its grids show. One instance per window; every query reads the connection of the
 // database module and takes the feature number as its parameter.
 
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 
 #include "common/ErrorMessage.h"
 #include "records/uADOFeature.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uControlBarLayout.h"
 #include "records/uDatingChart.h"
 #include "records/uFeatureNarrative.h"

@@ -2,7 +2,7 @@
 
 #include "common/ErrorMessage.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uDBText.h"
 #include "uikit/OverrideCursor.h"
 

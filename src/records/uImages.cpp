@@ -1,6 +1,6 @@
 #include "records/uImages.h"
 
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "common/ErrorMessage.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/uVistaFuncs.h"

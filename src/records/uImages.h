@@ -8,7 +8,7 @@
 // the order of the query while the window stays usable; a view destroyed while loading stops
 // the loading at once.
 
-#include "records/uImageFiles.h"
+#include "projects/uImageFiles.h"
 #include "records/uThumbnailLoader.h"
 
 #include <QWidget>

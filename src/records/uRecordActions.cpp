@@ -1,7 +1,7 @@
 #include "records/uRecordActions.h"
 
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/ufrmDBbase.h"
 #include "records/ufrmLocate.h"
 #include "uikit/OverrideCursor.h"

@@ -1,6 +1,6 @@
 #include "records/ufrmLocate.h"
 
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "common/ErrorMessage.h"
 #include "uikit/CloseKeys.h"
 #include "uikit/uHelpContext.h"

@@ -2,7 +2,7 @@
 
 #include "tools/MeasureTool.h"
 #include "tools/uDistance.h"
-#include "tools/uLayerExport.h"
+#include "projects/uLayerExport.h"
 #include "tools/uQBImageExporter.h"
 #include "tools/ufrmExportLayer.h"
 
@@ -31,29 +31,17 @@ const QString kGridNotice = QStringLiteral(
     "such as ArcInfo or ArcMap, browse to the Spatial Data folder in the location where you originally installed the data "
     "for this project. You will find the grid in a sub-folder named after the theme of the data");
 
-/// What an export running as a job reads and reports: the field its selection is made by,
-/// its status texts and progress as the job's reports, its cancel as the job's.
-TExportLinks jobLinks(concurrency::Job::Context &context, const QString &field, std::shared_ptr<QStringList> unread)
-{
-    TExportLinks links;
-    if (unread)
-        links.warn = [unread](const QString &message) { unread->append(message); };
-    links.currentField = [field](const QString &) { return field; };
-    links.setStatusText = [&context](const QString &text) { context.progress(text); };
-    links.busy = [&context](int position, int maximum) { context.progress(QString(), position, maximum); };
-    links.cancelled = [&context]() { return context.cancelled(); };
-    return links;
-}
-
 } // namespace
 
-TToolActions::TToolActions(DatasetSession &session, gis::GisViewerWnd &viewer, QObject *parent)
-    : QObject(parent),
+TToolActions::TToolActions(DatasetSession &session, gis::GisViewerWnd &viewer, QWidget *window, const QWidget *toolbar)
+    : QObject(window),
       aDistance(createAction({"aDistance", "aDistance", "Click to measure distances and areas on the map", "distance", nullptr, {}, true}, this)),
       aExportLayer(createAction({"aExportLayer", "Export Map Layer...", ""}, this)),
       m_session(session),
       m_viewer(viewer),
-      m_measure(new MeasureTool(viewer))
+      m_measure(new MeasureTool(viewer)),
+      m_window(window),
+      m_toolbar(toolbar)
 {
     connect(aDistance, &QAction::toggled, this, &TToolActions::aDistanceExecute);
     connect(aExportLayer, &QAction::triggered, this, &TToolActions::aExportLayerExecute);
@@ -72,12 +60,10 @@ TToolActions::TToolActions(DatasetSession &session, gis::GisViewerWnd &viewer, Q
     connect(&m_viewer, &gis::GisViewerWnd::escapePressed, &m_exportJob, &concurrency::Job::cancel);
     connect(&m_exportJob, &concurrency::Job::progress, this, [this](const QString &text, qint64 done, qint64 total) {
         // The writer's status texts and its progress bar, as the map's busy reports.
-        if (!text.isEmpty()) {
-            if (m_links.exportLinks.setStatusText)
-                m_links.exportLinks.setStatusText(text);
-        } else if (m_links.exportLinks.busy) {
-            m_links.exportLinks.busy(int(done), int(total));
-        }
+        if (!text.isEmpty())
+            m_session.setStatusText(text);
+        else
+            m_session.reportBusy(int(done), int(total));
     });
     updateActions();
 }
@@ -108,7 +94,7 @@ void TToolActions::aDistanceExecute(bool down)
     if (m_distance)
         return;
     TDistanceHost host;
-    host.toolbarHeight = m_links.toolbarHeight ? m_links.toolbarHeight() : 0;
+    host.toolbarHeight = m_toolbar ? m_toolbar->height() : 0;
     host.ended = [this]() {
         // The button comes up, the map goes back to selecting and the commands come back as
         // they stand now.
@@ -118,7 +104,7 @@ void TToolActions::aDistanceExecute(bool down)
         m_viewer.setMode(gis::GisViewerWnd::Mode::Select);
         m_session.modalState().setMeasuring(false);
     };
-    m_distance = new TfrmDistance(m_session.map(), std::move(host), m_links.window);
+    m_distance = new TfrmDistance(m_session.map(), std::move(host), m_window);
     m_session.modalState().setMeasuring(true);
     m_measure->reset();
     m_viewer.setTool(m_measure);
@@ -129,7 +115,7 @@ QString TToolActions::chooseSaveFile(const QString &filter)
 {
     if (m_chooseFile)
         return m_chooseFile(filter);
-    QFileDialog dlgSave(m_links.window);
+    QFileDialog dlgSave(m_window);
     dlgSave.setObjectName(QStringLiteral("dlgSave"));
     dlgSave.setAcceptMode(QFileDialog::AcceptSave);
     dlgSave.setOption(QFileDialog::DontConfirmOverwrite, false);
@@ -144,25 +130,17 @@ QString TToolActions::chooseSaveFile(const QString &filter)
     return filedialogs::exec(dlgSave, filter == kRasterFilter ? filedialogs::kImageExports : filedialogs::kLayerExports);
 }
 
-void TToolActions::showMessage(const QString &text, bool isError)
-{
-    if (m_links.showMessage)
-        m_links.showMessage(text, isError);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(text));
-}
-
 void TToolActions::aExportLayerExecute()
 {
     if (m_exportJob.isRunning()) {
-        showMessage(QStringLiteral("A layer is being exported: wait until it is written, or press Esc to cancel it"), false);
+        m_session.tell(QStringLiteral("A layer is being exported: wait until it is written, or press Esc to cancel it"), false);
         return;
     }
     gis::GisMap &map = m_session.map();
     QString layerName, filter, gridMark;
     bool selection = false;
     {
-        TfrmExportLayer dialog(map, m_session.currentLayer(), m_links.window);
+        TfrmExportLayer dialog(map, m_session.currentLayer(), m_window);
         if (dialog.exec() != QDialog::Accepted)
             return;
         layerName = dialog.LayerName();
@@ -175,7 +153,7 @@ void TToolActions::aExportLayerExecute()
         return;
     const TExportFormat format = ExportFormatOf(file);
     if (format == TExportFormat::Unrecognized) {
-        showMessage(QStringLiteral("Unrecognized file extension"), false);
+        m_session.tell(QStringLiteral("Unrecognized file extension"), false);
         return;
     }
     // The layer is looked up again: the dialogs let the program run meanwhile.
@@ -183,7 +161,7 @@ void TToolActions::aExportLayerExecute()
     if (!layer)
         return;
     if (layer->isVector() != (format == TExportFormat::Vector)) {
-        showMessage(layer->isVector() ? QStringLiteral("A map layer of shapes cannot be exported as a TIFF image: choose "
+        m_session.tell(layer->isVector() ? QStringLiteral("A map layer of shapes cannot be exported as a TIFF image: choose "
                                                        "a shapefile, MapInfo, DXF, GML, GeoPackage or GeoJSON file")
                                       : QStringLiteral("A raster map layer can only be exported as a TIFF image (.tif)"),
                     false);
@@ -191,12 +169,12 @@ void TToolActions::aExportLayerExecute()
     }
     if (format == TExportFormat::Vector && !selection && layerName == QLatin1String("Archaeological base mapping") &&
         QFileInfo(file).suffix().compare(QLatin1String("gml"), Qt::CaseInsensitive) == 0) {
-        showMessage(BaseMappingGmlNotice(layer->path()), false);
+        m_session.tell(BaseMappingGmlNotice(layer->path()), false);
         return;
     }
 
     if (const QString refusal = ExportTargetRefusal(file, m_session.root(), map); !refusal.isEmpty()) {
-        showMessage(refusal, true);
+        m_session.tell(refusal, true);
         return;
     }
 
@@ -206,35 +184,29 @@ void TToolActions::aExportLayerExecute()
     // What the layer could not read while it is written, told when the export ends.
     const auto unread = std::make_shared<QStringList>();
     if (format == TExportFormat::Vector) {
-        // The selection is made by the field the window's memory holds for the layer.
-        TExportLinks withFields = m_links.exportLinks;
-        TCurrentFields &memory = m_session.layerFields();
-        withFields.currentField = [&memory](const QString &name) { return memory.CurrentField(name); };
-        withFields.setCurrentField = [&memory](const QString &name, const QString &field) { memory.SetCurrentField(name, field); };
-        const QString query = selection ? PrepareSelectionQuery(layerName, withFields) : QString();
-        const QString field = selection ? memory.CurrentField(layerName) : QString();
+        // The selection is made by the field the session's memory holds for the layer.
+        const QString query = selection ? PrepareSelectionQuery(layerName, m_session) : QString();
+        const QString field = selection ? m_session.layerFields().CurrentField(layerName) : QString();
         std::shared_ptr<const gis::GisLayerVector> copy = static_cast<const gis::GisLayerVector &>(*layer).snapshot();
         work = [copy, file, query, field, selection, unread](concurrency::Job::Context &context) {
-            const TExportLinks links = jobLinks(context, field, unread);
             if (selection)
-                WriteSelection(*copy, file, query, links);
+                WriteSelection(*copy, file, query, field, &context, unread.get());
             else
-                ExportWholeLayer(*copy, file, links);
+                ExportWholeLayer(*copy, file, &context);
         };
     } else {
         const QString source = layer->path();
         work = [source, file](concurrency::Job::Context &context) {
-            const TExportLinks links = jobLinks(context, QString(), nullptr);
-            GridImageExport(source, file, links.busy, links.cancelled);
+            GridImageExport(
+                source, file, [&context](int position, int maximum) { context.progress(QString(), position, maximum); },
+                [&context]() { return context.cancelled(); });
         };
     }
-    m_running = {layerName, layer->path(), file, gridMark,
-                 m_links.exportLinks.statusText ? m_links.exportLinks.statusText() : QString(), unread, false};
+    m_running = {layerName, layer->path(), file, gridMark, m_session.statusText(), unread, false};
     // Esc in the window the map is in cancels the export while it runs.
     m_viewer.holdEscape(true);
     m_session.modalState().jobStarted();
-    if (m_links.exportLinks.busy)
-        m_links.exportLinks.busy(0, 0);
+    m_session.reportBusy(0, 0);
     m_exportJob.start(std::move(work));
 }
 
@@ -250,24 +222,21 @@ void TToolActions::stopExport()
 void TToolActions::exportFinished(const concurrency::Job::Outcome &outcome)
 {
     m_viewer.holdEscape(false);
-    if (m_links.exportLinks.busy)
-        m_links.exportLinks.busy(-1, -1);
-    if (m_links.exportLinks.setStatusText)
-        m_links.exportLinks.setStatusText(outcome.done() ? ExportFinishedText(m_running.layerName, m_running.file)
-                                                         : m_running.statusBefore);
+    m_session.reportBusy(-1, -1);
+    m_session.setStatusText(outcome.done() ? ExportFinishedText(m_running.layerName, m_running.file) : m_running.statusBefore);
     m_session.modalState().jobEnded();
     if (m_running.quiet)
         return;
     if (outcome.cancelled()) {
-        showMessage(QStringLiteral("The export was cancelled: no file was written"), false);
+        m_session.tell(QStringLiteral("The export was cancelled: no file was written"), false);
     } else if (outcome.failed()) {
-        showMessage(QStringLiteral("An error occurred: unable to export file ") + m_running.layerPath + QStringLiteral("\n\r") +
+        m_session.tell(QStringLiteral("An error occurred: unable to export file ") + m_running.layerPath + QStringLiteral("\n\r") +
                         outcome.error,
                     true);
     } else {
         if (m_running.gridMark == QLatin1String("Adf"))
-            showMessage(kGridNotice, false);
+            m_session.tell(kGridNotice, false);
         if (!m_running.unread->isEmpty())
-            showMessage(ExportWarningsMessage(m_running.layerName, *m_running.unread), false);
+            m_session.tell(ExportWarningsMessage(m_running.layerName, *m_running.unread), false);
     }
 }

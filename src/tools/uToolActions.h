@@ -5,7 +5,6 @@
 // measuring window ends; an export runs as a job beside the window, on a copy of its layer.
 
 #include "tools/uDistance.h"
-#include "tools/uLayerExport.h"
 
 #include "common/Job.h"
 
@@ -26,32 +25,19 @@ namespace gis {
 class GisViewerWnd;
 }
 
-/// What the commands use of the main window. Every member may be empty (the commands then
-/// work without it: no owner window, no status bar, messages on the error output).
-struct TToolLinks {
-    /// The owner of the measuring and export windows.
-    QWidget *window = nullptr;
-    /// The height of the main window's toolbar strip (where the measuring window is placed).
-    std::function<int()> toolbarHeight;
-    /// The chosen landscapes, the status text (panel 1) and the main map's busy handler, for the
-    /// export. Its `processEvents` and `cancelled` are not used (the export runs as a job), nor
-    /// its fields (the session's memory is).
-    TExportLinks exportLinks;
-    /// Shows a message (information or error) to the user.
-    std::function<void(const QString &text, bool isError)> showMessage;
-};
-
 class TToolActions : public QObject {
     Q_OBJECT
 public:
-    /// Commands for `session`'s dataset on `viewer` (both must outlive this object).
-    TToolActions(DatasetSession &session, gis::GisViewerWnd &viewer, QObject *parent = nullptr);
+    /// Commands for `session`'s dataset on `viewer` (both must outlive this object). `window`
+    /// owns the measuring and export windows (and this object); the measuring window is placed
+    /// below `toolbar`. Messages, the export's status text and its progress go through the
+    /// session.
+    TToolActions(DatasetSession &session, gis::GisViewerWnd &viewer, QWidget *window = nullptr,
+                 const QWidget *toolbar = nullptr);
     ~TToolActions() override;
 
     QAction *aDistance;
     QAction *aExportLayer;
-
-    void setLinks(TToolLinks links) { m_links = std::move(links); }
 
     /// Replaces the save dialog (for tests and scripts): given the filter text of the layer
     /// chosen, returns the file name to write, or empty for Cancel.
@@ -79,14 +65,14 @@ private:
     void updateActions();
     void aDistanceExecute(bool down);
     QString chooseSaveFile(const QString &filter);
-    void showMessage(const QString &text, bool isError);
     void exportFinished(const concurrency::Job::Outcome &outcome);
 
     DatasetSession &m_session;
     gis::GisViewerWnd &m_viewer;
     MeasureTool *m_measure;
     QPointer<TfrmDistance> m_distance;
-    TToolLinks m_links;
+    QPointer<QWidget> m_window;
+    QPointer<const QWidget> m_toolbar;
     std::function<QString(const QString &)> m_chooseFile;
     concurrency::Job m_exportJob;
     /// What the running export tells when it ends.

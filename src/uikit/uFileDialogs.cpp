@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
+#include "common/ProgramSettings.h"
 
 namespace filedialogs {
 namespace {
@@ -20,8 +20,7 @@ QString settingsKey(const QString &kind)
 
 QString lastFolder(const QString &kind)
 {
-    const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
-    const QString folder = settings.value(settingsKey(kind)).toString();
+    const QString folder = settings::value(settingsKey(kind));
     if (!folder.isEmpty() && QFileInfo(folder).isAbsolute() && QFileInfo(folder).isDir())
         return folder;
     return QDir::homePath();
@@ -31,11 +30,7 @@ void rememberFolder(const QString &kind, const QString &folder)
 {
     if (folder.isEmpty())
         return;
-    const QString file = platform::ProgramSettingsFile();
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
-        return;
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(settingsKey(kind), QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
+    settings::setValue(settingsKey(kind), QDir::cleanPath(QFileInfo(folder).absoluteFilePath()));
 }
 
 QString withLowerCaseExtension(const QString &file)

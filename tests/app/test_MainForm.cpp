@@ -1,7 +1,7 @@
 #include "app/uSplash.h"
 #include "app/uTrenchmap.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "support/TestSupport.h"
 #include "uikit/uStatusPanels.h"
 

@@ -5,7 +5,7 @@
 #include "enginewidgets/GisControlLegend.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uRecordActions.h"
 #include "records/ufrmLocate.h"
 #include "sampledata/SampleDataset.h"

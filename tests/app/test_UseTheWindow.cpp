@@ -10,7 +10,7 @@
 #include "legend/uLegendTreeModel.h"
 #include "legend/uThematicDisplay.h"
 #include "projects/DatasetSession.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "records/uDBText.h"
 #include "records/uFeatureRecordWindows.h"
 #include "records/uImageWindows.h"

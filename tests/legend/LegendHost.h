@@ -39,7 +39,7 @@ struct LegendHost {
     explicit LegendHost(const QString &settingsFolder = {})
     {
         tree->setModel(&model);
-        display = std::make_unique<TThematicDisplay>(session, *tree, model, actions, TDisplayLinks{});
+        display = std::make_unique<TThematicDisplay>(session, *tree, model, actions);
         TLegendDialogs dialogs;
         dialogs.chooseColour = [this](const QColor &initial, QWidget *) {
             colourInitials << initial;

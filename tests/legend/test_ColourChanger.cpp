@@ -1,7 +1,7 @@
 // "Change Colours" on a classified layer: one shared colour becomes one new colour, each run
 // of colours a new colour of its own, outlines follow the fill.
 #include "legend/LegendHost.h"
-#include "legend/uColourChanger.h"
+#include "projects/uColourChanger.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

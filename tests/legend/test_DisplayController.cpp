@@ -1,4 +1,4 @@
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 
 #include "common/ErrorMessage.h"
 #include "engine/GisLayerVector.h"
@@ -44,7 +44,7 @@ std::uint32_t addPoint(GisLayerVector &layer, double x, double y)
 struct DisplayScene : ::testing::Test {
     DatasetSession session;
     TCurrentFields &fields = session.layerFields();
-    std::unique_ptr<TDisplayController> controller;
+    TDisplayController *controller = &session.display();
     GisLayerVector *baseMapping = nullptr;
     GisLayerVector *entities = nullptr;
     GisLayerVector *features = nullptr;
@@ -89,7 +89,6 @@ struct DisplayScene : ::testing::Test {
             finds->setAttribute(s, "Material", p.material);
         }
         session.rememberMapLayers();
-        controller = std::make_unique<TDisplayController>(session);
         controller->SetCategoryField("LANDSCAPE");
         controller->InstallHooks();
     }
@@ -209,8 +208,7 @@ TEST_F(DisplayScene, FindLayerByNameExactlyThenByFileNameInAnyCase)
     }
 
     DatasetSession empty;
-    TDisplayController none(empty);
-    EXPECT_EQ(none.FindLayer("Features"), std::nullopt);
+    EXPECT_EQ(empty.display().FindLayer("Features"), std::nullopt);
 }
 
 TEST_F(DisplayScene, SelectedCategoriesAreDrawnInTheirColoursAndTheRestLeftOut)

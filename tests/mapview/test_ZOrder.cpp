@@ -1,5 +1,5 @@
 #include "MapViewFixture.h"
-#include "mapview/uZOrderHandler.h"
+#include "projects/uZOrderHandler.h"
 #include "support/TestSupport.h"
 
 #include "engine/GisLayerFactory.h"

@@ -14,7 +14,7 @@
 #include "common/uPlatformFolders.h"
 #include "projects/DatasetSession.h"
 #include "support/PrivateFolders.h"
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "sampledata/SampleDataset.h"
 
 #include <QApplication>

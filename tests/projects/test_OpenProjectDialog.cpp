@@ -1,6 +1,6 @@
 // The Open Project dialog, driven offscreen.
-#include "projects/uOpenProjectList.h"
-#include "projects/ufrmOpenProject.h"
+#include "opening/uOpenProjectList.h"
+#include "opening/ufrmOpenProject.h"
 #include "support/TestSupport.h"
 
 #include <QListView>

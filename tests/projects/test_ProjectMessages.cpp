@@ -2,7 +2,7 @@
 #include "projects/uProjectMessages.h"
 #include "support/TestSupport.h"
 
-#include <QSettings>
+#include "common/ProgramSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +33,15 @@ TEST(ProjectMessages, DownloadAddressSetting)
 {
     // Not set: no address is made up; the message says where else to turn.
     EXPECT_EQ(DatasetDownloadAddress(), QString());
-    testsupport::TempDir dir;
-    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
-    EXPECT_EQ(DatasetDownloadAddress(&settings), QString());
-    for (const QString &message : {NotInstalledMessage(), NotInstalledWithInstallHintMessage(DatasetDownloadAddress(&settings))}) {
+    for (const QString &message : {NotInstalledMessage(), NotInstalledWithInstallHintMessage()}) {
         EXPECT_FALSE(message.contains("://")) << message.toStdString();
         EXPECT_TRUE(message.contains("You can get the Wendlow Fen dataset for the Delvescope \n\rfrom the publisher of the dataset"))
             << message.toStdString();
     }
-    settings.setValue(kDatasetDownloadAddressKey, "https://mirror.example/wf");
-    EXPECT_EQ(DatasetDownloadAddress(&settings), "https://mirror.example/wf");
-    EXPECT_TRUE(NotInstalledMessage(DatasetDownloadAddress(&settings)).endsWith("download the Wendlow Fen dataset for the "
+    // Set in the program's settings file.
+    ASSERT_TRUE(settings::setValue(kDatasetDownloadAddressKey, "https://mirror.example/wf"));
+    EXPECT_EQ(DatasetDownloadAddress(), "https://mirror.example/wf");
+    EXPECT_TRUE(NotInstalledMessage(DatasetDownloadAddress()).endsWith("download the Wendlow Fen dataset for the "
                                                                                 "Delvescope \n\rfrom https://mirror.example/wf"));
+    settings::setValue(kDatasetDownloadAddressKey, QString());
 }

@@ -3,7 +3,7 @@
 #include "common/IniDocument.h"
 #include "projects/uOpenProjectSequence.h"
 #include "projects/uRegisterDataset.h"
-#include "projects/ufrmOpenProject.h"
+#include "opening/ufrmOpenProject.h"
 #include "support/TestSupport.h"
 
 #include <QListView>

@@ -9,7 +9,7 @@
 // undated find; group 13 (rank -1) with a dated find the chart leaves out.
 // Feature 20 (HasPhotos Null, sections): no narrative. Feature 99 is not in the database.
 
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "projects/DatasetSession.h"
 #include "support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // The small sample dataset, written once for a test program, and a session that has it open
 // with the attribute-database module on it.
 
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "projects/DatasetSession.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"

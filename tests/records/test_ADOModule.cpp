@@ -1,4 +1,4 @@
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 #include "projects/DatasetSession.h"
 #include "sampledata/mdb/MdbWriter.h"
 #include "support/TestSupport.h"

@@ -2,7 +2,7 @@
 // at thumbnails, ticking the locate box, double-clicking, closing while it loads.
 #include "RecordsFixture.h"
 
-#include "records/uImageFiles.h"
+#include "projects/uImageFiles.h"
 #include "records/uImageWindows.h"
 #include "records/uImages.h"
 #include "records/uThumbnailLoader.h"

@@ -3,6 +3,7 @@
 #include "tools/uToolActions.h"
 #include "tools/ufrmExportLayer.h"
 
+#include "common/ProgramSettings.h"
 #include "common/uPlatformFolders.h"
 #include "engine/GisGdal.h"
 #include "engine/GisLayerFactory.h"
@@ -11,6 +12,8 @@
 #include "engine/GisMap.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
+#include "projects/uDisplayController.h"
+#include "projects/uLayerExport.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -24,7 +27,6 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -82,19 +84,15 @@ struct Exporting {
     TempDir dir;
     /// The field memory of the session, as the window keeps it.
     TCurrentFields &fields = session.layerFields();
-    QString landscapes;                  ///< the selection query of the chosen landscapes
-    QString status = "Current layer";    ///< status panel 1
+    QString status;                      ///< the session's status text, as status panel 1 shows it
     QStringList messages;
     QString filterOffered;
 
     Exporting()
     {
-        TToolLinks links;
-        links.exportLinks.selectionQuery = [this]() { return landscapes; };
-        links.exportLinks.statusText = [this]() { return status; };
-        links.exportLinks.setStatusText = [this](const QString &text) { status = text; };
-        links.showMessage = [this](const QString &text, bool) { messages << text; };
-        actions.setLinks(links);
+        QObject::connect(&session, &DatasetSession::statusTextChanged, [this](const QString &text) { status = text; });
+        QObject::connect(&session, &DatasetSession::message, [this](const QString &text, bool) { messages << text; });
+        session.setStatusText("Current layer");
         actions.aExportLayer->setEnabled(true);
     }
 
@@ -167,7 +165,9 @@ TEST(Export, TheSelectionOfFeaturesWritesEachShapeOfTheChosenLandscapesOnce)
     e.session.map().add(squares("Features", "LANDSCAPE", {"Fen", "Island", "Fen", "Bank", "Island"},
                                 {{"Fen", true}, {"Island", true}, {"Bank", true}}));
     e.session.setCurrentLayer("Features");
-    e.landscapes = "LANDSCAPE In ('Fen','Island')";
+    e.session.display().AddCategory("Fen", QString());
+    e.session.display().AddCategory("Island", QString());
+    ASSERT_EQ(e.session.display().SelectionQuery(), "LANDSCAPE In ('Fen','Island')");
     const QString file = e.dir.filePath("chosen.shp");
     e.exportLayer("Features", true, file);
     EXPECT_TRUE(e.messages.isEmpty()) << e.messages.join('\n').toStdString();
@@ -383,12 +383,8 @@ TEST(Export, TheBaseMappingNoticeNamesOnlyAnAddressThatIsSet)
     EXPECT_TRUE(notice.contains("publisher of the dataset")) << notice.toStdString();
     EXPECT_TRUE(notice.endsWith("/data/site/spatialdata/basemap.shp")) << notice.toStdString();
 
-    QDir().mkpath(QFileInfo(platform::ProgramSettingsFile()).absolutePath());
-    {
-        QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
-        settings.setValue("DatasetDownloadAddress", "https://mirror.example/wf");
-    }
+    ASSERT_TRUE(settings::setValue("DatasetDownloadAddress", "https://mirror.example/wf"));
     EXPECT_TRUE(BaseMappingGmlNotice("/data/site/spatialdata/basemap.shp")
                     .endsWith("You should be able to download the file you require from: \n\rhttps://mirror.example/wf"));
-    QSettings(platform::ProgramSettingsFile(), QSettings::IniFormat).remove("DatasetDownloadAddress");
+    settings::setValue("DatasetDownloadAddress", QString());
 }

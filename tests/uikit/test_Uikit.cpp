@@ -1,4 +1,3 @@
-#include "uikit/uBaseForm.h"
 #include "uikit/uFontNames.h"
 #include "uikit/uStatusPanels.h"
 #include "uikit/uVistaFuncs.h"
@@ -33,18 +32,6 @@ TEST(FontRule, KeepsSegoeUiAndFallsBackToTahomaWhereItIsMissing)
     designed.setFont(QFont("Arial", 8));
     ApplyFontRule(&designed);
     EXPECT_EQ(designed.font().family(), "Arial");
-}
-
-TEST(BaseForm, ClosingRunsTheInstalledHook)
-{
-    int calls = 0;
-    TBaseForm::setCloseHook([&calls]() { ++calls; });
-    TBaseForm form;
-    EXPECT_EQ(form.windowTitle(), "BaseForm");
-    form.show();
-    form.close();
-    EXPECT_EQ(calls, 1);
-    TBaseForm::setCloseHook({});
 }
 
 namespace {

@@ -1,4 +1,4 @@
-#include "mapview/uZOrderHandler.h"
+#include "projects/uZOrderHandler.h"
 
 #include "engine/GisMap.h"
 

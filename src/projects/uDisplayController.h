@@ -17,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -30,21 +29,12 @@ class GisLayerVector;
 class GisMap;
 } // namespace gis
 
-/// What the controller asks of the map view's layer logic: the current-layer update, the labels
-/// and the place of a raster. Each may be empty. (The per-layer field memory is the session's.)
-struct TDisplayLinks {
-    /// Makes `layer` current: selects it in the layer legend and sets the commands' states.
-    std::function<void(const QString &layer)> refreshCurrentLayer;
-    /// Switches the map's labels to "No Labels" unless they are so already.
-    std::function<void()> labelsOff;
-    /// Puts a raster layer just added at its place in the drawing order.
-    std::function<void(gis::GisLayer &layer)> placeRaster;
-};
-
 class TDisplayController {
 public:
-    /// The display of `session`'s map (the session must outlive the controller).
-    explicit TDisplayController(DatasetSession &session, TDisplayLinks links = {});
+    /// The display of `session`'s map (the session owns it: `session.display()`). A layer the
+    /// controller makes current becomes the session's current layer; one it adds joins the
+    /// map through `session.addLayer()`, after asking for the labels to go off.
+    explicit TDisplayController(DatasetSession &session);
 
     // -- the selection -------------------------------------------------------------------------
     /// Adds `value` with its colour text (empty: no colour). False, and nothing changes, when
@@ -134,7 +124,6 @@ private:
     quint32 RandomColor();
 
     DatasetSession &FSession;
-    TDisplayLinks FLinks;
     QStringList FSelectedValues;                                  ///< quoted, sorted, no duplicates
     std::vector<std::pair<QString, TColorString>> FSelectedCategories; ///< sorted by value
     QString FCategoryField;

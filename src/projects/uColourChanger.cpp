@@ -1,4 +1,4 @@
-#include "legend/uColourChanger.h"
+#include "projects/uColourChanger.h"
 
 #include "engine/GisLayerVector.h"
 

@@ -1,6 +1,6 @@
-#include "projects/ufrmOpenProject.h"
+#include "opening/ufrmOpenProject.h"
 
-#include "projects/uOpenProjectList.h"
+#include "opening/uOpenProjectList.h"
 #include "projects/uRegisterDataset.h"
 #include "common/uPlatformFolders.h"
 #include "uikit/uFileDialogs.h"

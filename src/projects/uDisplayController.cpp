@@ -1,11 +1,11 @@
-#include "legend/uDisplayController.h"
+#include "projects/uDisplayController.h"
 
 #include "common/ErrorMessage.h"
 #include "engine/GisLayerFactory.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
 #include "engine/GisQueryText.h"
-#include "legend/uColourChanger.h"
+#include "projects/uColourChanger.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
 
@@ -56,8 +56,8 @@ void copyLayerLabel(const gis::GisLayerVector &layer, gis::GisLabelPaint &paint)
 
 } // namespace
 
-TDisplayController::TDisplayController(DatasetSession &session, TDisplayLinks links)
-    : FSession(session), FLinks(std::move(links)), FRandom(QRandomGenerator::securelySeeded())
+TDisplayController::TDisplayController(DatasetSession &session)
+    : FSession(session), FRandom(QRandomGenerator::securelySeeded())
 {
 }
 
@@ -172,10 +172,7 @@ bool TDisplayController::NodeClicked(const TMyRec &rec)
                 ClassifyLayer(*vector, rec.FieldName, points && (name == layernames::AllFinds || name == layernames::AllSamples));
             }
         }
-        if (FLinks.refreshCurrentLayer)
-            FLinks.refreshCurrentLayer(name);
-        else
-            SetCurrentLayer(name);
+        SetCurrentLayer(name);
         return true;
     }
 
@@ -215,8 +212,7 @@ gis::GisLayer *TDisplayController::NodeLayer(const QString &reference)
     std::unique_ptr<gis::GisLayer> created;
     if (relative.endsWith(QStringLiteral(".shp"))) {
         auto vector = std::make_unique<gis::GisLayerVector>(path, name);
-        if (FLinks.labelsOff)
-            FLinks.labelsOff();
+        FSession.requestLabelsOff();
         if (map().layerCount() == 0)
             return nullptr;
         const bool ownLook = name != layernames::AllFinds && name != layernames::BaseMapping && name != layernames::AllSamples;
@@ -234,12 +230,9 @@ gis::GisLayer *TDisplayController::NodeLayer(const QString &reference)
         if (!created)
             return nullptr;
     }
-    gis::GisLayer *layer = map().add(std::move(created));
-    FSession.layerFields().Add(layer->name(), QString());
-    if (layer->isRaster() && FLinks.placeRaster)
-        FLinks.placeRaster(*layer);
+    gis::GisLayer &layer = FSession.addLayer(std::move(created));
     map().recalcExtent();
-    return layer;
+    return &layer;
 }
 
 QString TDisplayController::SpatialDataFile(const QString &reference) const
@@ -483,10 +476,7 @@ void TDisplayController::ClassifyLayer(gis::GisLayerVector &layer, const QString
         }
         map().notifyLayerChanged(&layer);
     }
-    if (FLinks.refreshCurrentLayer)
-        FLinks.refreshCurrentLayer(name);
-    else
-        SetCurrentLayer(name);
+    SetCurrentLayer(name);
 }
 
 void TDisplayController::RefreshFindsAndSamples()
@@ -505,10 +495,7 @@ void TDisplayController::RefreshFindsAndSamples()
         }
         // A layer not classified yet has no classes to rebuild; it still becomes current, as
         // a classification would make it.
-        if (FLinks.refreshCurrentLayer)
-            FLinks.refreshCurrentLayer(*found);
-        else
-            SetCurrentLayer(*found);
+        SetCurrentLayer(*found);
     }
 }
 

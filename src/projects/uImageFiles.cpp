@@ -1,4 +1,4 @@
-#include "records/uImageFiles.h"
+#include "projects/uImageFiles.h"
 
 #include "common/uPathResolver.h"
 #include "data/uAttributeDatabase.h"

@@ -1,4 +1,4 @@
-#include "projects/uOpenProjectList.h"
+#include "opening/uOpenProjectList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "tools/uLayerExport.h"
+#include "projects/uLayerExport.h"
 
 #include "engine/GisError.h"
 #include "engine/GisLayerVector.h"
@@ -7,11 +7,12 @@
 #include "engine/GisQuery.h"
 #include "engine/GisQueryText.h"
 #include "common/uPlatformFolders.h"
+#include "projects/DatasetSession.h"
+#include "projects/uDisplayController.h"
 #include "projects/uProjectMessages.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
 
@@ -19,13 +20,32 @@ const QString kFeatures = QStringLiteral("Features");
 const QString kDetailedEntities = QStringLiteral("Detailed Entities");
 const QString kLandscape = QStringLiteral("LANDSCAPE");
 
-/// Shapes copied between two updates of the status text and pending messages.
+/// Shapes copied between two reports of the count.
 constexpr std::size_t kReportEvery = 1024;
 
-void checkCancelled(const TExportLinks &links)
+bool isCancelled(const concurrency::Job::Context *job)
 {
-    if (links.cancelled && links.cancelled())
+    return job && job->cancelled();
+}
+
+void checkCancelled(const concurrency::Job::Context *job)
+{
+    if (isCancelled(job))
         throw gis::GisError(QStringLiteral("The export was cancelled"));
+}
+
+void tellStatus(concurrency::Job::Context *job, const QString &text)
+{
+    if (job)
+        job->progress(text);
+}
+
+/// The progress as the map's busy reports: (0, 0) to start, (position, maximum) on the way,
+/// (-1, -1) at the end.
+void tellBusy(concurrency::Job::Context *job, int position, int maximum)
+{
+    if (job)
+        job->progress(QString(), position, maximum);
 }
 
 /// A shown section: it has a legend text, a marker that is drawn, and it is visible.
@@ -35,41 +55,22 @@ bool isShown(const gis::GisSection &section)
            !(section.marker.size == 20 && section.marker.pattern == gis::GisPattern::Transparent) && section.visible;
 }
 
-/// Writes `layer` to `file` with the progress bar shown meanwhile.
-void writeLayer(const gis::GisLayerVector &layer, const QString &file, const TExportLinks &links);
-
-gis::GisWriteProgress writeProgress(const TExportLinks &links)
+/// Writes `layer` to `file` with the progress told meanwhile.
+void writeLayer(const gis::GisLayerVector &layer, const QString &file, concurrency::Job::Context *job)
 {
-    gis::GisWriteProgress report;
-    report.progress = [&links](std::uint32_t done, std::uint32_t total) {
-        if (links.setStatusText)
-            links.setStatusText(QStringLiteral("Writing shapes: %1 of %2").arg(done).arg(total));
-        if (links.busy)
-            links.busy(int(done), int(total));
-        if (links.processEvents)
-            links.processEvents();
-    };
-    report.cancelled = [&links]() { return links.cancelled && links.cancelled(); };
-    return report;
-}
-
-void writeLayer(const gis::GisLayerVector &layer, const QString &file, const TExportLinks &links)
-{
-    // The progress bar goes and the status text comes back however the write ends.
+    // The progress ends however the write ends.
     struct EndProgress {
-        const TExportLinks &links;
-        const QString text;
-        ~EndProgress()
-        {
-            if (links.busy)
-                links.busy(-1, -1);
-            if (links.setStatusText)
-                links.setStatusText(text);
-        }
-    } end{links, links.statusText ? links.statusText() : QString()};
-    if (links.busy)
-        links.busy(0, 0);
-    gis::GisLayerWriter::write(layer, file, writeProgress(links));
+        concurrency::Job::Context *job;
+        ~EndProgress() { tellBusy(job, -1, -1); }
+    } end{job};
+    tellBusy(job, 0, 0);
+    gis::GisWriteProgress report;
+    report.progress = [job](std::uint32_t done, std::uint32_t total) {
+        tellStatus(job, QStringLiteral("Writing shapes: %1 of %2").arg(done).arg(total));
+        tellBusy(job, int(done), int(total));
+    };
+    report.cancelled = [job]() { return isCancelled(job); };
+    gis::GisLayerWriter::write(layer, file, report);
 }
 
 /// The files in `folder` whose names begin with `stem` and a dot, in any letter case.
@@ -149,8 +150,7 @@ QString ExportWarningsMessage(const QString &layerName, const QStringList &unrea
 
 QString BaseMappingGmlNotice(const QString &layerFile)
 {
-    const QSettings settings(platform::ProgramSettingsFile(), QSettings::IniFormat);
-    const QString address = DatasetDownloadAddress(&settings);
+    const QString address = DatasetDownloadAddress();
     const QString notice = QStringLiteral(
         "We are sorry but the functionality that you are trying to use has a known issue that we were unable to resolve "
         "before releasing this version\n\rThat functionality is: \n\r GML export of the layer Archaeological base mapping"
@@ -175,40 +175,30 @@ TExportFormat ExportFormatOf(const QString &fileName)
     return gis::GisLayerWriter::canWrite(fileName) ? TExportFormat::Vector : TExportFormat::Unrecognized;
 }
 
-QString PrepareSelectionQuery(const QString &layerName, const TExportLinks &links)
+QString PrepareSelectionQuery(const QString &layerName, DatasetSession &session)
 {
-    if ((layerName == kFeatures || layerName == kDetailedEntities) && links.setCurrentField)
-        links.setCurrentField(layerName, kLandscape);
+    if (layerName == kFeatures || layerName == kDetailedEntities)
+        session.layerFields().SetCurrentField(layerName, kLandscape);
     if (layerName == kFeatures || layerName == kDetailedEntities || layerName == QLatin1String("allfinds.shp") ||
         layerName == QLatin1String("allsamples.shp"))
-        return links.selectionQuery ? links.selectionQuery() : QString();
+        return session.display().SelectionQuery();
     return {};
 }
 
 void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &source, const QString &selection,
-                   const TExportLinks &links)
+                   const QString &field, concurrency::Job::Context *job, QStringList *unread)
 {
-    const QString remembered = links.statusText ? links.statusText() : QString();
     const gis::GisSectionList &sections = source.sections();
     if (sections.count() <= 1)
         return;
-    // The status text and the progress bar are put back however the copy ends.
-    struct Restore {
-        const TExportLinks &links;
-        const QString &text;
-        ~Restore()
-        {
-            if (links.busy)
-                links.busy(-1, -1);
-            if (links.setStatusText)
-                links.setStatusText(text);
-        }
-    } restore{links, remembered};
+    // The progress ends however the copy ends.
+    struct EndProgress {
+        concurrency::Job::Context *job;
+        ~EndProgress() { tellBusy(job, -1, -1); }
+    } end{job};
     const int maximum = sections.count() - 1;
-    if (links.busy) {
-        links.busy(0, 0);
-        links.busy(0, maximum);
-    }
+    tellBusy(job, 0, 0);
+    tellBusy(job, 0, maximum);
     int counter = 0;
 
     target.copyFieldStructure(source);
@@ -217,7 +207,6 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
         target.setEpsg(source.epsg());
         target.setWkt(source.wkt());
     }
-    const QString field = links.currentField ? links.currentField(source.name()) : QString();
     const bool entityLayer = source.name() == kFeatures || source.name() == kDetailedEntities;
     bool stoppedEarly = false;
     for (int k = 0; k < sections.count() && !stoppedEarly; ++k) {
@@ -237,47 +226,40 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
         } else {
             query = selection + QStringLiteral(" AND ") + sectionQuery;
         }
-        // Copied in runs, with the count shown and pending messages let through between them.
+        // Copied in runs, with the count told and the cancel checked between them.
         const std::vector<std::uint32_t> found = source.findShapes(source.extent(), query);
-        if (links.warn) {
+        if (unread) {
             const gis::GisQuery &compiled = source.query(query);
             if (!compiled.isValid())
-                links.warn(QStringLiteral("The query \"%1\" cannot be read (%2)").arg(query, compiled.error()));
+                unread->append(QStringLiteral("The query \"%1\" cannot be read (%2)").arg(query, compiled.error()));
         }
         for (std::size_t from = 0; from < found.size(); from += kReportEvery) {
             const std::size_t to = std::min(found.size(), from + kReportEvery);
             target.addShapeCopies(source, std::vector<std::uint32_t>(found.begin() + qsizetype(from), found.begin() + qsizetype(to)));
             counter += int(to - from);
-            if (links.setStatusText)
-                links.setStatusText(QStringLiteral("Exporting shapes: %1").arg(counter));
-            if (links.processEvents)
-                links.processEvents();
-            checkCancelled(links);
+            tellStatus(job, QStringLiteral("Exporting shapes: %1").arg(counter));
+            checkCancelled(job);
         }
-        if (links.setStatusText)
-            links.setStatusText(QStringLiteral("Exporting shapes: %1").arg(counter));
-        if (links.busy)
-            links.busy(k, maximum);
-        if (links.processEvents)
-            links.processEvents();
-        checkCancelled(links);
+        tellStatus(job, QStringLiteral("Exporting shapes: %1").arg(counter));
+        tellBusy(job, k, maximum);
+        checkCancelled(job);
     }
-    if (stoppedEarly && links.busy)
-        links.busy(maximum, maximum);
+    if (stoppedEarly)
+        tellBusy(job, maximum, maximum);
 }
 
 std::uint32_t WriteSelection(const gis::GisLayerVector &source, const QString &file, const QString &selection,
-                             const TExportLinks &links)
+                             const QString &field, concurrency::Job::Context *job, QStringList *unread)
 {
     gis::GisLayerVector temporary(QString(), QFileInfo(file).fileName() + QStringLiteral("tmp"));
     temporary.setPath(file + QStringLiteral("tmp"));
     temporary.setUseConfig(false);
-    SelectionCopy(temporary, source, selection, links);
-    writeLayer(temporary, file, links);
+    SelectionCopy(temporary, source, selection, field, job, unread);
+    writeLayer(temporary, file, job);
     return temporary.liveShapeCount();
 }
 
-void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, const TExportLinks &links)
+void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, concurrency::Job::Context *job)
 {
-    writeLayer(source, file, links);
+    writeLayer(source, file, job);
 }

@@ -2,40 +2,22 @@
 
 // Writing one map layer to a file: the whole layer, or only the categories it shows (the
 // selection copy into a temporary layer, then that layer written). No windows: the export
-// command and `delvescope-cli export` both run it, each with its own status and progress.
+// command runs it as a job (its status texts, progress and cancel are the job's), and
+// `delvescope-cli export` runs it with none.
+
+#include "common/Job.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
+
+class DatasetSession;
 
 namespace gis {
 class GisLayerVector;
 class GisMap;
 }
-
-/// What an export reads from and reports to the program around it. Every member may be empty.
-struct TExportLinks {
-    /// The field a layer is classified by now (the program's record of current fields).
-    std::function<QString(const QString &layer)> currentField;
-    std::function<void(const QString &layer, const QString &field)> setCurrentField;
-    /// The query of the landscapes chosen in the category tree ("LANDSCAPE In (...)"), or empty.
-    std::function<QString()> selectionQuery;
-    /// The export's status text (a status panel): read before, written while, put back after.
-    std::function<QString()> statusText;
-    std::function<void(const QString &text)> setStatusText;
-    /// The progress of a long export, as the map's busy reports: (0, 0) to start,
-    /// (position, maximum) on the way, (-1, -1) at the end.
-    std::function<void(int position, int maximum)> busy;
-    /// Lets pending window messages run (so the status text repaints and Esc is seen).
-    std::function<void()> processEvents;
-    /// True once the user asked to stop.
-    std::function<bool()> cancelled;
-    /// Told what the export could not read (a category's query): the shapes it would have
-    /// selected are missing from the file.
-    std::function<void(const QString &message)> warn;
-};
 
 /// Why an export must not write `file`: a message naming the file it would change, or empty
 /// when it may be written. An export writes `file` and files beside it of the same name with
@@ -46,8 +28,8 @@ struct TExportLinks {
 /// changes nothing of a dataset, and a layer's files are read while the map shows it.
 QString ExportTargetRefusal(const QString &file, const QString &datasetFolder, const gis::GisMap &map);
 
-/// The message listing what an export of `layerName` could not read (as TExportLinks::warn
-/// told it), or empty when `unread` is.
+/// The message listing what an export of `layerName` could not read (the `unread` list the
+/// writing functions fill), or empty when `unread` is.
 QString ExportWarningsMessage(const QString &layerName, const QStringList &unread);
 
 /// The notice that refuses a GML export of "Archaeological base mapping" (whose file is
@@ -63,24 +45,27 @@ enum class TExportFormat { Unrecognized, Vector, Raster };
 TExportFormat ExportFormatOf(const QString &fileName);
 
 /// The selection query of an export of layer `layerName` limited to its shown categories:
-/// "Features" and "Detailed Entities" are classified by "LANDSCAPE" from now on; for them and
-/// for the finds and samples layers the query is the chosen landscapes' (possibly empty);
-/// empty for every other layer.
-QString PrepareSelectionQuery(const QString &layerName, const TExportLinks &links);
+/// "Features" and "Detailed Entities" are classified by "LANDSCAPE" from now on (in the
+/// session's field memory); for them and for the finds and samples layers the query is the
+/// chosen landscapes' (the session's display, possibly empty); empty for every other layer.
+QString PrepareSelectionQuery(const QString &layerName, DatasetSession &session);
 
 /// Copies the shapes of `source`'s shown display sections into `target` (with the fields of
-/// `source`), section by section; `selection`, when not empty, limits them (and alone selects
-/// every chosen landscape of "Features" and "Detailed Entities"). A layer of one section or
-/// none leaves `target` empty. Throws GisError when the user cancels.
+/// `source`), section by section; `field`, when not empty, is the field the layer is
+/// classified by (each section then selects its value of it); `selection`, when not empty,
+/// limits them (and alone selects every chosen landscape of "Features" and "Detailed
+/// Entities"). A layer of one section or none leaves `target` empty. `job`, when given, is told
+/// the count and the progress and may cancel the copy (GisError); a section's query that cannot
+/// be read is added to `unread` when given.
 void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &source, const QString &selection,
-                   const TExportLinks &links);
+                   const QString &field, concurrency::Job::Context *job = nullptr, QStringList *unread = nullptr);
 
 /// Writes the shown categories of `source` to `file`: a temporary layer named after the file
 /// followed by "tmp", held by the export alone, takes the copy. Returns the number of shapes
 /// written. Throws GisError when it cannot be written or is cancelled (no file is left).
 /// `source` is only read: another thread may read it at the same time.
 std::uint32_t WriteSelection(const gis::GisLayerVector &source, const QString &file, const QString &selection,
-                             const TExportLinks &links);
+                             const QString &field, concurrency::Job::Context *job = nullptr, QStringList *unread = nullptr);
 
 /// Writes every shape of `source` to `file`. Throws GisError as WriteSelection().
-void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, const TExportLinks &links);
+void ExportWholeLayer(const gis::GisLayerVector &source, const QString &file, concurrency::Job::Context *job = nullptr);

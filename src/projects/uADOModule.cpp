@@ -1,4 +1,4 @@
-#include "records/uADOModule.h"
+#include "projects/uADOModule.h"
 
 #include "data/uConnectionString.h"
 #include "data/uMemoPreview.h"
