@@ -89,7 +89,7 @@ int main(int argc, char **argv)
             return actions.findsBrowser();
         // Without a dataset the command refuses: make the browser as it does.
         module.openAllFinds(true);
-        auto *browser = new TfrmDBBase(nullptr);
+        auto *browser = new TfrmDBBase(session, nullptr);
         browser->setDataSource(module.ADOAllFinds);
         browser->show();
         return browser;
@@ -175,7 +175,7 @@ int main(int argc, char **argv)
 
     // CSV export: the browser's, against sqlite3 -csv on the cached copy.
     const QString out = temporary.filePath(QStringLiteral("finds.csv"));
-    auto *browser = new TfrmDBBase(nullptr);
+    auto *browser = new TfrmDBBase(session, nullptr);
     browser->setDataSource(module.ADOAllFinds);
     browser->show();
     const double ours = time([&] { browser->exportCsv(out); });

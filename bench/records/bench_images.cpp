@@ -161,6 +161,8 @@ int main(int argc, char **argv)
     // -- the first screen of an image window -------------------------------------------------
     DatasetSession session;
     TADOModule module(session);
+    QObject::connect(&session, &DatasetSession::message,
+                     [](const QString &text, bool) { std::fprintf(stderr, "bench_images: %s\n", qPrintable(text)); });
     double firstScreen = 1e300, all = 1e300;
     int onScreen = 0;
     for (int run = 0; run < runs; ++run) {
@@ -171,7 +173,6 @@ int main(int argc, char **argv)
             rows[std::size_t(i)].intervention = 1;
         }
         auto *window = new TfrmImageWrapper(imagekinds::Photos, 1, module, folder.path());
-        window->view()->setMessageHandler([](const QString &text) { std::fprintf(stderr, "bench_images: %s\n", qPrintable(text)); });
         window->show();
         QElapsedTimer clock;
         clock.start();

@@ -111,10 +111,7 @@ void TfrmMainForm::createSubsystems()
     parts.pmnuLegend = pmnuLegend;
     parts.window = this;
     parts.session = &m_session;
-    TMapViewDialogs dialogs;
-    dialogs.showMessage = [this](const QString &text) { showMessage(text, false); };
-    dialogs.reportError = [this](const QString &text) { showMessage(text, true); };
-    m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts), std::move(dialogs));
+    m_mapView = std::make_unique<TMapViewSubsystem>(std::move(parts));
     m_legendActions = new TLegendActions(m_session, this);
     m_thematicDisplay = new TThematicDisplay(m_session, *VST1, *m_treeModel, *m_legendActions, this);
     m_recordActions = new TRecordActions(m_session, this);
@@ -306,11 +303,17 @@ void TfrmMainForm::showMessage(const QString &text, bool isError)
         fprintf(stderr, "%s\n", qPrintable(QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n"))));
         return;
     }
+    // Over the window the user is in (a record window tells through the session too), under
+    // its title; over this window as "Delvescope".
+    QWidget *over = QApplication::activeWindow();
+    if (!over || over == this || !over->isVisible())
+        over = this;
+    const QString title = over == this ? QStringLiteral("Delvescope") : over->windowTitle();
     const OverrideCursor arrow(Qt::ArrowCursor);
     if (isError)
-        QMessageBox::critical(this, QStringLiteral("Delvescope"), text);
+        QMessageBox::critical(over, title, text);
     else
-        QMessageBox::information(this, QStringLiteral("Delvescope"), text);
+        QMessageBox::information(over, title, text);
 }
 
 void TfrmMainForm::createOpener()
@@ -339,8 +342,6 @@ void TfrmMainForm::connectSession()
 {
     connect(&m_session, &DatasetSession::message, this, &TfrmMainForm::showMessage);
     connect(&m_session.modalState(), &ModalState::changed, this, &TfrmMainForm::updateActions);
-    // The copy of a large database runs in a process of its own while the window repaints.
-    connect(&m_session, &DatasetSession::progress, this, [this](const QString &text) { StatusBar1->setPanelText(0, text); });
     connect(&m_session, &DatasetSession::categoryTreeAboutToChange, m_treeModel, &TLegendTreeModel::BeginChange);
     connect(&m_session, &DatasetSession::categoryTreeChanged, m_treeModel, &TLegendTreeModel::EndChange);
     connect(&m_session, &DatasetSession::opened, this, [this]() {
@@ -352,16 +353,6 @@ void TfrmMainForm::connectSession()
         setWindowTitle(QStringLiteral("Delvescope"));
         updateActions();
     });
-    // What a draw could not read (a category's query, a layer's file) is told, each once, after
-    // the draw has ended (a message box waits for the user: not inside the drawing's own path).
-    connect(
-        GIS, &gis::GisViewerWnd::warned, this,
-        [this](const QStringList &problems) {
-            showMessage(QStringLiteral("Some of the map could not be read and is not shown as it should be:\n\n") +
-                            problems.join(QLatin1Char('\n')),
-                        false);
-        },
-        Qt::QueuedConnection);
 }
 
 void TfrmMainForm::aNewExecute()

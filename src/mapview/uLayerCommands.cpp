@@ -38,7 +38,7 @@ void applyAddedLayerLook(gis::GisLayer &layer)
 
 TLayerCommands::TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
                                const TMapViewActions &actions, DatasetSession &session,
-                               const TMapViewDialogs &dialogs, TLayerCommandHooks hooks)
+                               TMapViewDialogs &dialogs, TLayerCommandHooks hooks)
     : FViewer(viewer), FLegend(legend), FStatusBar(statusBar), FActions(actions), FSession(session),
       FDialogs(dialogs), FHooks(std::move(hooks))
 {
@@ -148,8 +148,6 @@ QString TLayerCommands::QtFilter(const QString &pairs)
 
 void TLayerCommands::aAddLayerExecute()
 {
-    if (!FDialogs.askOpenFile)
-        return;
     const QString fileName = FDialogs.askOpenFile(QtFilter(AddLayerFilter()), QStringLiteral("shp"));
     if (fileName.isEmpty())
         return;
@@ -193,8 +191,7 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
     } catch (const std::exception &error) {
         failure = errorMessage(error);
     }
-    if (FDialogs.showMessage)
-        FDialogs.showMessage(QStringLiteral("An error occurred: unable to open file ") + shortName + QLatin1Char('\n') + failure);
+    FSession.tell(QStringLiteral("An error occurred: unable to open file ") + shortName + QLatin1Char('\n') + failure, false);
     return nullptr;
 }
 
@@ -207,7 +204,7 @@ void TLayerCommands::aDeleteLayerExecute()
     // changed since the command's state was set (a removal leaves the base mapping current).
     if (FSession.projectLayers().contains(name) || name == layernames::Features || name == layernames::DetailedEntities || name == layernames::BaseMapping)
         return;
-    if (!FDialogs.confirm || !FDialogs.confirm(QStringLiteral("Do you want to remove ") + name + QStringLiteral(" from the project?")))
+    if (!FDialogs.confirm(QStringLiteral("Do you want to remove ") + name + QStringLiteral(" from the project?")))
         return;
     const OverrideCursor wait;
     gis::GisMap &map = FViewer.map();

@@ -34,7 +34,7 @@ class TLayerCommands {
 public:
     /// None of the objects is owned; all must outlive this one.
     TLayerCommands(gis::GisViewerWnd &viewer, gis::GisControlLegend &legend, TStatusPanels &statusBar,
-                   const TMapViewActions &actions, DatasetSession &session, const TMapViewDialogs &dialogs, TLayerCommandHooks hooks);
+                   const TMapViewActions &actions, DatasetSession &session, TMapViewDialogs &dialogs, TLayerCommandHooks hooks);
 
     /// Makes `name` the current layer of the session (empty: none), which sets the state of
     /// every layer command; the map view then shows it (ShowCurrentLayer()).
@@ -83,7 +83,7 @@ private:
     TStatusPanels &FStatusBar;
     const TMapViewActions &FActions;
     DatasetSession &FSession;
-    const TMapViewDialogs &FDialogs;
+    TMapViewDialogs &FDialogs;
     TLayerCommandHooks FHooks;
     int FHelpContext = 1;
 };

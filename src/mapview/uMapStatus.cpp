@@ -17,12 +17,16 @@ TMapStatus::TMapStatus(gis::GisViewerWnd &viewer, TStatusPanels &statusBar, Data
                                        [&statusBar](const QString &text) { statusBar.setPanelText(1, text); });
     FBusyFollower = QObject::connect(&session, &DatasetSession::busy, &statusBar,
                                      [this](int position, int end) { GISBusy(position, end); });
+    // The copy of a large database runs in a process of its own while the window repaints.
+    FProgressFollower = QObject::connect(&session, &DatasetSession::progress, &statusBar,
+                                         [&statusBar](const QString &text) { statusBar.setPanelText(0, text); });
 }
 
 TMapStatus::~TMapStatus()
 {
     QObject::disconnect(FStatusFollower);
     QObject::disconnect(FBusyFollower);
+    QObject::disconnect(FProgressFollower);
 }
 
 void TMapStatus::GISBusy(int position, int end)

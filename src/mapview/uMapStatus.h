@@ -1,7 +1,8 @@
 #pragma once
 
 // The status bar's map texts and the scale bar: the progress bar over panel 0 while the map
-// draws, the scale bar's place over the map and its show/hide command with the panel 1 text.
+// draws or a long command runs, the session's progress texts in panel 0 and its status text in
+// panel 1, the scale bar's place over the map and its show/hide command.
 
 #include <QMetaObject>
 #include <QPointer>
@@ -53,4 +54,5 @@ private:
     std::unique_ptr<TQBStatusPBar> FProgress;
     QMetaObject::Connection FStatusFollower;
     QMetaObject::Connection FBusyFollower;
+    QMetaObject::Connection FProgressFollower;
 };

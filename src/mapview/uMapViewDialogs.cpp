@@ -4,10 +4,10 @@
 #include "uikit/uFileDialogs.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QLayout>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
@@ -47,43 +47,40 @@ QSize printPreviewSize(QPrintPreviewDialog &dialog, const QPrinter &printer, con
 
 } // namespace
 
-void TMapViewDialogs::fillDefaults(QWidget *parent)
+TMapViewDialogs::TMapViewDialogs(QWidget *parent) : m_parent(parent) {}
+
+TMapViewDialogs::~TMapViewDialogs() = default;
+
+QString TMapViewDialogs::askOpenFile(const QString &filter, const QString &defaultSuffix)
 {
-    const QPointer<QWidget> owner(parent);
-    if (!askOpenFile)
-        askOpenFile = [owner](const QString &filter, const QString &defaultSuffix) {
-            QFileDialog dialog(owner, QString(), QString(), filter);
-            dialog.setAcceptMode(QFileDialog::AcceptOpen);
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setDefaultSuffix(defaultSuffix);
-            return filedialogs::exec(dialog, filedialogs::kMapLayers);
-        };
-    if (!confirm)
-        confirm = [owner](const QString &question) {
-            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
-            return QMessageBox::question(owner, kTitle, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-        };
-    if (!showMessage)
-        showMessage = [owner](const QString &text) {
-            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
-            QMessageBox::information(owner, kTitle, text);
-        };
-    if (!reportError)
-        reportError = [owner](const QString &text) {
-            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
-            QMessageBox::critical(owner, kTitle, text);
-        };
-    if (!printPreview)
-        printPreview = [owner](QPrinter &printer, const std::function<void(QPrinter *)> &paint) {
-            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
-            QPrintPreviewDialog dialog(&printer, owner);
-            dialog.setWindowTitle(QStringLiteral("Print Preview"));
-            const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
-            const QRect available = screen ? screen->availableGeometry() : QRect();
-            dialog.resize(printPreviewSize(dialog, printer, available));
-            if (available.isValid())
-                dialog.move(available.center() - QRect(QPoint(0, 0), dialog.size()).center());
-            QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *target) { paint(target); });
-            dialog.exec();
-        };
+    QFileDialog dialog(m_parent, QString(), QString(), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(defaultSuffix);
+    return filedialogs::exec(dialog, filedialogs::kMapLayers);
+}
+
+bool TMapViewDialogs::confirm(const QString &question)
+{
+    const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
+    return QMessageBox::question(m_parent, kTitle, question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TMapViewDialogs::printPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint)
+{
+    const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
+    QPrintPreviewDialog dialog(&printer, m_parent);
+    dialog.setWindowTitle(QStringLiteral("Print Preview"));
+    const QScreen *screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    dialog.resize(printPreviewSize(dialog, printer, available));
+    if (available.isValid())
+        dialog.move(available.center() - QRect(QPoint(0, 0), dialog.size()).center());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&paint](QPrinter *target) { paint(target); });
+    dialog.exec();
+}
+
+QColor TMapViewDialogs::chooseColour(const QColor &initial)
+{
+    return QColorDialog::getColor(initial, m_parent, QString(), QColorDialog::DontUseNativeDialog);
 }

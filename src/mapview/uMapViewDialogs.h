@@ -1,9 +1,11 @@
 #pragma once
 
-// The dialogs the map view asks the user through. Each is a function so that tests (and other
-// callers) can answer them; the defaults show Qt's dialogs over `parent`.
+// The dialogs the map view asks the user through: Qt's dialogs over the window given. A test
+// answers them by overriding the ones it meets. Messages are not dialogs of the map view: they
+// go through the session's message channel.
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -11,23 +13,23 @@
 class QPrinter;
 class QWidget;
 
-struct TMapViewDialogs {
+class TMapViewDialogs {
+public:
+    /// Qt's dialogs over `parent` (which may be null).
+    explicit TMapViewDialogs(QWidget *parent = nullptr);
+    virtual ~TMapViewDialogs();
+
     /// Asks for a file to open: `filter` in Qt's form, `defaultSuffix` without the dot.
     /// Returns the chosen file, or empty when the user cancels.
-    std::function<QString(const QString &filter, const QString &defaultSuffix)> askOpenFile;
+    virtual QString askOpenFile(const QString &filter, const QString &defaultSuffix);
     /// A Yes/No question; true only for Yes.
-    std::function<bool(const QString &question)> confirm;
-    /// A plain message with one OK button.
-    std::function<void(const QString &text)> showMessage;
-    /// An unexpected error of a command (the program's general error report).
-    std::function<void(const QString &text)> reportError;
+    virtual bool confirm(const QString &question);
     /// Shows the print preview for `printer`; `paint` draws the page onto a printer when the
     /// preview or the printing asks for it.
-    std::function<void(QPrinter &printer, const std::function<void(QPrinter *)> &paint)> printPreview;
-    /// Asks for a colour starting at `initial`; an invalid colour when the user cancels (Qt's
-    /// colour dialog over the caption toolbar's window when not set).
-    std::function<QColor(const QColor &initial)> chooseColour;
+    virtual void printPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint);
+    /// Asks for a colour starting at `initial`; an invalid colour when the user cancels.
+    virtual QColor chooseColour(const QColor &initial);
 
-    /// Qt's dialogs over `parent` for every function not set.
-    void fillDefaults(QWidget *parent);
+private:
+    QPointer<QWidget> m_parent;
 };

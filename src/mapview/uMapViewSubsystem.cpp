@@ -19,12 +19,13 @@
 
 #include <stdexcept>
 
-TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialogs)
+TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, std::unique_ptr<TMapViewDialogs> dialogs)
     : FParts(std::move(parts)), FDialogs(std::move(dialogs)), FActions(this)
 {
     if (!FParts.GIS || !FParts.GIS_Legend || !FParts.StatusBar1 || !FParts.session)
         throw std::invalid_argument("TMapViewSubsystem needs the map, the legend, the status bar and the session");
-    FDialogs.fillDefaults(FParts.window);
+    if (!FDialogs)
+        FDialogs = std::make_unique<TMapViewDialogs>(FParts.window);
     FViewerAlive = FParts.GIS;
     FLegendAlive = FParts.GIS_Legend;
 
@@ -33,7 +34,10 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
     FStatus = std::make_unique<TMapStatus>(viewer, *FParts.StatusBar1, *FParts.session, FParts.GIS_ControlScale1,
                                            FActions.aShowScaleBar);
     const QPointer<QWidget> window(FParts.window);
-    FPrinter = std::make_unique<TMapPrinter>(viewer, FParts.GIS_Legend, FParts.GIS_ControlScale1, FDialogs.printPreview,
+    FPrinter = std::make_unique<TMapPrinter>(viewer, FParts.GIS_Legend, FParts.GIS_ControlScale1,
+                                             [this](QPrinter &printer, const std::function<void(QPrinter *)> &paint) {
+                                                 FDialogs->printPreview(printer, paint);
+                                             },
                                              [window]() { return window ? double(window->logicalDpiX()) : 96.0; });
     FLabels = std::make_unique<TMapLabels>(FParts.session->map());
     if (!FParts.layerHooks.labelStateCheck) {
@@ -42,8 +46,8 @@ TMapViewSubsystem::TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialog
         };
     }
     FLayers = std::make_unique<TLayerCommands>(viewer, *FParts.GIS_Legend, *FParts.StatusBar1, FActions, *FParts.session,
-                                               FDialogs, FParts.layerHooks);
-    FCaptionBar = new TCaptionToolbar(FDialogs.chooseColour);
+                                               *FDialogs, FParts.layerHooks);
+    FCaptionBar = new TCaptionToolbar([this](const QColor &initial) { return FDialogs->chooseColour(initial); });
     connect(FCaptionBar, &TCaptionToolbar::captionChosen, this, [this]() {
         Guarded([this]() { Relabel(); });
         FParts.GIS->setFocus();
@@ -107,8 +111,8 @@ void TMapViewSubsystem::Relabel()
         const TMapLabels::Result result = FLabels->Relabel(look);
         if (look.textColor != textColour)
             FCaptionBar->setTextColour(look.textColor);
-        if (result == TMapLabels::Result::NoLayer && FDialogs.showMessage)
-            FDialogs.showMessage(QStringLiteral("There is no layer to label"));
+        if (result == TMapLabels::Result::NoLayer)
+            FParts.session->tell(QStringLiteral("There is no layer to label"), false);
     }
     // The window stays hidden while a dataset opens; labelling is the last step that shows it.
     if (FParts.window && !FParts.window->isVisible())
@@ -151,8 +155,7 @@ void TMapViewSubsystem::Guarded(const std::function<void()> &command) const
     } catch (const std::exception &error) {
         failure = errorMessage(error);
     }
-    if (FDialogs.reportError)
-        FDialogs.reportError(failure);
+    FParts.session->tell(failure, true);
 }
 
 void TMapViewSubsystem::connectAction(QAction *action, std::function<void()> command)
@@ -172,6 +175,16 @@ void TMapViewSubsystem::connectMap()
             FParts.pmnuGIS->popup(event->globalPosition().toPoint());
     });
     connect(viewer, &gis::GisViewerWnd::busy, this, [this](int position, int end) { FStatus->GISBusy(position, end); });
+    // What a draw could not read (a category's query, a layer's file) is told, each once, after
+    // the draw has ended (a message box waits for the user: not inside the drawing's own path).
+    connect(
+        viewer, &gis::GisViewerWnd::warned, this,
+        [this](const QStringList &problems) {
+            FParts.session->tell(QStringLiteral("Some of the map could not be read and is not shown as it should be:\n\n") +
+                                     problems.join(QLatin1Char('\n')),
+                                 false);
+        },
+        Qt::QueuedConnection);
     FStatus->GISResize();
 }
 

@@ -51,11 +51,11 @@ struct TMapViewParts {
 class TMapViewSubsystem : public QObject {
     Q_OBJECT
 public:
-    /// Connects every map, legend and action handler of the map view. Dialogs not set in
-    /// `dialogs` are Qt's, over `parts.window`. Takes over the wheel from the map. Throws
-    /// std::invalid_argument when a required part is missing. Destroy it before the widgets
-    /// it was given (a std::unique_ptr member of the window does so).
-    explicit TMapViewSubsystem(TMapViewParts parts, TMapViewDialogs dialogs = {});
+    /// Connects every map, legend and action handler of the map view. It asks through
+    /// `dialogs` (Qt's over `parts.window` when null) and tells through the session's
+    /// message(). Throws std::invalid_argument when a required part is missing. Destroy it
+    /// before the widgets it was given (a std::unique_ptr member of the window does so).
+    explicit TMapViewSubsystem(TMapViewParts parts, std::unique_ptr<TMapViewDialogs> dialogs = {});
     ~TMapViewSubsystem() override;
 
     /// The program-wide record of the field each layer is classified by.
@@ -64,7 +64,6 @@ public:
     TMapStatus &Status() { return *FStatus; }
     TMapPrinter &Printer() { return *FPrinter; }
     TLayerCommands &Layers() { return *FLayers; }
-    TMapViewDialogs &Dialogs() { return FDialogs; }
     /// The map view's commands, for the window to place.
     const TMapViewActions &Actions() const { return FActions; }
 
@@ -82,7 +81,7 @@ public:
     void aCaptionsExecute();
 
 
-    /// Runs `command`; an unexpected error goes to the general error report instead of
+    /// Runs `command`; an unexpected error is told as an error through the session instead of
     /// leaving the event handler.
     void Guarded(const std::function<void()> &command) const;
 
@@ -102,7 +101,7 @@ private:
     TMapViewParts FParts;
     QPointer<gis::GisViewerWnd> FViewerAlive;
     QPointer<gis::GisControlLegend> FLegendAlive;
-    TMapViewDialogs FDialogs;
+    std::unique_ptr<TMapViewDialogs> FDialogs;
     TMapViewActions FActions;
     std::unique_ptr<TMapNavigation> FNavigation;
     std::unique_ptr<TMapStatus> FStatus;

@@ -56,6 +56,10 @@ public:
     /// An empty table leaves the stored version as it was.
     int ReadDatabaseVersion();
 
+    /// The session whose database this module reads; its message() is the channel every
+    /// record window tells the user through.
+    DatasetSession &session() const { return m_session; }
+
     /// The stored version (0 until one was read).
     int version() const { return m_version; }
     data::AttributeDatabase &connection();

@@ -3,6 +3,7 @@
 
 #include "common/ErrorMessage.h"
 #include "records/uADOFeature.h"
+#include "projects/DatasetSession.h"
 #include "projects/uADOModule.h"
 #include "records/uControlBarLayout.h"
 #include "records/uDatingChart.h"
@@ -286,12 +287,10 @@ void TfrmDBText::openSamples()
 
 TfrmDBBase *TfrmDBText::makeBrowser(QWidget *sheet, data::DataQuery &query, const std::vector<TPersistentField> &fields)
 {
-    auto *browser = new TfrmDBBase(this, sheet);
+    auto *browser = new TfrmDBBase(m_module.session(), this, sheet);
     browser->setDataSource(query);
     orderColumns(*browser, fields);
     browser->moveToolbarTo(ControlBar1);
-    if (m_message)
-        browser->setMessageHandler([this](QMessageBox::Icon, const QString &text) { showMessage(text); });
     browser->show();
     return browser;
 }
@@ -381,12 +380,7 @@ void TfrmDBText::aSaveChartExecute()
 
 void TfrmDBText::showMessage(const QString &text)
 {
-    if (m_message)
-        m_message(text);
-    else {
-        const OverrideCursor arrow(Qt::ArrowCursor);
-        QMessageBox::information(this, windowTitle(), text);
-    }
+    m_module.session().tell(text, false);
 }
 
 QString TfrmDBText::chooseFile(const QString &title, const QString &filter)

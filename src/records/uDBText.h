@@ -51,8 +51,6 @@ public:
     bool hasSections() const { return m_sections; }
 
     /// Shows a message to the user (an information box unless replaced, as tests do).
-    using MessageHandler = std::function<void(const QString &text)>;
-    void setMessageHandler(MessageHandler handler) { m_message = std::move(handler); }
     /// Asks for the name of a file to save (a save dialog unless replaced, as tests do); an
     /// empty name cancels.
     using FileNameChooser = std::function<QString(const QString &title, const QString &filter)>;
@@ -96,7 +94,6 @@ private:
     bool m_sections = false;
     QStringList m_document; ///< the narrative's lines
     std::unique_ptr<TADOFeature> m_queries;
-    MessageHandler m_message;
     FileNameChooser m_chooseFile;
 
     QMenuBar *mnuDBText;

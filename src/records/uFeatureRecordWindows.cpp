@@ -40,8 +40,6 @@ void TFeatureRecordWindows::ShowFeatureRecord(const QString &feature)
 TfrmDBText *TFeatureRecordWindows::ShowFeatureRecord(int feature)
 {
     auto *window = new TfrmDBText(m_module);
-    if (m_message)
-        window->setMessageHandler(m_message);
     connect(window, &TfrmDBText::imagesRequested, this, &TFeatureRecordWindows::imagesRequested);
     connect(window, &QObject::destroyed, this, [this]() {
         if (!m_ending && m_mainWindow)
@@ -81,10 +79,5 @@ void TFeatureRecordWindows::closeAll()
 
 void TFeatureRecordWindows::showMessage(const QString &text)
 {
-    if (m_message)
-        m_message(text);
-    else {
-        const OverrideCursor arrow(Qt::ArrowCursor); // a click on the map shows the hourglass
-        QMessageBox::critical(m_mainWindow, QStringLiteral("Delvescope"), text);
-    }
+    m_module.session().tell(text, true);
 }

@@ -38,8 +38,6 @@ public:
 
     /// Shows a message to the user (an error box unless replaced, as tests do); the windows
     /// made take it too.
-    using MessageHandler = std::function<void(const QString &text)>;
-    void setMessageHandler(MessageHandler handler) { m_message = std::move(handler); }
 
 signals:
     /// A window asked for the photographs ("Photos") or section drawings ("Sections") of
@@ -54,6 +52,5 @@ private:
     TADOModule &m_module;
     QPointer<QWidget> m_mainWindow;
     QList<QPointer<TfrmDBText>> m_windows;
-    MessageHandler m_message;
     bool m_ending = false;
 };

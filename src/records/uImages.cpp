@@ -1,5 +1,6 @@
 #include "records/uImages.h"
 
+#include "projects/DatasetSession.h"
 #include "projects/uADOModule.h"
 #include "common/ErrorMessage.h"
 #include "uikit/OverrideCursor.h"
@@ -115,10 +116,7 @@ TfrmImages::~TfrmImages()
 
 void TfrmImages::showMessage(const QString &text)
 {
-    if (m_message)
-        m_message(text);
-    else
-        QMessageBox::information(window(), QApplication::applicationDisplayName(), text);
+    m_module.session().tell(text, false);
 }
 
 void TfrmImages::Load(int feature, const QString &kind)

@@ -52,8 +52,6 @@ public:
     int scrollRange() const;
 
     /// Tells the user something (an information box unless replaced, as tests do).
-    using MessageHandler = std::function<void(const QString &text)>;
-    void setMessageHandler(MessageHandler handler) { m_message = std::move(handler); }
     /// Opens a file with the desktop's default program (QDesktopServices unless replaced).
     using FileOpener = std::function<bool(const QUrl &url)>;
     void setFileOpener(FileOpener opener) { m_open = std::move(opener); }
@@ -91,7 +89,6 @@ private:
     bool m_started = false;
     bool m_loaded = false;
     TThumbnailLoader m_loader;
-    MessageHandler m_message;
     FileOpener m_open;
     TThumbnailLoader::Maker m_maker;
 

@@ -63,11 +63,11 @@ TfrmLocate *TRecordActions::locateWindow() const
 namespace {
 
 /// A free-standing browser of a shared query of `module`, captioned `caption`, that enables
-/// `command` again when it closes.
-TfrmDBBase *openBrowser(data::DataQuery &query, const QString &caption, QAction *command)
+/// `command` again when it closes and tells through `session`.
+TfrmDBBase *openBrowser(DatasetSession &session, data::DataQuery &query, const QString &caption, QAction *command)
 {
     OverrideCursor wait;
-    auto *browser = new TfrmDBBase(nullptr);
+    auto *browser = new TfrmDBBase(session, nullptr);
     browser->setDataSource(query);
     browser->setWindowTitle(caption);
     browser->setReEnableAction(command);
@@ -83,7 +83,7 @@ void TRecordActions::aFindsExecute()
     if (m_finds || !m_module || !m_session.isOpen())
         return;
     m_module->openAllFinds(true);
-    m_finds = openBrowser(m_module->ADOAllFinds, QStringLiteral("Browsing Finds"), aFinds);
+    m_finds = openBrowser(m_session, m_module->ADOAllFinds, QStringLiteral("Browsing Finds"), aFinds);
 }
 
 void TRecordActions::aSamplesExecute()
@@ -91,7 +91,7 @@ void TRecordActions::aSamplesExecute()
     if (m_samples || !m_module || !m_session.isOpen())
         return;
     m_module->openAllSamples(true);
-    m_samples = openBrowser(m_module->ADOAllSamples, QStringLiteral("Browsing Environmental Samples"), aSamples);
+    m_samples = openBrowser(m_session, m_module->ADOAllSamples, QStringLiteral("Browsing Environmental Samples"), aSamples);
 }
 
 TfrmDBBase *TRecordActions::findsBrowser() const

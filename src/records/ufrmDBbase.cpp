@@ -1,5 +1,7 @@
 #include "records/ufrmDBbase.h"
 
+#include "projects/DatasetSession.h"
+
 #include "records/uBrowserRows.h"
 #include "records/uDBMemo.h"
 #include "records/uFindDialog.h"
@@ -82,12 +84,12 @@ QString defaultExtensionFor(const QString &list, int index)
 
 } // namespace
 
-TfrmDBBase::TfrmDBBase(QWidget *owner) : TfrmChild(owner)
+TfrmDBBase::TfrmDBBase(DatasetSession &session, QWidget *owner) : TfrmChild(owner), m_session(session)
 {
     build();
 }
 
-TfrmDBBase::TfrmDBBase(QWidget *owner, QWidget *host) : TfrmChild(owner, host)
+TfrmDBBase::TfrmDBBase(DatasetSession &session, QWidget *owner, QWidget *host) : TfrmChild(owner, host), m_session(session)
 {
     build();
 }
@@ -470,12 +472,7 @@ void TfrmDBBase::updateStatus()
 
 void TfrmDBBase::showMessage(QMessageBox::Icon icon, const QString &text)
 {
-    if (m_message) {
-        m_message(icon, text);
-        return;
-    }
-    QMessageBox box(icon, windowTitle(), text, QMessageBox::Ok, this);
-    box.exec();
+    m_session.tell(text, icon == QMessageBox::Critical || icon == QMessageBox::Warning);
 }
 
 int TfrmDBBase::selectedField() const

@@ -32,13 +32,16 @@ class Recordset;
 class RecordsetModel;
 } // namespace data
 
+class DatasetSession;
+
 class TfrmDBBase : public TfrmChild {
     Q_OBJECT
 public:
-    /// Free-standing (owner: null for the application).
-    explicit TfrmDBBase(QWidget *owner = nullptr);
+    /// Free-standing (owner: null for the application). Messages go through `session`, which
+    /// must outlive the browser.
+    explicit TfrmDBBase(DatasetSession &session, QWidget *owner = nullptr);
     /// Embedded in `host` (a tab page), filling it.
-    TfrmDBBase(QWidget *owner, QWidget *host);
+    TfrmDBBase(DatasetSession &session, QWidget *owner, QWidget *host);
     ~TfrmDBBase() override;
 
     // -- what the windows that create a browser use -------------------------------------------
@@ -68,10 +71,6 @@ public:
     /// sets it when the finds tab is shown.
     void setGridPointer(bool overGrid);
     bool gridPointer() const { return m_gridPointer; }
-
-    /// Shows a message (a message box unless replaced, as tests do).
-    using MessageHandler = std::function<void(QMessageBox::Icon icon, const QString &text)>;
-    void setMessageHandler(MessageHandler handler) { m_message = std::move(handler); }
 
     // -- commands (on the toolbar and the right-click menu) -----------------------------------
     QAction *aSortAscending;
@@ -103,6 +102,7 @@ private:
     void updateActions();
     void updateStatus();
     void showMessage(QMessageBox::Icon icon, const QString &text);
+    DatasetSession &m_session;
     /// The selected column's field index; -1 when there is none.
     int selectedField() const;
     void syncGridToCursor();
@@ -127,7 +127,6 @@ private:
     QPointer<data::Recordset> m_recordset;
     data::RecordsetModel *m_model = nullptr;
     QPointer<QAction> m_reEnable;
-    MessageHandler m_message;
     QString m_direction;      ///< the sort direction text
     QString m_lastFind;       ///< the last text searched for
     int m_column = -1;        ///< the selected column (kept while the rows are reordered)

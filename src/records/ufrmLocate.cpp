@@ -1,5 +1,6 @@
 #include "records/ufrmLocate.h"
 
+#include "projects/DatasetSession.h"
 #include "projects/uADOModule.h"
 #include "common/ErrorMessage.h"
 #include "uikit/CloseKeys.h"
@@ -162,10 +163,7 @@ void TfrmLocate::keyPressEvent(QKeyEvent *event)
 
 void TfrmLocate::showMessage(const QString &text)
 {
-    if (m_message)
-        m_message(text);
-    else
-        QMessageBox::information(this, windowTitle(), text);
+    m_module.session().tell(text, false);
 }
 
 void TfrmLocate::AddResult(const QString &kind, std::optional<int> number)

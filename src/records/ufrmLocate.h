@@ -24,8 +24,6 @@ public:
     explicit TfrmLocate(TADOModule &module, QWidget *owner = nullptr);
 
     /// Shows a message to the user (an information box unless replaced, as tests do).
-    using MessageHandler = std::function<void(const QString &text)>;
-    void setMessageHandler(MessageHandler handler) { m_message = std::move(handler); }
 
     /// Appends a result line: the kind of record and the number that locates it (none: the
     /// record cannot be located, which the line says).
@@ -42,7 +40,6 @@ private:
     void showMessage(const QString &text);
 
     TADOModule &m_module;
-    MessageHandler m_message;
     int m_number = 0;
     QString m_scope; ///< "FeatureToScope", "InterventionToScope", "SGDepositToScope" or empty
 

@@ -292,7 +292,8 @@ TEST(Help, F1InTheFindDialogOpensTheBrowsersTopic)
     query.setSql(QStringLiteral("SELECT * FROM Finds"));
     query.open();
 
-    QPointer<TfrmDBBase> browser = new TfrmDBBase(nullptr);
+    DatasetSession session;
+    QPointer<TfrmDBBase> browser = new TfrmDBBase(session, nullptr);
     browser->setDataSource(query);
     browser->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));

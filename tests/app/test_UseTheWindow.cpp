@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QHash>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
@@ -46,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -391,6 +393,110 @@ TEST_F(UseTheWindow, CategoryTreeClicksShowLandscapesAndClassifyLayers)
     EXPECT_TRUE(session.map().find("Features")->active());
     EXPECT_FALSE(action("aReset")->isEnabled());
     ASSERT_TRUE(drawn());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+namespace {
+
+/// What the command line draws of the window's map, at the window's size and extent.
+QImage commandLinePicture(const QString &project, const gis::GisViewerWnd &viewer, const QStringList &clicks)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.filePath("map.png");
+    const gis::GisExtent e = viewer.visibleExtent();
+    const QString extent = QStringList{QString::number(e.XMin, 'g', 17), QString::number(e.YMin, 'g', 17),
+                                       QString::number(e.XMax, 'g', 17), QString::number(e.YMax, 'g', 17)}
+                               .join(',');
+    const testsupport::ProgramRun run = testsupport::runBuiltProgram(
+        "delvescope-cli", QStringList{"render", project, "--out", file, "--size",
+                                      QStringLiteral("%1x%2").arg(viewer.width()).arg(viewer.height()), "--extent", extent} +
+                              clicks);
+    EXPECT_EQ(run.code, 0) << run.err.toStdString();
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+/// Whether two pixels are one colour but for the rounding of a raster drawn at another scale.
+bool sameColour(QRgb a, QRgb b)
+{
+    constexpr int kRounding = 12;
+    return std::abs(qRed(a) - qRed(b)) <= kRounding && std::abs(qGreen(a) - qGreen(b)) <= kRounding &&
+           std::abs(qBlue(a) - qBlue(b)) <= kRounding;
+}
+
+/// The share of pixels that are not the same colour in `a` and `b`.
+double differingShare(const QImage &a, const QImage &b)
+{
+    qint64 differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += sameColour(a.pixel(x, y), b.pixel(x, y)) ? 0 : 1;
+    return double(differing) / double(a.width() * a.height());
+}
+
+/// The share of pixels whose colour in `b` is not the one most pixels of their colour in `a`
+/// take there (a colour kept counting as itself): 0 when `b` is `a` with some colours each
+/// replaced by one other, more when a shape is missing or added.
+double recolouringMismatch(const QImage &a, const QImage &b)
+{
+    QHash<QRgb, QHash<QRgb, int>> counts;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb from = a.pixel(x, y);
+            const QRgb to = b.pixel(x, y);
+            ++counts[from][sameColour(from, to) ? from : to];
+        }
+    }
+    qint64 mismatched = 0;
+    for (const QHash<QRgb, int> &to : std::as_const(counts)) {
+        int total = 0, most = 0;
+        for (const int n : to) {
+            total += n;
+            most = std::max(most, n);
+        }
+        mismatched += total - most;
+    }
+    return double(mismatched) / double(a.width() * a.height());
+}
+
+} // namespace
+
+// The command line's category rules are the window's: the same clicks in the category tree, given
+// as --category and --classify, draw the same picture.
+TEST_F(UseTheWindow, TheCommandLineDrawsTheCategoryTreesClicksAsTheWindowDoes)
+{
+    window->cboCaptions->setFocus();
+    QTest::keyClick(window->cboCaptions, Qt::Key_End); // "No Labels": the command line draws none of the look's
+    ASSERT_EQ(window->cboCaptions->currentText(), "No Labels");
+    const TLegendNode *landscapes = session.categoryTree().FindCaption("Landscapes");
+    ASSERT_TRUE(landscapes && landscapes->ChildCount() > 1);
+    QStringList clicks;
+    for (int i : {0, 1}) {
+        const TMyRec rec = *landscapes->Child(i)->Record;
+        clickTreeNode(rec.Caption);
+        clicks << "--category"
+               << rec.FieldName + '=' + rec.CategoryValue + (rec.ColorText.isEmpty() ? QString() : ':' + rec.ColorText);
+    }
+    ASSERT_TRUE(drawn());
+    const QImage shown = viewer().mapImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawnByCli = commandLinePicture(session.projectFile(), viewer(), clicks);
+    ASSERT_EQ(drawnByCli.size(), shown.size());
+    EXPECT_LT(differingShare(drawnByCli, shown), 0.0005) << "the landscapes chosen are drawn alike";
+
+    // A classification: its classes take random colours, so the pictures agree up to them.
+    const QModelIndexList material = window->treeModel().match(window->treeModel().index(0, 0), Qt::DisplayRole, "Material",
+                                                               1, Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(material.size(), 1);
+    const TLegendNode *node = window->treeModel().NodeOf(material.first());
+    ASSERT_TRUE(node && node->Record);
+    clickTreeNode("Material");
+    clicks << "--classify" << node->Record->LayerRef + ':' + node->Record->FieldName;
+    ASSERT_TRUE(drawn());
+    const QImage classified = viewer().mapImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_FALSE(classified == shown);
+    const QImage classifiedByCli = commandLinePicture(session.projectFile(), viewer(), clicks);
+    ASSERT_EQ(classifiedByCli.size(), classified.size());
+    EXPECT_LT(recolouringMismatch(classified, classifiedByCli), 0.002);
+    EXPECT_LT(recolouringMismatch(classifiedByCli, classified), 0.002);
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 

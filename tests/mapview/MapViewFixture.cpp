@@ -30,28 +30,49 @@ QString writeRaster(const QString &path, const QRectF &extent)
     return sample::writeGeoTiff(path, image, extent, &error) ? path : QString();
 }
 
-TMapViewDialogs DialogLog::dialogs()
+namespace {
+
+class LoggedDialogs : public TMapViewDialogs {
+public:
+    explicit LoggedDialogs(DialogLog &log) : m_log(log) {}
+
+    QString askOpenFile(const QString &filter, const QString &) override
+    {
+        m_log.fileFilters << filter;
+        return m_log.nextFiles.isEmpty() ? QString() : m_log.nextFiles.takeFirst();
+    }
+    bool confirm(const QString &question) override
+    {
+        m_log.questions << question;
+        return m_log.answerYes;
+    }
+    void printPreview(QPrinter &printer, const std::function<void(QPrinter *)> &paint) override
+    {
+        if (m_log.preview)
+            m_log.preview(printer, paint);
+    }
+    QColor chooseColour(const QColor &initial) override
+    {
+        m_log.colourInitials << initial;
+        return m_log.colourAnswer;
+    }
+
+private:
+    DialogLog &m_log;
+};
+
+} // namespace
+
+std::unique_ptr<TMapViewDialogs> DialogLog::dialogs()
 {
-    TMapViewDialogs d;
-    d.askOpenFile = [this](const QString &filter, const QString &) {
-        fileFilters << filter;
-        return nextFiles.isEmpty() ? QString() : nextFiles.takeFirst();
-    };
-    d.confirm = [this](const QString &question) {
-        questions << question;
-        return answerYes;
-    };
-    d.showMessage = [this](const QString &text) { messages << text; };
-    d.reportError = [this](const QString &text) { errors << text; };
-    d.printPreview = [this](QPrinter &printer, const std::function<void(QPrinter *)> &paint) {
-        if (preview)
-            preview(printer, paint);
-    };
-    d.chooseColour = [this](const QColor &initial) {
-        colourInitials << initial;
-        return colourAnswer;
-    };
-    return d;
+    return std::make_unique<LoggedDialogs>(*this);
+}
+
+void DialogLog::listen(DatasetSession &session)
+{
+    QObject::connect(&session, &DatasetSession::message, [this](const QString &text, bool isError) {
+        (isError ? errors : messages) << text;
+    });
 }
 
 Host::Host()
@@ -94,6 +115,7 @@ Host::Host()
             *caption = QStringLiteral("Toggle labels off");
         return labelsApply;
     };
+    log.listen(session);
     mapView = std::make_unique<TMapViewSubsystem>(parts, log.dialogs());
     legendActions = std::make_unique<TLegendActions>(session);
     // The map is filled by the tests themselves, not by opening a dataset: the commands an open

@@ -42,7 +42,7 @@ std::unique_ptr<gis::GisLayerVector> squareLayer(const QString &name, const QRec
 /// A small RGB GeoTIFF covering `extent` (map units; y up).
 QString writeRaster(const QString &path, const QRectF &extent);
 
-/// The dialogs' answers and what they were asked.
+/// The dialogs' answers and what they were asked, and the messages the session told.
 struct DialogLog {
     QStringList nextFiles;  ///< answers of the open dialog, first first; empty: cancel
     bool answerYes = true;
@@ -54,7 +54,10 @@ struct DialogLog {
     QList<QColor> colourInitials; ///< the colours the colour dialog started at
     QColor colourAnswer;          ///< the colour dialog's answer; invalid: cancel
 
-    TMapViewDialogs dialogs();
+    /// Dialogs that answer from this log.
+    std::unique_ptr<TMapViewDialogs> dialogs();
+    /// Keeps the messages `session` tells (errors apart).
+    void listen(DatasetSession &session);
 };
 
 class Host {

@@ -17,8 +17,7 @@ TEST(PrintPreview, OpensAtASizeThatShowsItsWholeToolbarAndThePage)
     QWidget owner;
     owner.resize(700, 500);
     owner.show();
-    TMapViewDialogs dialogs;
-    dialogs.fillDefaults(&owner);
+    TMapViewDialogs dialogs(&owner);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
     bool inspected = false;

@@ -34,7 +34,7 @@ TEST_F(SampleSession, CommandLineGridWritesWhatTheBrowserExports)
         rows.setSort(QStringLiteral("[Object Number] DESC"));
         rows.setFilter(filter);
         ASSERT_GT(rows.recordCount(), 0);
-        TfrmDBBase browser;
+        TfrmDBBase browser(session);
         browser.setDataSource(module.ADOAllFinds);
         const QString windowFile = dir.filePath(QStringLiteral("window-") + QString::fromLatin1(name));
         if (QString::fromLatin1(name).endsWith(QLatin1String(".csv")))

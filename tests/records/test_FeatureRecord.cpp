@@ -99,7 +99,7 @@ protected:
     void SetUp() override
     {
         FeatureSession::SetUp();
-        windows.setMessageHandler([this](const QString &text) { messages << text; });
+        QObject::connect(&session, &DatasetSession::message, [this](const QString &text, bool) { messages << text; });
     }
 
     TFeatureRecordWindows windows{session, module, nullptr};
@@ -432,7 +432,6 @@ TEST_F(FeatureWindow, NarrativeAndChartAreCopiedAndSaved)
         asked << title;
         return answer;
     });
-    w->setMessageHandler([this](const QString &text) { messages << text; });
 
     pickFromMenu(w, "Report", w->aCopyText);
     const QMimeData *copied = QGuiApplication::clipboard()->mimeData();
@@ -474,7 +473,7 @@ TEST_F(SampleSession, FeatureWindowsCloseWithTheirDataset)
 {
     TFeatureRecordWindows windows(session, module, nullptr);
     QStringList messages;
-    windows.setMessageHandler([&](const QString &text) { messages << text; });
+    QObject::connect(&session, &DatasetSession::message, [&](const QString &text, bool) { messages << text; });
     // A shapefile may hold the number as a real number.
     for (const char *clicked : {"4", "4.000", " 5"})
         windows.ShowFeatureRecord(QString::fromLatin1(clicked));

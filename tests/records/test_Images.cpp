@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -107,6 +108,12 @@ std::map<int, std::vector<TFileEntry>> imagesByFeature(const sample::SiteModel &
 
 class ImageWindow : public SampleSession {
 protected:
+    void SetUp() override
+    {
+        SampleSession::SetUp();
+        QObject::connect(&session, &DatasetSession::message, [this](const QString &text, bool) { messages << text; });
+    }
+
     void TearDown() override
     {
         for (QPointer<TfrmImageWrapper> &w : windows)
@@ -118,7 +125,6 @@ protected:
     {
         auto *window = new TfrmImageWrapper(kind, feature, module, session.root());
         windows << window;
-        window->view()->setMessageHandler([this](const QString &text) { messages << text; });
         window->view()->setFileOpener([this](const QUrl &url) {
             opened << url;
             return true;
@@ -500,7 +506,7 @@ TEST(ImageWindowFiles, MissingAndUnreadableFilesAreSkipped)
 
     QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, feature, data.module, data.root);
     QStringList messages;
-    w->view()->setMessageHandler([&messages](const QString &text) { messages << text; });
+    QObject::connect(&data.module.session(), &DatasetSession::message, [&messages](const QString &text, bool) { messages << text; });
     w->show();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return w->isLoaded(); }, 20000));
     EXPECT_TRUE(messages.isEmpty());
@@ -565,6 +571,11 @@ TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
     auto gate = std::make_shared<QSemaphore>(firstRows);
     auto busy = std::make_shared<std::atomic<int>>(0);
     QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, feature, module, session.root());
+    // Gone however the test ends: it must not outlive the module it reads.
+    const auto closeWindow = qScopeGuard([&w, gate] {
+        gate->release(1000);
+        delete w.data();
+    });
     w->view()->setThumbnailMaker([gate, busy](const QString &path) {
         ++*busy;
         gate->tryAcquire(1, 3000);
@@ -580,7 +591,6 @@ TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
     gate->release(int(rows.size()));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return w->isLoaded(); }, 20000));
     EXPECT_EQ(w->view()->entryCount(), int(rows.size()));
-    delete w.data();
 }
 
 // A query that fails ends the load with the finished caption and tells the user why.
@@ -590,7 +600,7 @@ TEST(ImageWindowFiles, DatabaseErrorEndsTheLoadWithAMessage)
     TADOModule module(session);
     QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, 1, module, QDir::tempPath());
     QStringList messages;
-    w->view()->setMessageHandler([&messages](const QString &text) { messages << text; });
+    QObject::connect(&session, &DatasetSession::message, [&messages](const QString &text, bool) { messages << text; });
     w->show();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return w->isLoaded(); }, 10000));
     ASSERT_EQ(messages.size(), 1);

@@ -29,7 +29,7 @@ protected:
     {
         SampleSession::SetUp();
         window = new TfrmLocate(module);
-        window->setMessageHandler([this](const QString &text) { messages << text; });
+        QObject::connect(&session, &DatasetSession::message, window, [this](const QString &text, bool) { messages << text; });
         window->show();
         edit = window->findChild<QLineEdit *>("txtSearchTerm");
         search = window->findChild<QPushButton *>("cmdSearch");

@@ -7,6 +7,7 @@
 #include "records/ufrmDBbase.h"
 
 #include "data/uRecordset.h"
+#include "projects/DatasetSession.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,9 +55,9 @@ protected:
 
     void SetUp() override
     {
-        browser = new TfrmDBBase(nullptr);
+        QObject::connect(&session, &DatasetSession::message, [this](const QString &text, bool) { messages << text; });
+        browser = new TfrmDBBase(session, nullptr);
         browser->setDataSource(table.query());
-        browser->setMessageHandler([this](QMessageBox::Icon, const QString &text) { messages << text; });
         browser->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
         QApplication::setActiveWindow(browser); // keys reach its shortcuts
@@ -135,6 +136,7 @@ protected:
     }
 
     FindsTable table;
+    DatasetSession session; ///< the channel the browser's messages go through
     QPointer<TfrmDBBase> browser; // a closed browser frees itself
     QTableView *grid = nullptr;
     QStringList messages;
@@ -144,6 +146,7 @@ protected:
 
 TEST(RecordBrowserEmbedded, FillsItsHostAndMovesItsControlsIntoTheHostsBar)
 {
+    DatasetSession session;
     FindsTable table;
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -152,7 +155,7 @@ TEST(RecordBrowserEmbedded, FillsItsHostAndMovesItsControlsIntoTheHostsBar)
     auto *page = new QWidget(&window);
     layout->addWidget(bar);
     layout->addWidget(page);
-    QPointer<TfrmDBBase> browser = new TfrmDBBase(&window, page);
+    QPointer<TfrmDBBase> browser = new TfrmDBBase(session, &window, page);
     browser->setDataSource(table.query());
     browser->moveToolbarTo(bar);
     window.resize(500, 400);
@@ -187,6 +190,7 @@ TEST(RecordBrowserEmbedded, FillsItsHostAndMovesItsControlsIntoTheHostsBar)
 
 TEST(RecordBrowserEmbedded, MovesItsToolbarIntoAPlainContainer)
 {
+    DatasetSession session;
     FindsTable table;
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -195,7 +199,7 @@ TEST(RecordBrowserEmbedded, MovesItsToolbarIntoAPlainContainer)
     auto *page = new QWidget(&window);
     layout->addWidget(container);
     layout->addWidget(page);
-    QPointer<TfrmDBBase> browser = new TfrmDBBase(&window, page);
+    QPointer<TfrmDBBase> browser = new TfrmDBBase(session, &window, page);
     browser->setDataSource(table.query());
     browser->moveToolbarTo(container);
     window.show();
@@ -210,6 +214,7 @@ TEST(RecordBrowserEmbedded, MovesItsToolbarIntoAPlainContainer)
 
 TEST(RecordBrowserEmbedded, TheGridPointerFlagTurnsTheWheelIntoPageKeysForTheFocusedControl)
 {
+    DatasetSession session;
     FindsTable table(200);
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
@@ -217,7 +222,7 @@ TEST(RecordBrowserEmbedded, TheGridPointerFlagTurnsTheWheelIntoPageKeysForTheFoc
     auto *page = new QWidget(&window);
     layout->addWidget(other);
     layout->addWidget(page);
-    auto *browser = new TfrmDBBase(&window, page);
+    auto *browser = new TfrmDBBase(session, &window, page);
     browser->setDataSource(table.query());
     window.resize(500, 400);
     window.show();
@@ -427,7 +432,7 @@ TEST_F(Browser, EscAndCtrlWCloseTheWindow)
 {
     for (const QKeyCombination key : {QKeyCombination(Qt::Key_Escape), QKeyCombination(Qt::ControlModifier, Qt::Key_W)}) {
         if (!browser) {
-            browser = new TfrmDBBase(nullptr);
+            browser = new TfrmDBBase(session, nullptr);
             browser->setDataSource(table.query());
             browser->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
