@@ -1,21 +1,24 @@
 #pragma once
 
-// The dialogs the legend's windows ask the user through. Each is a function so that tests can
-// answer them; the defaults show Qt's dialogs.
+// The dialogs the legend's windows ask the user through: Qt's by default. A test answers them
+// by overriding the ones it meets (TThematicDisplay::SetDialogs).
 
 #include <QColor>
 #include <QString>
 
-#include <functional>
+#include <memory>
 
 class QWidget;
 
-struct TLegendDialogs {
-    /// Asks for any colour starting at `initial`; an invalid colour when the user cancels.
-    std::function<QColor(const QColor &initial, QWidget *parent)> chooseColour;
-    /// An information box with one OK button.
-    std::function<void(const QString &text, QWidget *parent)> showMessage;
+class TLegendDialogs {
+public:
+    virtual ~TLegendDialogs();
 
-    /// Qt's dialogs for every function not set.
-    void fillDefaults();
+    /// Asks for any colour starting at `initial`; an invalid colour when the user cancels.
+    virtual QColor chooseColour(const QColor &initial, QWidget *parent);
+    /// An information box with one OK button over `parent` (a dialog of the legend's).
+    virtual void showMessage(const QString &text, QWidget *parent);
+
+    /// `dialogs`, or Qt's when it is null.
+    static std::shared_ptr<TLegendDialogs> orDefault(std::shared_ptr<TLegendDialogs> dialogs);
 };

@@ -62,10 +62,9 @@ void SetMarkerSizeBox(QComboBox &box, int size)
 }
 
 TLegendFilterBase::TLegendFilterBase(QWidget *parent, const QStringList &ticked, const std::vector<TCategoryColour> &all,
-                                     TLegendDialogs dialogs)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FDialogs(std::move(dialogs))
+                                     std::shared_ptr<TLegendDialogs> dialogs)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FDialogs(TLegendDialogs::orDefault(std::move(dialogs)))
 {
-    FDialogs.fillDefaults();
     setWindowTitle(QStringLiteral("Filter legend categories"));
     ApplyFontRule(this);
 

@@ -33,7 +33,7 @@ public:
     /// The rows are `all` sorted by key without regard to case (a repeated key once); those
     /// whose key is among `ticked` start ticked.
     TLegendFilterBase(QWidget *parent, const QStringList &ticked, const std::vector<TCategoryColour> &all,
-                      TLegendDialogs dialogs = {});
+                      std::shared_ptr<TLegendDialogs> dialogs = {});
 
     /// The ticked keys, sorted.
     QStringList TickedCategories() const { return FTicked; }
@@ -65,7 +65,7 @@ protected:
     /// Sizes the window for its contents at the current font.
     void FitWindow();
 
-    TLegendDialogs FDialogs;
+    std::shared_ptr<TLegendDialogs> FDialogs;
     QTreeWidget *FTree = nullptr;
     QVBoxLayout *FSideBox = nullptr; ///< the buttons beside the tree
     QHBoxLayout *FBottom = nullptr;

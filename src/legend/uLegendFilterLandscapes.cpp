@@ -63,7 +63,7 @@ bool differ(const QString &a, const QString &b)
 
 TLegendFilterLandscapes::TLegendFilterLandscapes(QWidget *parent, const QStringList &ticked,
                                                  const std::vector<TCategoryColour> &all, DefaultColourOf defaultColour,
-                                                 TLegendDialogs dialogs)
+                                                 std::shared_ptr<TLegendDialogs> dialogs)
     : TLegendFilterBase(parent, ticked, all, std::move(dialogs)), FDefaultColour(std::move(defaultColour))
 {
     setWindowTitle(QStringLiteral("Filter the landscape legend"));
@@ -151,7 +151,7 @@ void TLegendFilterLandscapes::ChangeColoursExecute()
     const TColorString *start = RowCategory(*first).second;
     const std::optional<quint32> startValue = start ? start->Color() : std::nullopt;
     const QColor initial = startValue ? colortext::ToQColor(*startValue) : QColor();
-    const QColor chosen = FDialogs.chooseColour(initial.isValid() ? initial : QColor(Qt::white), this);
+    const QColor chosen = FDialogs->chooseColour(initial.isValid() ? initial : QColor(Qt::white), this);
     if (!chosen.isValid())
         return;
     const QString text = colortext::ColorToText(colortext::FromQColor(chosen));

@@ -23,7 +23,7 @@ public:
 
     /// The colour objects of `all` are changed in place when the user changes a colour.
     TLegendFilterLandscapes(QWidget *parent, const QStringList &ticked, const std::vector<TCategoryColour> &all,
-                            DefaultColourOf defaultColour, TLegendDialogs dialogs = {});
+                            DefaultColourOf defaultColour, std::shared_ptr<TLegendDialogs> dialogs = {});
 
     QAction *changeColoursAction() const { return aChangeColours; }
     QAction *defaultColoursAction() const { return aDefaultColours; }

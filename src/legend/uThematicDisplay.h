@@ -49,7 +49,7 @@ public:
     void aColorChangeExecute();
 
     /// The dialogs the windows ask through (Qt's by default).
-    void SetDialogs(TLegendDialogs dialogs) { FDialogs = std::move(dialogs); }
+    void SetDialogs(std::shared_ptr<TLegendDialogs> dialogs) { FDialogs = std::move(dialogs); }
     /// The folder holding the datasets' settings folders (the per-user data folder by default).
     void SetSettingsFolder(const QString &folder) { FSettingsFolder = folder; }
     /// The open dataset's stored colours; null while none is open.
@@ -69,6 +69,6 @@ private:
     TLegendActions &FActions;
     TDisplayController &FDisplayController;
     std::unique_ptr<TUserSettings> FUserSettings;
-    TLegendDialogs FDialogs;
+    std::shared_ptr<TLegendDialogs> FDialogs;
     QString FSettingsFolder;
 };

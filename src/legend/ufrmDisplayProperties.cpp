@@ -77,10 +77,9 @@ void TUpDown::SetPosition(int position)
     FBuddy.setText(QString::number(FPosition));
 }
 
-TfrmDisplayProperties::TfrmDisplayProperties(QWidget *parent, TLegendDialogs dialogs)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FDialogs(std::move(dialogs))
+TfrmDisplayProperties::TfrmDisplayProperties(QWidget *parent, std::shared_ptr<TLegendDialogs> dialogs)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), FDialogs(TLegendDialogs::orDefault(std::move(dialogs)))
 {
-    FDialogs.fillDefaults();
     setWindowTitle(QStringLiteral("Set Display Properties"));
     help::setHelpContext(this, help::DisplayProperties);
     setFont(QFont(QStringLiteral("Arial"), font().pointSize()));
@@ -228,7 +227,7 @@ void TfrmDisplayProperties::ApplyTo(gis::GisLayerVector &layer) const
 
 void TfrmDisplayProperties::PickColour(TColourPanel &panel)
 {
-    const QColor chosen = FDialogs.chooseColour(colortext::ToQColor(panel.Colour()), this);
+    const QColor chosen = FDialogs->chooseColour(colortext::ToQColor(panel.Colour()), this);
     if (chosen.isValid())
         panel.SetColour(colortext::FromQColor(chosen));
 }
@@ -238,5 +237,5 @@ void TfrmDisplayProperties::SizeChanged(const QString &text)
     bool number = false;
     text.toInt(&number);
     if (!number)
-        FDialogs.showMessage(QStringLiteral("The value that you eneter must be a number"), this);
+        FDialogs->showMessage(QStringLiteral("The value that you eneter must be a number"), this);
 }

@@ -63,7 +63,7 @@ private:
 class TfrmDisplayProperties : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmDisplayProperties(QWidget *parent = nullptr, TLegendDialogs dialogs = {});
+    explicit TfrmDisplayProperties(QWidget *parent = nullptr, std::shared_ptr<TLegendDialogs> dialogs = {});
 
     /// Fills the panels from `layer`'s current section by the kinds of shapes it holds.
     void FillFrom(const gis::GisLayerVector &layer);
@@ -87,7 +87,7 @@ private:
     void SizeChanged(const QString &text);
     void Enable(TColourPanel &panel, QLabel &label);
 
-    TLegendDialogs FDialogs;
+    std::shared_ptr<TLegendDialogs> FDialogs;
     TColourPanel *spPolygon = nullptr;
     TColourPanel *spLine = nullptr;
     TColourPanel *spPoint = nullptr;

@@ -25,6 +25,19 @@
 
 namespace legendtest {
 
+struct LegendHost;
+
+/// The legend's dialogs, answered from the host's fields.
+class Answers : public TLegendDialogs {
+public:
+    explicit Answers(LegendHost &host) : m_host(host) {}
+    QColor chooseColour(const QColor &initial, QWidget *) override;
+    void showMessage(const QString &text, QWidget *) override;
+
+private:
+    LegendHost &m_host;
+};
+
 struct LegendHost {
     DatasetSession session;
     QWidget window;
@@ -40,13 +53,7 @@ struct LegendHost {
     {
         tree->setModel(&model);
         display = std::make_unique<TThematicDisplay>(session, *tree, model, actions);
-        TLegendDialogs dialogs;
-        dialogs.chooseColour = [this](const QColor &initial, QWidget *) {
-            colourInitials << initial;
-            return colourAnswer;
-        };
-        dialogs.showMessage = [this](const QString &text, QWidget *) { messages << text; };
-        display->SetDialogs(dialogs);
+        display->SetDialogs(std::make_shared<Answers>(*this));
         if (!settingsFolder.isEmpty())
             display->SetSettingsFolder(settingsFolder);
         QObject::connect(&session, &DatasetSession::message, [this](const QString &text, bool) { messages << text; });
@@ -63,6 +70,17 @@ struct LegendHost {
         return *static_cast<gis::GisLayerVector *>(session.map().add(std::move(layer)));
     }
 };
+
+inline QColor Answers::chooseColour(const QColor &initial, QWidget *)
+{
+    m_host.colourInitials << initial;
+    return m_host.colourAnswer;
+}
+
+inline void Answers::showMessage(const QString &text, QWidget *)
+{
+    m_host.messages << text;
+}
 
 /// Runs `act` on the modal window once it is shown (the command that shows it is running its
 /// event loop then). Gives up after about five seconds, so that a window that never opened
