@@ -293,7 +293,7 @@ void TfrmMainForm::aOpenExecute()
     m_opener->aOpenExecute();
 }
 
-void TfrmMainForm::showMessage(const QString &text, bool isError)
+void TfrmMainForm::showMessage(const QString &text, bool isError, QObject *source)
 {
     if (m_messageSink) {
         m_messageSink(text, isError);
@@ -303,10 +303,11 @@ void TfrmMainForm::showMessage(const QString &text, bool isError)
         fprintf(stderr, "%s\n", qPrintable(QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n"))));
         return;
     }
-    // Over the window the user is in (a record window tells through the session too), under
-    // its title; over this window as "Delvescope".
-    QWidget *over = QApplication::activeWindow();
-    if (!over || over == this || !over->isVisible())
+    // Over the window the message is about (a record window tells through the session too),
+    // under its title; over this window as "Delvescope".
+    const auto *widget = qobject_cast<QWidget *>(source);
+    QWidget *over = widget ? widget->window() : this;
+    if (!over->isVisible())
         over = this;
     const QString title = over == this ? QStringLiteral("Delvescope") : over->windowTitle();
     const OverrideCursor arrow(Qt::ArrowCursor);

@@ -165,7 +165,8 @@ private:
     void createOpener();
     /// Gives the measuring and export commands what they use of this window.
     void connectSession();
-    void showMessage(const QString &text, bool isError);
+    /// Shows a message over the window of `source` (this window when null), under its title.
+    void showMessage(const QString &text, bool isError, QObject *source = nullptr);
 
     QList<QAction *> m_actionList;
     std::function<void(const QString &, bool)> m_messageSink;

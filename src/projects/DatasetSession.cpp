@@ -80,18 +80,18 @@ bool DatasetSession::open(const QString &root, const QString &name, const QStrin
     QString projectFile;
     if (QFileInfo::exists(installed) && !QFileInfo::exists(openName)) {
         if (!QFile::rename(installed, openName)) {
-            Q_EMIT message(RenameFailedMessage(folder + name, openName), false);
+            Q_EMIT message(RenameFailedMessage(folder + name, openName), false, nullptr);
             return false;
         }
         projectFile = openName;
     } else if (QFileInfo::exists(installed)) {
-        Q_EMIT message(RenameFailedMessage(folder + name, openName), false);
+        Q_EMIT message(RenameFailedMessage(folder + name, openName), false, nullptr);
         return false;
     } else {
         // Left with its open name by an earlier run.
         const QString leftOpen = paths::resolve(folder, name + QStringLiteral(".ttkgp"));
         if (!QFileInfo::exists(leftOpen)) {
-            Q_EMIT message(NotInstalledMessage(downloadAddress()), false);
+            Q_EMIT message(NotInstalledMessage(downloadAddress()), false, nullptr);
             return false;
         }
         FixProjectPaths(leftOpen);
@@ -143,13 +143,13 @@ bool DatasetSession::openMapProject(const QString &projectFile)
     }
     if (!engineError.isEmpty()) {
         m_map.close();
-        Q_EMIT message(CannotOpenMessage(projectFile, engineError), true);
+        Q_EMIT message(CannotOpenMessage(projectFile, engineError), true, nullptr);
         return false;
     }
     if (m_map.layerCount() == 1 && m_map.projectPath().isEmpty())
         return false; // the file opened as a single layer, not as a project
     if (m_map.layerCount() == 0) {
-        Q_EMIT message(NotInstalledMessage(downloadAddress()), false);
+        Q_EMIT message(NotInstalledMessage(downloadAddress()), false, nullptr);
         return false;
     }
     {
@@ -185,7 +185,7 @@ bool DatasetSession::loadDataset()
     const treefile::TLoadResult tree = treefile::LoadFromFile(datasetFile(m_pendingName + QStringLiteral(".dat")), m_categoryTree);
     Q_EMIT categoryTreeChanged();
     if (!tree.ok) {
-        Q_EMIT message(tree.message, true);
+        Q_EMIT message(tree.message, true, nullptr);
         return false;
     }
 
@@ -196,7 +196,7 @@ bool DatasetSession::loadDataset()
         Q_EMIT progress(QString());
     } catch (const data::DataError &error) {
         Q_EMIT progress(QString());
-        Q_EMIT message(QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(error.message()), true);
+        Q_EMIT message(QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(error.message()), true, nullptr);
         return false;
     }
     return true;

@@ -75,8 +75,9 @@ public:
     /// The records selected in the open dataset (cleared when it closes).
     SelectionModel &selection() { return m_selection; }
     const SelectionModel &selection() const { return m_selection; }
-    /// Tells the user `text` (an error or information) through message().
-    void tell(const QString &text, bool isError) { Q_EMIT message(text, isError); }
+    /// Tells the user `text` (an error or information) through message(); `source`, when
+    /// given, is the window (or a control of it) the message is about, which it is shown over.
+    void tell(const QString &text, bool isError, QObject *source = nullptr) { Q_EMIT message(text, isError, source); }
     /// The status text of the window's commands (the status bar's second panel); whoever
     /// shows it follows statusTextChanged().
     const QString &statusText() const { return m_statusText; }
@@ -126,8 +127,9 @@ Q_SIGNALS:
     void currentLayerChanged(const QString &name);
     void categoryTreeAboutToChange();
     void categoryTreeChanged();
-    /// A message for the user: information, or an error.
-    void message(const QString &text, bool isError);
+    /// A message for the user: information, or an error; `source` as tell() was given it (null:
+    /// the main window's).
+    void message(const QString &text, bool isError, QObject *source);
     /// Status texts while a long step runs (the first copy of a large database).
     void progress(const QString &text);
     void statusTextChanged(const QString &text);

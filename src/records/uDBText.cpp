@@ -380,7 +380,7 @@ void TfrmDBText::aSaveChartExecute()
 
 void TfrmDBText::showMessage(const QString &text)
 {
-    m_module.session().tell(text, false);
+    m_module.session().tell(text, false, this);
 }
 
 QString TfrmDBText::chooseFile(const QString &title, const QString &filter)

@@ -116,7 +116,7 @@ TfrmImages::~TfrmImages()
 
 void TfrmImages::showMessage(const QString &text)
 {
-    m_module.session().tell(text, false);
+    m_module.session().tell(text, false, this);
 }
 
 void TfrmImages::Load(int feature, const QString &kind)

@@ -472,7 +472,7 @@ void TfrmDBBase::updateStatus()
 
 void TfrmDBBase::showMessage(QMessageBox::Icon icon, const QString &text)
 {
-    m_session.tell(text, icon == QMessageBox::Critical || icon == QMessageBox::Warning);
+    m_session.tell(text, icon == QMessageBox::Critical || icon == QMessageBox::Warning, this);
 }
 
 int TfrmDBBase::selectedField() const

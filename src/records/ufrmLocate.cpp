@@ -163,7 +163,7 @@ void TfrmLocate::keyPressEvent(QKeyEvent *event)
 
 void TfrmLocate::showMessage(const QString &text)
 {
-    m_module.session().tell(text, false);
+    m_module.session().tell(text, false, this);
 }
 
 void TfrmLocate::AddResult(const QString &kind, std::optional<int> number)

@@ -13,6 +13,8 @@
 #include "projects/uADOModule.h"
 #include "records/uDBText.h"
 #include "records/uFeatureRecordWindows.h"
+#include "records/uRecordActions.h"
+#include "records/ufrmDBbase.h"
 #include "records/uImageWindows.h"
 #include "records/ufrmImageWrapper.h"
 #include "sampledata/SampleDataset.h"
@@ -28,6 +30,10 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDialog>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QFileDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -541,6 +547,68 @@ TEST_F(UseTheWindow, ALandscapeColourChangedInTheFilterIsKeptWhenTheWindowCloses
 }
 
 } // namespace
+namespace {
+
+/// Runs `answer` on the next modal window of type `Modal` (polling until one is up).
+template <typename Modal>
+void whenModal(std::function<void(Modal &)> answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer]() {
+        auto *modal = qobject_cast<Modal *>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        answer(*modal);
+    });
+    timer->start();
+}
+
+} // namespace
+
+// What a window tells is shown over that window, under its title: the finds browser's export to
+// a file of no known kind is refused over the browser, which stays in front.
+TEST_F(UseTheWindow, ABrowsersMessageIsShownOverTheBrowser)
+{
+    window->setMessageSink({});
+    QMenuBar *bar = window->menuBar();
+    QMenu *browse = nullptr;
+    for (QAction *a : bar->actions())
+        if (a->text() == "&Browse Data")
+            browse = a->menu();
+    ASSERT_TRUE(browse);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(browse->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browse));
+    QTest::mouseClick(browse, Qt::LeftButton, {}, browse->actionGeometry(action("aFinds")).center());
+    TfrmDBBase *browser = window->recordActions().findsBrowser();
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+
+    testsupport::TempDir dir;
+    QWidget *over = nullptr;
+    QString title;
+    whenModal<QFileDialog>([&](QFileDialog &dialog) {
+        whenModal<QMessageBox>([&](QMessageBox &box) {
+            over = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+            title = box.windowTitle();
+            QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+        });
+        auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
+        ASSERT_TRUE(name);
+        name->setText(dir.filePath("rows.abc"));
+        QTest::mouseClick(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    QWidget *exportButton = browser->findChild<QToolBar *>("tbarMain")->widgetForAction(browser->aExport);
+    ASSERT_TRUE(exportButton);
+    QTest::mouseClick(exportButton, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !title.isEmpty(); }, 5000));
+    EXPECT_EQ(over, browser);
+    EXPECT_EQ(title, "Browsing Finds");
+    browser->close();
+}
+
 TEST_F(UseTheWindow, ASelectClickOnAFeatureOpensItsRecordWindow)
 {
     clickToolButton("aSelect");
