@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
-#include <QSettings>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
