@@ -2,7 +2,6 @@
 
 #include "tools/MeasureTool.h"
 #include "tools/uDistance.h"
-#include "projects/uLayerExport.h"
 #include "tools/uQBImageExporter.h"
 #include "tools/ufrmExportLayer.h"
 
@@ -11,8 +10,8 @@
 #include "engine/GisLayerVector.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
+#include "projects/uLayerExport.h"
 #include "uikit/ActionSpec.h"
-#include "uikit/OverrideCursor.h"
 #include "uikit/uFileDialogs.h"
 
 #include <QAction>
@@ -21,10 +20,7 @@
 #include <QFileInfo>
 #include <QSignalBlocker>
 
-#include <cstdio>
-
 namespace {
-
 
 const QString kGridNotice = QStringLiteral(
     "You have exported an ArcInfo Binary Grid file to geotiff format. To use the original grid format in other software, "
