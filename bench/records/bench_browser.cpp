@@ -177,8 +177,12 @@ int main(int argc, char **argv)
     const QString out = temporary.filePath(QStringLiteral("finds.csv"));
     auto *browser = new TfrmDBBase(nullptr);
     browser->setDataSource(module.ADOAllFinds);
+    browser->setMessageHandler([](QMessageBox::Icon, const QString &) {});
     browser->show();
-    const double ours = time([&] { browser->exportCsv(out); });
+    const double ours = time([&] {
+        browser->exportTo(out);
+        browser->waitForExport();
+    });
     const qint64 ourBytes = QFileInfo(out).size();
     delete browser;
     const QString theirs = temporary.filePath(QStringLiteral("sqlite.csv"));

@@ -4,6 +4,7 @@
 #include "uHelp.h"
 #include "ufrmAbout.h"
 #include "uikit/uHelpContext.h"
+#include "common/EventWait.h"
 #include "common/uPlatformFolders.h"
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
@@ -287,7 +288,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
     if (withSplash) {
         splash = new TfrmSplash(this);
         splash->show();
-        QCoreApplication::processEvents();
+        concurrency::runQueuedEvents();
     }
     ApplyFontRule(this);
     if (IsWindowsVistaOrLater())
@@ -297,7 +298,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
     LegendRestore->hide();
     NormaliseToolbars(this);
     m_mapView->CaptionToolbar().setFontNames(ScreenFontNames(), QStringLiteral("Arial"));
-    QCoreApplication::processEvents();
+    concurrency::runQueuedEvents();
     if (withSplash) {
         setGeometry(screenArea);
         showMaximized();

@@ -3,7 +3,6 @@
 #include "common/ErrorMessage.h"
 #include "common/ThreadPools.h"
 
-#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QReadLocker>
 #include <QShortcut>
-#include <QThreadPool>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,19 +24,6 @@ namespace {
 constexpr double kMargin = 0.125;
 constexpr double kWheelZoomIn = 1.2;
 constexpr double kWheelZoomOut = 0.8;
-
-/// The thread maps are drawn on: one draw at a time, each of which may use the global pool
-/// for the halves of large layers.
-QThreadPool &drawingThread()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
-}
 } // namespace
 
 struct GisViewerWnd::DrawResult {
@@ -279,7 +265,7 @@ void GisViewerWnd::startDraw()
     Q_EMIT busy(0, 0);
     updateEscape();
     const GisMap *map = &m_map;
-    m_job = QtConcurrent::run(&drawingThread(), [this, self, map, request, result, cancel, full, background]() {
+    m_job = QtConcurrent::run(concurrency::drawingPool(), [this, self, map, request, result, cancel, full, background]() {
         {
             const concurrency::BackgroundPriority lowered;
             const QReadLocker reading(&map->readLock());

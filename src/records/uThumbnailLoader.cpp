@@ -3,7 +3,6 @@
 #include "common/ThreadPools.h"
 
 #include <QThread>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>

@@ -46,8 +46,6 @@ gis::GisWriteProgress writeProgress(const TExportLinks &links)
             links.setStatusText(QStringLiteral("Writing shapes: %1 of %2").arg(done).arg(total));
         if (links.busy)
             links.busy(int(done), int(total));
-        if (links.processEvents)
-            links.processEvents();
     };
     report.cancelled = [&links]() { return links.cancelled && links.cancelled(); };
     return report;
@@ -237,7 +235,7 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
         } else {
             query = selection + QStringLiteral(" AND ") + sectionQuery;
         }
-        // Copied in runs, with the count shown and pending messages let through between them.
+        // Copied in runs, with the count told and a cancel seen between them.
         const std::vector<std::uint32_t> found = source.findShapes(source.extent(), query);
         if (links.warn) {
             const gis::GisQuery &compiled = source.query(query);
@@ -250,16 +248,12 @@ void SelectionCopy(gis::GisLayerVector &target, const gis::GisLayerVector &sourc
             counter += int(to - from);
             if (links.setStatusText)
                 links.setStatusText(QStringLiteral("Exporting shapes: %1").arg(counter));
-            if (links.processEvents)
-                links.processEvents();
             checkCancelled(links);
         }
         if (links.setStatusText)
             links.setStatusText(QStringLiteral("Exporting shapes: %1").arg(counter));
         if (links.busy)
             links.busy(k, maximum);
-        if (links.processEvents)
-            links.processEvents();
         checkCancelled(links);
     }
     if (stoppedEarly && links.busy)

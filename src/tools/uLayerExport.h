@@ -28,8 +28,6 @@ struct TExportLinks {
     /// The progress of a long export, as the map's busy reports: (0, 0) to start,
     /// (position, maximum) on the way, (-1, -1) at the end.
     std::function<void(int position, int maximum)> busy;
-    /// Lets pending window messages run (so the status text repaints and Esc is seen).
-    std::function<void()> processEvents;
     /// True once the user asked to stop.
     std::function<bool()> cancelled;
     /// Told what the export could not read (a category's query): the shapes it would have

@@ -34,8 +34,8 @@ struct TToolLinks {
     /// The height of the main window's toolbar strip (where the measuring window is placed).
     std::function<int()> toolbarHeight;
     /// The chosen landscapes, the status text (panel 1) and the main map's busy handler, for the
-    /// export. Its `processEvents` and `cancelled` are not used (the export runs as a job), nor
-    /// its fields (the session's memory is).
+    /// export. Its `cancelled` is not used (the export runs as a job and cancels through its
+    /// token), nor its fields (the session's memory is).
     TExportLinks exportLinks;
     /// Shows a message (information or error) to the user.
     std::function<void(const QString &text, bool isError)> showMessage;
