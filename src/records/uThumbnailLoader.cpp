@@ -11,8 +11,14 @@
 /// What the workers of one load share with the loader. The loader lets go of it when it
 /// cancels; the workers hold it until they end.
 struct TThumbnailLoader::Job {
-    QStringList paths;
-    Maker maker;
+    Job(QStringList files, Maker make, TThumbnailLoader *loader)
+        : paths(std::move(files)), maker(std::move(make)), receiver(loader)
+    {
+    }
+    /// Read by every worker at once: const, so that no worker ever detaches the list (a copy
+    /// made by one thread while another reads it hands out a name of another list, or none).
+    const QStringList paths;
+    const Maker maker;
     std::atomic<int> next{0};         ///< the next file a worker takes
     std::atomic<bool> cancelled{false};
     std::mutex receiverLock;          ///< held while a result is posted, and while the loader lets go
@@ -62,10 +68,7 @@ void TThumbnailLoader::start(const QStringList &paths, Maker maker)
         Q_EMIT finished();
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->paths = paths;
-    job->maker = std::move(maker);
-    job->receiver = this;
+    auto job = std::make_shared<Job>(paths, std::move(maker), this);
     m_job = job;
     const int workers = std::max(1, std::min(QThread::idealThreadCount(), int(paths.size())));
     for (int i = 0; i < workers; ++i)
