@@ -223,10 +223,7 @@ void TToolActions::aExportLayerExecute()
         };
     } else {
         const QString source = layer->path();
-        work = [source, file](concurrency::Job::Context &context) {
-            const TExportLinks links = jobLinks(context, QString(), nullptr);
-            GridImageExport(source, file, links.busy, links.cancelled);
-        };
+        work = [source, file](concurrency::Job::Context &context) { GridImageExport(source, file, &context); };
     }
     m_running = {layerName, layer->path(), file, gridMark,
                  m_links.exportLinks.statusText ? m_links.exportLinks.statusText() : QString(), unread, false};
