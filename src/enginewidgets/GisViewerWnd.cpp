@@ -66,8 +66,7 @@ GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_ma
     });
     // The map is about to change under the draw: stop it (lock() then waits for it).
     connect(&m_map, &GisMap::drawingInterrupted, this, [this]() {
-        if (m_cancel)
-            m_cancel->store(true);
+        m_cancel.cancel();
         if (m_jobActive)
             m_again = true;
     }, Qt::DirectConnection);
@@ -85,8 +84,7 @@ GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_ma
 
 GisViewerWnd::~GisViewerWnd()
 {
-    if (m_cancel)
-        m_cancel->store(true);
+    m_cancel.cancel();
     m_job.waitForFinished();
 }
 
@@ -172,8 +170,7 @@ void GisViewerWnd::updateEscape()
 
 void GisViewerWnd::interrupt()
 {
-    if (m_cancel)
-        m_cancel->store(true);
+    m_cancel.cancel();
 }
 
 void GisViewerWnd::scheduleDraw()
@@ -181,7 +178,7 @@ void GisViewerWnd::scheduleDraw()
     if (m_jobActive) {
         // Start again with what changed once the running draw has stopped.
         m_again = true;
-        m_cancel->store(true);
+        m_cancel.cancel();
         update();
         return;
     }
@@ -249,8 +246,8 @@ void GisViewerWnd::startDraw()
     request.pixelsPerInch = m_view.pixelsPerInch();
     request.scale = result->zoom * 0.0254 / m_view.pixelsPerInch();
     request.hooks = &m_map.hooks();
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    request.cancelled = [cancel]() { return cancel->load(std::memory_order_relaxed); };
+    const concurrency::CancelToken cancel;
+    request.cancelled = [cancel]() { return cancel.isCancelled(); };
     const QPointer<GisViewerWnd> self(this);
     request.progress = [this, self](int done, int total) {
         QMetaObject::invokeMethod(this, [this, self, done, total]() {
@@ -270,7 +267,7 @@ void GisViewerWnd::startDraw()
             const concurrency::BackgroundPriority lowered;
             const QReadLocker reading(&map->readLock());
             GisRenderRequest pass = request;
-            if (!cancel->load() && !result->overlaysOnly) {
+            if (!cancel.isCancelled() && !result->overlaysOnly) {
                 pass.layers = GisRenderRequest::Layers::BelowOverlays;
                 result->image = GisImagePool::take(full, background);
                 QPainter painter(&result->image);
@@ -278,7 +275,7 @@ void GisViewerWnd::startDraw()
                 result->cancelled = drawn.cancelled;
                 result->errors << drawn.errors;
             }
-            if (!cancel->load() && !result->cancelled && map->overlayStart() < map->layerCount()) {
+            if (!cancel.isCancelled() && !result->cancelled && map->overlayStart() < map->layerCount()) {
                 pass.layers = GisRenderRequest::Layers::Overlays;
                 result->overlays = GisImagePool::take(full, Qt::transparent);
                 QPainter painter(&result->overlays);
@@ -286,7 +283,7 @@ void GisViewerWnd::startDraw()
                 result->cancelled = drawn.cancelled;
                 result->errors << drawn.errors;
             }
-            if (cancel->load())
+            if (cancel.isCancelled())
                 result->cancelled = true;
         }
         QMetaObject::invokeMethod(this, [this, self, result]() {

@@ -1,5 +1,6 @@
 #include "records/uThumbnailLoader.h"
 
+#include "common/CancelToken.h"
 #include "common/ThreadPools.h"
 
 #include <QThread>
@@ -20,7 +21,7 @@ struct TThumbnailLoader::Job {
     const QStringList paths;
     const Maker maker;
     std::atomic<int> next{0};         ///< the next file a worker takes
-    std::atomic<bool> cancelled{false};
+    const concurrency::CancelToken token; ///< cancel() of the loader
     std::mutex receiverLock;          ///< held while a result is posted, and while the loader lets go
     TThumbnailLoader *receiver = nullptr;
 
@@ -29,7 +30,7 @@ struct TThumbnailLoader::Job {
     static void work(const std::shared_ptr<Job> &self)
     {
         const int index = self->next.fetch_add(1);
-        if (self->cancelled.load() || index >= self->paths.size())
+        if (self->token.isCancelled() || index >= self->paths.size())
             return;
         QImage thumbnail;
         try {
@@ -46,7 +47,7 @@ struct TThumbnailLoader::Job {
             QMetaObject::invokeMethod(loader, [self, index, thumbnail, loader]() { loader->take(self, index, thumbnail); },
                                       Qt::QueuedConnection);
         }
-        if (!self->cancelled.load() && self->next.load() < self->paths.size())
+        if (!self->token.isCancelled() && self->next.load() < self->paths.size())
             (void)QtConcurrent::run(concurrency::backgroundPool(), [self]() { work(self); });
     }
 };
@@ -79,7 +80,7 @@ void TThumbnailLoader::cancel()
 {
     if (!m_job)
         return;
-    m_job->cancelled = true;
+    m_job->token.cancel();
     {
         // Once this returns no worker posts to this loader again; results already posted
         // are dropped by take() (or with the loader, when it is destroyed).
