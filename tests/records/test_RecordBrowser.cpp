@@ -602,8 +602,9 @@ TEST_F(Browser, ExportsXmlAndRefusesOtherExtensions)
 }
 
 // The export runs beside the window: while it writes, the grid answers clicks, sorting,
-// filtering, finding and a second export are off, and what it writes is the rows as they were
-// when it started, even when the shared recordset is sorted meanwhile.
+// filtering, finding and a second export are off, Esc in another window is that window's, and
+// what it writes is the rows as they were when it started, even when the shared recordset is
+// sorted meanwhile.
 TEST_F(Browser, AnExportRunsBesideTheWindowOnTheRowsOfItsStart)
 {
     testsupport::TempDir dir;
@@ -623,6 +624,15 @@ TEST_F(Browser, AnExportRunsBesideTheWindowOnTheRowsOfItsStart)
     clickTitle("Weight");
     EXPECT_TRUE(rows().sort().isEmpty()) << "a title click sorts nothing while the export writes";
     rows().setSort(QStringLiteral("[SourceRecID] DESC")); // as another browser of the query would
+    {
+        QLineEdit elsewhere;
+        elsewhere.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+        QApplication::setActiveWindow(&elsewhere);
+        elsewhere.setFocus();
+        QTest::keyClick(&elsewhere, Qt::Key_Escape);
+        EXPECT_TRUE(browser->isExporting()) << "Esc in another window cancels nothing here";
+    }
 
     releaseExports();
     ASSERT_TRUE(QTest::qWaitFor([this]() { return !browser->isExporting(); }, 20000));
