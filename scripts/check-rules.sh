@@ -6,6 +6,10 @@
 # Prints one line per violation and fails when there is any.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    echo "check-rules: not a git checkout: the rules are checked on the files git knows" >&2
+    exit 2
+fi
 
 status=0
 
