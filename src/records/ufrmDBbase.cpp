@@ -775,6 +775,16 @@ void TfrmDBBase::exportTo(const QString &path)
         showMessage(QMessageBox::Information, browserrows::unrecognizedExtensionMessage());
         return;
     }
+    // The rows written are the rows shown now (every row of the query, under its sort and
+    // filter of now), whatever is done to the recordset meanwhile. Taken first: the fields are
+    // settled once every row is in.
+    try {
+        OverrideCursor wait;
+        m_exportRows = m_recordset->snapshot();
+    } catch (const std::exception &e) {
+        showMessage(QMessageBox::Critical, errorMessage(e));
+        return;
+    }
     // A CSV file has the grid's columns in the grid's order; an XML file every field.
     std::vector<data::CsvColumn> columns;
     if (kind == browserrows::ExportKind::Csv) {
@@ -785,15 +795,6 @@ void TfrmDBBase::exportTo(const QString &path)
                 continue;
             columns.push_back({logical, m_model->headerData(logical, Qt::Horizontal).toString()});
         }
-    }
-    // The rows written are the rows shown now (every row of the query, under its sort and
-    // filter of now), whatever is done to the recordset meanwhile.
-    try {
-        OverrideCursor wait;
-        m_exportRows = m_recordset->snapshot();
-    } catch (const std::exception &e) {
-        showMessage(QMessageBox::Critical, errorMessage(e));
-        return;
     }
     m_exportPath = path;
     m_exportIsCsv = kind == browserrows::ExportKind::Csv;
