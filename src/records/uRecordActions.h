@@ -45,6 +45,8 @@ private:
     /// Runs on the signals of what the states depend on (the session, its modal state), and
     /// is the only writer of the states.
     void updateActions();
+    /// Follows a browser just opened: its command is off while it lives.
+    void watchBrowser(TfrmDBBase *browser);
     DatasetSession &m_session;
     TADOModule *m_module = nullptr;
     QWidget *m_owner = nullptr;

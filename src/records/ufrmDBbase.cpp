@@ -403,11 +403,6 @@ void TfrmDBBase::syncGridToCursor()
     dbgMain->scrollTo(target);
 }
 
-void TfrmDBBase::setReEnableAction(QAction *action)
-{
-    m_reEnable = action;
-}
-
 // -- the control bar --------------------------------------------------------------------------
 
 void TfrmDBBase::moveToolbarTo(QWidget *controlBar)
@@ -530,8 +525,6 @@ void TfrmDBBase::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (!isEmbedded() && m_reEnable && !m_reEnable->isEnabled())
-        m_reEnable->setEnabled(true);
     TfrmChild::closeEvent(event);
 }
 

@@ -58,9 +58,6 @@ public:
     /// The recordset shown; null before one is bound and opened, or after it was destroyed.
     data::Recordset *recordset() const;
 
-    /// The main-window command re-enabled when this browser closes (none by default).
-    void setReEnableAction(QAction *action);
-
     /// Moves the toolbar's controls into `controlBar` and hides the browser's own bar: into a
     /// QToolBar the commands are added at its end (with their separators); into any other
     /// container the toolbar itself goes (appended to its layout, if it has one). The controls
@@ -147,7 +144,6 @@ private:
     data::DataQuery *m_query = nullptr;
     QPointer<data::Recordset> m_recordset;
     data::RecordsetModel *m_model = nullptr;
-    QPointer<QAction> m_reEnable;
     MessageHandler m_message;
     QString m_direction;      ///< the sort direction text
     QString m_lastFind;       ///< the last text searched for

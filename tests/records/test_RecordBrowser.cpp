@@ -740,3 +740,47 @@ TEST_F(BrowseCommands, OpenOneFreeStandingBrowserOfEachAndEnableTheCommandWhenIt
 }
 
 } // namespace
+
+// The dataset closes while the finds browser exports: the export is cancelled, no file is left,
+// and the browser closes once it has ended, its rows gone with the dataset meanwhile.
+TEST_F(BrowseCommands, ClosingTheDatasetDuringAnExportCancelsItAndClosesTheBrowser)
+{
+    QWidget mainWindow;
+    TRecordActions actions(session);
+    actions.setDatabaseModule(&module, &mainWindow);
+    actions.aFinds->trigger();
+    QPointer<TfrmDBBase> finds = actions.findsBrowser();
+    ASSERT_TRUE(finds);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finds));
+    QStringList messages;
+    finds->setMessageHandler([&messages](QMessageBox::Icon, const QString &text) { messages << text; });
+    data::Recordset &rows = module.ADOAllFinds.recordset();
+    rows.waitUntilLoaded();
+    // The export waits at its first row until the dataset has closed.
+    auto gate = std::make_shared<QSemaphore>(0);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    rows.field(rows.fieldIndex(QStringLiteral("Material"))).setDisplayTextHook([gate, reached](const QVariant &value) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            *reached = true;
+            if (gate->tryAcquire(1, 20000))
+                gate->release();
+        }
+        return value.toString();
+    });
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.csv"));
+    whenModal([path](QWidget *modal) { typeFileName(modal, path); });
+    QTest::mouseClick(finds->findChild<QToolBar *>(QStringLiteral("tbarMain"))->widgetForAction(finds->aExport), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&reached]() { return reached->load(); }, 10000));
+
+    session.close();
+    EXPECT_EQ(finds->recordset(), nullptr) << "the rows went with the dataset";
+    gate->release();
+    EXPECT_TRUE(QTest::qWaitFor([&finds]() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !finds;
+    }, 10000)) << "the browser closes once its export has ended";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(actions.aFinds->isEnabled());
+}
