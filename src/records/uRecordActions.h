@@ -1,8 +1,8 @@
 #pragma once
 
 // The excavation records' commands: browsing all finds or all samples, and locating a number.
-// While a free-standing browser of finds or samples is open its command is disabled; the
-// browser enables it again when it closes.
+// While a free-standing browser of finds or samples is open its command is disabled; it comes
+// back once the browser has gone.
 
 #include <QObject>
 #include <QPointer>
