@@ -9,7 +9,8 @@
 //   sort            a title click on Material (text) and on Weight (number)
 //   filter          filtering on Material = 'Bone', and removing the filter
 //   CSV export      every find written as the browser exports them, against sqlite3 -csv
-//                   writing the same query from the cached copy
+//                   writing the same query from the cached copy; the longest the event loop
+//                   did not run while the export wrote beside the window
 #include "data/uRecordset.h"
 #include "projects/DatasetSession.h"
 #include "projects/uADOModule.h"
@@ -177,9 +178,30 @@ int main(int argc, char **argv)
     const QString out = temporary.filePath(QStringLiteral("finds.csv"));
     auto *browser = new TfrmDBBase(session, nullptr);
     browser->setDataSource(module.ADOAllFinds);
+    browser->setMessageHandler([](QMessageBox::Icon, const QString &) {});
     browser->show();
-    const double ours = time([&] { browser->exportCsv(out); });
+    const double ours = time([&] {
+        browser->exportTo(out);
+        browser->waitForExport();
+    });
     const qint64 ourBytes = QFileInfo(out).size();
+    // The export runs beside the window: the longest gap between two turns of a 1 ms timer
+    // while it writes is the longest the window could not answer the user.
+    double exportStall = 0;
+    {
+        QElapsedTimer gap;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&]() {
+            exportStall = std::max(exportStall, ms(gap));
+            gap.restart();
+        });
+        gap.start(); // the snapshot taken on this thread counts
+        tick.start(1);
+        browser->exportTo(out);
+        while (browser->isExporting())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        tick.stop();
+    }
     delete browser;
     const QString theirs = temporary.filePath(QStringLiteral("sqlite.csv"));
     const double sqlite = time([&] {
@@ -190,6 +212,7 @@ int main(int argc, char **argv)
         p.waitForFinished(-1);
     });
     std::printf("  CSV export                %8.1f ms (%lld bytes)\n", ours, static_cast<long long>(ourBytes));
+    std::printf("  longest stall meanwhile   %8.1f ms\n", exportStall);
     std::printf("  sqlite3 -csv, same query  %8.1f ms (%lld bytes)   ratio %.2f\n", sqlite,
                 static_cast<long long>(QFileInfo(theirs).size()), ours / sqlite);
     return 0;

@@ -56,11 +56,14 @@ void takeScreenshotWhenDrawn(TfrmMainForm &window, const QString &file, const TS
         if (!drawn && ++state->waited < (window.GIS->isDrawing() ? 600 : 10))
             return;
         poll->stop();
-        QCoreApplication::processEvents();
-        if (!scene.picture(window).save(file))
-            return fail(QStringLiteral("cannot save the picture to %1").arg(file));
-        std::printf("Saved %s\n", qPrintable(file));
-        QCoreApplication::exit(0);
+        // Taken on the next turn of the event loop, once what the scene queued (paints,
+        // layouts) has been delivered.
+        QTimer::singleShot(0, &window, [&window, file, &scene, fail]() {
+            if (!scene.picture(window).save(file))
+                return fail(QStringLiteral("cannot save the picture to %1").arg(file));
+            std::printf("Saved %s\n", qPrintable(file));
+            QCoreApplication::exit(0);
+        });
     });
     poll->start(100);
 }

@@ -2,6 +2,7 @@
 
 #include "uTrenchmap.h"
 #include "ufrmAbout.h"
+#include "common/EventWait.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "legend/uLegendTreeModel.h"
 #include "legend/uThematicDisplay.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -85,11 +85,7 @@ QWidget *locateWindow(TfrmMainForm &window)
 /// Runs the events until `done` holds or `milliseconds` have passed; returns `done()`.
 bool waitFor(const std::function<bool()> &done, int milliseconds = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
+    return concurrency::waitUntil(done, milliseconds);
 }
 
 /// The main window's command named `name` (its object name); null when none is.
@@ -210,7 +206,7 @@ QImage imagesPicture(TfrmMainForm &window)
         const QPointF at = QPointF(thumbnail->rect().center());
         QMouseEvent move(QEvent::MouseMove, at, thumbnail->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(thumbnail, &move);
-        QCoreApplication::processEvents();
+        concurrency::runQueuedEvents();
     }
     return grabbed(*images);
 }
@@ -225,7 +221,7 @@ void clickMap(TfrmMainForm &window, QPointF fraction)
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(map, &event);
     }
-    QCoreApplication::processEvents();
+    concurrency::runQueuedEvents();
 }
 
 } // namespace

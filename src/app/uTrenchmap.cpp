@@ -4,6 +4,7 @@
 #include "uHelp.h"
 #include "ufrmAbout.h"
 #include "uikit/uHelpContext.h"
+#include "common/EventWait.h"
 #include "common/uPlatformFolders.h"
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
@@ -261,7 +262,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
     if (withSplash) {
         splash = new TfrmSplash(this);
         splash->show();
-        QCoreApplication::processEvents();
+        concurrency::runQueuedEvents();
     }
     ApplyFontRule(this);
     if (IsWindowsVistaOrLater())
@@ -271,7 +272,7 @@ void TfrmMainForm::FormCreate(const QStringList &arguments, bool withSplash)
     LegendRestore->hide();
     NormaliseToolbars(this);
     m_mapView->CaptionToolbar().setFontNames(ScreenFontNames(), QStringLiteral("Arial"));
-    QCoreApplication::processEvents();
+    concurrency::runQueuedEvents();
     if (withSplash) {
         setGeometry(screenArea);
         showMaximized();

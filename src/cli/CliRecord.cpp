@@ -5,6 +5,7 @@
 #include "cli/CliCommands.h"
 
 #include "common/ErrorMessage.h"
+#include "common/EventWait.h"
 #include "projects/DatasetSession.h"
 #include "records/uADOFeature.h"
 #include "projects/uADOModule.h"
@@ -101,7 +102,7 @@ int runRecord(const QStringList &args, QTextStream &out, QTextStream &err)
         view.setAttribute(Qt::WA_DontShowOnScreen);
         view.resize(800, 600);
         view.show();
-        QCoreApplication::processEvents();
+        concurrency::runQueuedEvents(); // the chart lays itself out
         saveChartView(view, chartFile);
         err << "chart: " << chart->arrowCount() << " arrows written to " << chartFile << "\n";
     }

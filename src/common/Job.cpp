@@ -3,7 +3,6 @@
 #include "common/ErrorMessage.h"
 #include "common/ThreadPools.h"
 
-#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
@@ -12,7 +11,7 @@ namespace concurrency {
 
 /// What a run shares between the work's thread and the job.
 struct JobState {
-    std::atomic<bool> cancel{false};
+    CancelToken token;
     std::mutex mutex;
     std::condition_variable returnedChanged;
     bool returned = false;
@@ -24,13 +23,17 @@ struct JobState {
 
 bool Job::Context::cancelled() const
 {
-    return m_state->cancel.load();
+    return m_state->token.isCancelled();
 }
 
 void Job::Context::throwIfCancelled() const
 {
-    if (cancelled())
-        throw JobCancelled();
+    m_state->token.throwIfCancelled();
+}
+
+CancelToken Job::Context::token() const
+{
+    return m_state->token;
 }
 
 void Job::Context::progress(const QString &text, qint64 done, qint64 total)
@@ -53,7 +56,7 @@ Job::~Job()
 {
     if (!m_state)
         return;
-    m_state->cancel = true;
+    m_state->token.cancel();
     std::unique_lock lock(m_state->mutex);
     m_state->returnedChanged.wait(lock, [this]() { return m_state->returned; });
 }
@@ -77,7 +80,7 @@ bool Job::start(Work work)
         } catch (const JobCancelled &) {
             outcome.kind = Outcome::Kind::Cancelled;
         } catch (...) {
-            if (state->cancel) {
+            if (state->token.isCancelled()) {
                 outcome.kind = Outcome::Kind::Cancelled;
             } else {
                 outcome.kind = Outcome::Kind::Failed;
@@ -102,7 +105,7 @@ bool Job::start(Work work)
 void Job::cancel()
 {
     if (m_running && m_state)
-        m_state->cancel = true;
+        m_state->token.cancel();
 }
 
 void Job::wait()

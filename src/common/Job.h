@@ -13,10 +13,12 @@
 //     });
 //     connect(&m_job, &Job::finished, this, [](const Job::Outcome &outcome) { ... });
 
+#include "common/CancelToken.h"
+
 #include <QObject>
 #include <QString>
 
-#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -43,6 +45,8 @@ public:
         bool cancelled() const;
         /// Throws JobCancelled once cancel() was called (the run then ends as cancelled).
         void throwIfCancelled() const;
+        /// The run's token, for work that hands the check on (cancel() sets it).
+        CancelToken token() const;
         /// A report for the window: a status text and, where known, how far the work is
         /// (`total` < 0: not known). Reports are delivered in order on the interface thread.
         void progress(const QString &text, qint64 done = -1, qint64 total = -1);
@@ -85,12 +89,6 @@ private:
     std::shared_ptr<struct JobState> m_state;
     std::uint64_t m_run = 0;
     bool m_running = false;
-};
-
-/// Thrown by Context::throwIfCancelled().
-class JobCancelled : public std::exception {
-public:
-    const char *what() const noexcept override { return "cancelled"; }
 };
 
 } // namespace concurrency

@@ -22,7 +22,17 @@ public:
     ImmediatePool() { setMaxThreadCount(kImmediateThreads); }
 };
 
+class DrawingPool : public QThreadPool {
+public:
+    DrawingPool()
+    {
+        setMaxThreadCount(1);
+        setExpiryTimeout(-1);
+    }
+};
+
 Q_GLOBAL_STATIC(ImmediatePool, theImmediatePool)
+Q_GLOBAL_STATIC(DrawingPool, theDrawingPool)
 Q_GLOBAL_STATIC(QThreadPool, theBackgroundPool) // one thread per core by default
 
 } // namespace
@@ -35,6 +45,16 @@ QThreadPool *immediatePool()
 QThreadPool *backgroundPool()
 {
     return theBackgroundPool();
+}
+
+QThreadPool *globalPool()
+{
+    return QThreadPool::globalInstance();
+}
+
+QThreadPool *drawingPool()
+{
+    return theDrawingPool();
 }
 
 #ifdef Q_OS_LINUX

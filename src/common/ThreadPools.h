@@ -1,7 +1,9 @@
 #pragma once
 
-// The program's thread pools. Work that runs side by side goes through Qt Concurrent or
-// QThreadPool on one of these; no code starts threads of its own.
+// The program's thread pools, the only ones it has. Work that runs side by side goes through
+// Qt Concurrent or QThreadPool on one of these; no code starts threads or pools of its own
+// (scripts/check-rules.sh fails on a QThreadPool named anywhere else). Long work that the user
+// starts and may cancel runs as a concurrency::Job (common/Job.h).
 //
 //  - QThreadPool::globalInstance() (the default of Qt Concurrent): one thread per core, for
 //    independent work that only the caller waits for (layers opened side by side, pictures
@@ -15,8 +17,10 @@
 //    nobody waits for (thumbnails of an image window). Kept apart from the global pool, which
 //    Qt itself uses for short work it waits for (the raster engine splits large fills across
 //    it): long tasks there would hold up painting until they end.
+//  - concurrency::drawingPool(): the one thread maps are drawn on, one draw after the other
+//    (a draw may use the global pool for the halves of large layers).
 
-class QThreadPool;
+#include <QThreadPool>
 
 namespace concurrency {
 
@@ -26,6 +30,13 @@ QThreadPool *immediatePool();
 
 /// The pool for long background work (see above). It waits for its tasks when the program ends.
 QThreadPool *backgroundPool();
+
+/// Qt's own pool (QThreadPool::globalInstance(), see above).
+QThreadPool *globalPool();
+
+/// The single thread of the map draws (see above). Its thread stays for the program's life;
+/// the pool waits for its task when the program ends.
+QThreadPool *drawingPool();
 
 /// Lowers the scheduling priority of the calling thread for the guard's life, so that work in
 /// the background (drawing a map) leaves the cores to the interface thread first when both

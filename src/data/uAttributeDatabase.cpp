@@ -46,21 +46,30 @@ AttributeDatabase::~AttributeDatabase()
     close();
 }
 
-void AttributeDatabase::open(const QString &connectionString, const ImportProgress &progress)
+QString AttributeDatabase::databaseFileOf(const QString &connectionString)
 {
-    close();
     const QString path = ConnectionString(connectionString).dataSourcePath();
     if (path.isEmpty())
         throw DataError(DataErrorKind::BadConnectionString,
                         QStringLiteral("The connection string names no database (Data Source is missing)."));
-    openFile(path, progress);
+    return path;
+}
+
+void AttributeDatabase::open(const QString &connectionString, const ImportProgress &progress)
+{
+    close();
+    openFile(databaseFileOf(connectionString), progress);
 }
 
 void AttributeDatabase::openFile(const QString &mdbPath, const ImportProgress &progress)
 {
     close();
-    const QString copy = ensureCachedCopy(mdbPath, progress);
-    openCopy(copy);
+    openCachedCopy(ensureCachedCopy(mdbPath, progress), mdbPath);
+}
+
+void AttributeDatabase::openCachedCopy(const QString &copyPath, const QString &mdbPath)
+{
+    openCopy(copyPath);
     m_databasePath = QFileInfo(mdbPath).absoluteFilePath();
 }
 

@@ -55,6 +55,12 @@ public:
     void open(const QString &connectionString, const ImportProgress &progress = {});
     /// Opens the Access file at `mdbPath` (through its cached SQLite copy).
     void openFile(const QString &mdbPath, const ImportProgress &progress = {});
+    /// The Access file the Data Source of an OLE DB connection string names (as open() reads
+    /// it). Throws DataError (BadConnectionString) when it names none.
+    static QString databaseFileOf(const QString &connectionString);
+    /// Opens `copyPath`, the copy ensureCachedCopy() made of the Access file `mdbPath`: so that
+    /// the copy can be made on another thread and opened on the thread that uses it.
+    void openCachedCopy(const QString &copyPath, const QString &mdbPath);
     /// Opens an SQLite copy directly (made by delvescope-mdb-import, or by tests).
     void openCopy(const QString &sqlitePath);
     void close();

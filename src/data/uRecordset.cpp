@@ -13,7 +13,6 @@
 #include <QFuture>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QThreadPool>
 
 #include <condition_variable>
 #include <mutex>
@@ -361,7 +360,7 @@ bool textMatches(const CompiledFilterNode &node, const QString &cell)
 
 } // namespace
 
-Recordset::Recordset() : m_storage(std::make_unique<RecordsetStorage>()) {}
+Recordset::Recordset() : m_storage(std::make_shared<RecordsetStorage>()) {}
 
 
 
@@ -596,7 +595,7 @@ int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, const 
 {
     constexpr int kBlockRows = 2048;
     // This thread waits for the storers: they run where they start at once.
-    QThreadPool *pool = concurrency::immediatePool();
+    auto *pool = concurrency::immediatePool();
     std::vector<QFuture<void>> chains(storers.size(), QtFuture::makeReadyFuture());
     std::deque<std::vector<QFuture<void>>> handed; // per block, the storers' tasks
     std::exception_ptr failure;
@@ -813,7 +812,7 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
     feed->owner = rs.get();
     rs->m_feed = feed;
 
-    QThreadPool::globalInstance()->start([feed, worker = std::move(worker), reads]() {
+    concurrency::globalPool()->start([feed, worker = std::move(worker), reads]() {
         // Hands a block over; false when the recordset is gone.
         const auto hand = [&feed](RowBlock &&block) {
             std::lock_guard lock(feed->mutex);
@@ -947,6 +946,21 @@ void Recordset::drain(int budgetMs)
             first();
     }
     Q_EMIT loaded();
+}
+
+std::unique_ptr<const Recordset> Recordset::snapshot()
+{
+    waitUntilLoaded();
+    std::unique_ptr<Recordset> copy(new Recordset);
+    copy->m_storage = m_storage;
+    copy->m_fields = m_fields;
+    copy->m_queryOrder = m_queryOrder;
+    copy->m_order = m_order;
+    copy->m_visible = m_visible;
+    copy->m_current = m_current;
+    copy->m_sortText = m_sortText;
+    copy->m_filterText = m_filterText;
+    return copy;
 }
 
 void Recordset::waitUntilLoaded()

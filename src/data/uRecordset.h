@@ -27,6 +27,10 @@ struct CompiledFilterNode;
 class RecordsetStorage;
 class RowStorer;
 
+/// Told now and then while the rows of a recordset are written out (a file export), with the
+/// rows written and the rows in all; returning false stops the writing (cancelled).
+using RowProgress = std::function<bool(int written, int total)>;
+
 /// How Recordset::locate() compares.
 enum class LocateMode {
     WholeField,   ///< the field's text equals the sought text, ignoring case
@@ -65,6 +69,14 @@ public:
     void waitUntilLoaded();
     /// Why reading the rows failed; empty when it did not (or has not finished).
     const QString &loadError() const { return m_loadError; }
+
+    /// The rows as they stand now, to be read on any thread while this recordset goes on
+    /// being used: the fields, the order, the filtered rows and the current row of now, on the
+    /// values of this one (shared, not copied: they no longer change once every row is in).
+    /// Sorting or filtering this one afterwards leaves the snapshot as it is. Takes in the rest
+    /// of the rows first (see waitUntilLoaded(), whose errors it throws). A snapshot is only
+    /// read: it is never sorted or filtered itself, and isFiltered() is false for it.
+    std::unique_ptr<const Recordset> snapshot();
 
     // --- fields ---
     int fieldCount() const;
@@ -159,7 +171,7 @@ private:
     void rebuildVisible();
     bool matches(const CompiledFilterNode &node, int rawRow) const;
 
-    std::unique_ptr<RecordsetStorage> m_storage;
+    std::shared_ptr<RecordsetStorage> m_storage; ///< shared with snapshots once every row is in
     std::vector<Field> m_fields;
     std::vector<int> m_queryOrder; ///< all rows in the query's order
     std::vector<int> m_order;   ///< all rows in sort order

@@ -27,7 +27,7 @@ std::vector<CsvColumn> csvColumnsOf(const Recordset &recordset);
 
 /// Called now and then while rows are written, with the rows written and the rows in all;
 /// returning false cancels the export.
-using CsvProgress = std::function<bool(int written, int total)>;
+using CsvProgress = RowProgress;
 
 /// The CSV text of one cell as it is written (replacements and quoting done).
 QString csvCell(const QString &text);

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QSaveFile>
 
+#include <functional>
+
 namespace data {
 namespace {
 
@@ -111,9 +113,11 @@ QString xmlValue(const Recordset &rs, int row, int field)
     }
 }
 
-} // namespace
+constexpr int kProgressRows = 512;
 
-QByteArray recordsetToAdoXml(const Recordset &rs)
+/// Makes the XML text of `rs` piece by piece: `take` receives each piece (the schema, then
+/// the rows a few hundred at a time, then the end). False when `progress` cancelled.
+bool writeAdoXml(const Recordset &rs, const std::function<void(const QByteArray &piece)> &take, const RowProgress &progress)
 {
     QString xml;
     xml += QStringLiteral("<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'\n"
@@ -137,7 +141,8 @@ QByteArray recordsetToAdoXml(const Recordset &rs)
     }
     xml += QStringLiteral("\t\t<s:extends type='rs:rowbase'/>\n\t</s:ElementType>\n</s:Schema>\n<rs:data>\n");
     QByteArray out = xml.toUtf8();
-    for (int row = 0; row < rs.recordCount(); ++row) {
+    const int total = rs.recordCount();
+    for (int row = 0; row < total; ++row) {
         QString line = QStringLiteral("\t<z:row");
         for (int f = 0; f < rs.fieldCount(); ++f) {
             if (rs.isNull(row, f))
@@ -147,21 +152,46 @@ QByteArray recordsetToAdoXml(const Recordset &rs)
         }
         line += QStringLiteral("/>\n");
         out += line.toUtf8();
+        if ((row + 1) % kProgressRows == 0) {
+            take(out);
+            out.resize(0);
+            if (progress && !progress(row + 1, total))
+                return false;
+        }
     }
     out += "</rs:data>\n</xml>\n";
+    take(out);
+    return !progress || progress(total, total);
+}
+
+DataError writeFailed(const QString &path, const QString &reason)
+{
+    return DataError(DataErrorKind::FileWriteFailed, QStringLiteral("The file %1 cannot be written: %2").arg(path, reason));
+}
+
+} // namespace
+
+QByteArray recordsetToAdoXml(const Recordset &rs)
+{
+    QByteArray out;
+    writeAdoXml(rs, [&out](const QByteArray &piece) { out += piece; }, {});
     return out;
 }
 
-void saveRecordsetAsAdoXml(const Recordset &recordset, const QString &path)
+bool saveRecordsetAsAdoXml(const Recordset &recordset, const QString &path, const RowProgress &progress)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw DataError(DataErrorKind::FileWriteFailed,
-                        QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
-    const QByteArray bytes = recordsetToAdoXml(recordset);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw DataError(DataErrorKind::FileWriteFailed,
-                        QStringLiteral("The file %1 cannot be written: %2").arg(path, file.errorString()));
+        throw writeFailed(path, file.errorString());
+    const auto take = [&file, &path](const QByteArray &piece) {
+        if (file.write(piece) != piece.size())
+            throw writeFailed(path, file.errorString());
+    };
+    if (!writeAdoXml(recordset, take, progress))
+        return false; // the temporary file goes with `file`
+    if (!file.commit())
+        throw writeFailed(path, file.errorString());
+    return true;
 }
 
 } // namespace data

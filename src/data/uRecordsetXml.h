@@ -17,8 +17,10 @@ namespace data {
 /// The XML text of `recordset`: its rows under the current filter, in the current order.
 QByteArray recordsetToAdoXml(const Recordset &recordset);
 
-/// Writes recordsetToAdoXml() to `path` through a temporary file, so that a failure never
-/// leaves half a file. Throws DataError (FileWriteFailed) with the reason.
-void saveRecordsetAsAdoXml(const Recordset &recordset, const QString &path);
+/// Writes recordsetToAdoXml() to `path` through a temporary file, so that a failure or a
+/// cancel never leaves half a file (and an older file of that name stays as it was).
+/// `progress`, when given, is told every few hundred rows; false from it cancels: the
+/// function then returns false. Throws DataError (FileWriteFailed) with the reason.
+bool saveRecordsetAsAdoXml(const Recordset &recordset, const QString &path, const RowProgress &progress = {});
 
 } // namespace data

@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QReadLocker>
 #include <QShortcut>
-#include <QThreadPool>
 #include <QWheelEvent>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,19 +24,6 @@ namespace {
 constexpr double kMargin = 0.125;
 constexpr double kWheelZoomIn = 1.2;
 constexpr double kWheelZoomOut = 0.8;
-
-/// The thread maps are drawn on: one draw at a time, each of which may use the global pool
-/// for the halves of large layers.
-QThreadPool &drawingThread()
-{
-    static QThreadPool *pool = [] {
-        auto *p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
-    return *pool;
-}
 } // namespace
 
 struct GisViewerWnd::DrawResult {
@@ -80,8 +66,7 @@ GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_ma
     });
     // The map is about to change under the draw: stop it (lock() then waits for it).
     connect(&m_map, &GisMap::drawingInterrupted, this, [this]() {
-        if (m_cancel)
-            m_cancel->store(true);
+        m_cancel.cancel();
         if (m_jobActive)
             m_again = true;
     }, Qt::DirectConnection);
@@ -99,8 +84,7 @@ GisViewerWnd::GisViewerWnd(GisMap &map, QWidget *parent) : QWidget(parent), m_ma
 
 GisViewerWnd::~GisViewerWnd()
 {
-    if (m_cancel)
-        m_cancel->store(true);
+    m_cancel.cancel();
     m_job.waitForFinished();
 }
 
@@ -186,8 +170,7 @@ void GisViewerWnd::updateEscape()
 
 void GisViewerWnd::interrupt()
 {
-    if (m_cancel)
-        m_cancel->store(true);
+    m_cancel.cancel();
 }
 
 void GisViewerWnd::scheduleDraw()
@@ -195,7 +178,7 @@ void GisViewerWnd::scheduleDraw()
     if (m_jobActive) {
         // Start again with what changed once the running draw has stopped.
         m_again = true;
-        m_cancel->store(true);
+        m_cancel.cancel();
         update();
         return;
     }
@@ -263,8 +246,8 @@ void GisViewerWnd::startDraw()
     request.pixelsPerInch = m_view.pixelsPerInch();
     request.scale = result->zoom * 0.0254 / m_view.pixelsPerInch();
     request.hooks = &m_map.hooks();
-    auto cancel = std::make_shared<std::atomic<bool>>(false);
-    request.cancelled = [cancel]() { return cancel->load(std::memory_order_relaxed); };
+    const concurrency::CancelToken cancel;
+    request.cancelled = [cancel]() { return cancel.isCancelled(); };
     const QPointer<GisViewerWnd> self(this);
     request.progress = [this, self](int done, int total) {
         QMetaObject::invokeMethod(this, [this, self, done, total]() {
@@ -279,12 +262,12 @@ void GisViewerWnd::startDraw()
     Q_EMIT busy(0, 0);
     updateEscape();
     const GisMap *map = &m_map;
-    m_job = QtConcurrent::run(&drawingThread(), [this, self, map, request, result, cancel, full, background]() {
+    m_job = QtConcurrent::run(concurrency::drawingPool(), [this, self, map, request, result, cancel, full, background]() {
         {
             const concurrency::BackgroundPriority lowered;
             const QReadLocker reading(&map->readLock());
             GisRenderRequest pass = request;
-            if (!cancel->load() && !result->overlaysOnly) {
+            if (!cancel.isCancelled() && !result->overlaysOnly) {
                 pass.layers = GisRenderRequest::Layers::BelowOverlays;
                 result->image = GisImagePool::take(full, background);
                 QPainter painter(&result->image);
@@ -292,7 +275,7 @@ void GisViewerWnd::startDraw()
                 result->cancelled = drawn.cancelled;
                 result->errors << drawn.errors;
             }
-            if (!cancel->load() && !result->cancelled && map->overlayStart() < map->layerCount()) {
+            if (!cancel.isCancelled() && !result->cancelled && map->overlayStart() < map->layerCount()) {
                 pass.layers = GisRenderRequest::Layers::Overlays;
                 result->overlays = GisImagePool::take(full, Qt::transparent);
                 QPainter painter(&result->overlays);
@@ -300,7 +283,7 @@ void GisViewerWnd::startDraw()
                 result->cancelled = drawn.cancelled;
                 result->errors << drawn.errors;
             }
-            if (cancel->load())
+            if (cancel.isCancelled())
                 result->cancelled = true;
         }
         QMetaObject::invokeMethod(this, [this, self, result]() {

@@ -6,6 +6,7 @@
 // picture on screen stays, moved and scaled to the current view, until the new one is ready.
 // A new navigation or a change of the map stops the running draw and starts another.
 
+#include "common/CancelToken.h"
 #include "engine/GisMap.h"
 #include "engine/GisViewport.h"
 #include "enginewidgets/GisMapTool.h"
@@ -19,7 +20,6 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -167,7 +167,7 @@ private:
     // The running draw.
     QFuture<void> m_job;
     bool m_jobActive = false;
-    std::shared_ptr<std::atomic<bool>> m_cancel;
+    concurrency::CancelToken m_cancel; ///< of the running draw (a new one for each draw)
     std::shared_ptr<DrawResult> m_jobResult;
     QShortcut *m_escape = nullptr;
     int m_escapeHolds = 0;

@@ -7,12 +7,15 @@
 #include "projects/uZOrderHandler.h"
 
 #include "categories/uTreeFileReader.h"
+#include "common/Job.h"
 #include "common/uPathResolver.h"
 #include "common/uPlatformFolders.h"
 #include "data/uConnectionString.h"
 #include "data/uDataError.h"
+#include "data/uMdbCache.h"
 #include "engine/GisError.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 
@@ -189,15 +192,40 @@ bool DatasetSession::loadDataset()
         return false;
     }
 
+    const auto failed = [this](const QString &why) {
+        Q_EMIT progress(QString());
+        Q_EMIT message(QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(why), true, nullptr);
+        return false;
+    };
     try {
-        m_database.open(data::ConnectionString::forDataset(m_root, m_pendingName), [this](const QString &table, qint64 rows) {
-            Q_EMIT progress(QStringLiteral("Reading %1 (%2 rows)").arg(table).arg(rows));
+        const QString mdbPath =
+            data::AttributeDatabase::databaseFileOf(data::ConnectionString::forDataset(m_root, m_pendingName));
+        // The copy is made (or found current) on a job; the session waits for its end in a loop
+        // of its own, in which the window paints and the job's reports reach it as progress(),
+        // while the user's input waits for the dataset.
+        concurrency::Job copying;
+        connect(&copying, &concurrency::Job::progress, this,
+                [this](const QString &text, qint64, qint64) { Q_EMIT progress(text); });
+        const auto copy = std::make_shared<QString>();
+        copying.start([mdbPath, copy](concurrency::Job::Context &context) {
+            *copy = data::ensureCachedCopy(mdbPath, [&context](const QString &table, qint64 rows) {
+                context.progress(QStringLiteral("Reading %1 (%2 rows)").arg(table).arg(rows));
+            });
         });
+        concurrency::Job::Outcome outcome;
+        QEventLoop waiting;
+        connect(&copying, &concurrency::Job::finished, &waiting, [&outcome, &waiting](const concurrency::Job::Outcome &end) {
+            outcome = end;
+            waiting.quit();
+        });
+        if (copying.isRunning())
+            waiting.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!outcome.done())
+            return failed(outcome.error);
+        m_database.openCachedCopy(*copy, mdbPath);
         Q_EMIT progress(QString());
     } catch (const data::DataError &error) {
-        Q_EMIT progress(QString());
-        Q_EMIT message(QStringLiteral("The attribute database of this dataset cannot be opened.\n%1").arg(error.message()), true, nullptr);
-        return false;
+        return failed(error.message());
     }
     return true;
 }

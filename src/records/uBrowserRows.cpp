@@ -50,8 +50,7 @@ bool exportRows(const data::Recordset &rows, const std::vector<data::CsvColumn> 
     case ExportKind::Csv:
         return data::writeRecordsetCsv(rows, columns, path, progress);
     case ExportKind::Xml:
-        data::saveRecordsetAsAdoXml(rows, path);
-        return true;
+        return data::saveRecordsetAsAdoXml(rows, path, progress);
     case ExportKind::Unrecognized:
         break;
     }

@@ -35,7 +35,7 @@ ExportKind exportKindOf(const QString &path);
 const QString &unrecognizedExtensionMessage();
 
 /// Writes the rows as the file's extension asks (CSV with `columns`; XML with every field).
-/// False when cancelled through `progress` (CSV only). Throws data::DataError when the file
+/// False when cancelled through `progress`. Throws data::DataError when the file
 /// cannot be written; a failed or cancelled export leaves no file.
 bool exportRows(const data::Recordset &rows, const std::vector<data::CsvColumn> &columns, const QString &path,
                 const data::CsvProgress &progress = {});

@@ -62,28 +62,41 @@ TfrmLocate *TRecordActions::locateWindow() const
 
 namespace {
 
-/// A free-standing browser of a shared query of `module`, captioned `caption`, that enables
-/// `command` again when it closes and tells through `session`.
-TfrmDBBase *openBrowser(DatasetSession &session, data::DataQuery &query, const QString &caption, QAction *command)
+/// A free-standing browser of a shared query of `module`, captioned `caption`, that tells
+/// through `session`.
+TfrmDBBase *openBrowser(DatasetSession &session, data::DataQuery &query, const QString &caption)
 {
     OverrideCursor wait;
     auto *browser = new TfrmDBBase(session, nullptr);
     browser->setDataSource(query);
     browser->setWindowTitle(caption);
-    browser->setReEnableAction(command);
     browser->show();
-    command->setEnabled(false);
     return browser;
 }
 
 } // namespace
+
+void TRecordActions::watchBrowser(TfrmDBBase *browser)
+{
+    // Its command is set again once the browser has gone, whenever that is: a browser asked to
+    // close while it exports closes when the export has ended, maybe after its dataset.
+    connect(browser, &QObject::destroyed, this, [this](QObject *gone) {
+        for (QPointer<TfrmDBBase> *open : {&m_finds, &m_samples}) {
+            if (open->data() == gone)
+                open->clear();
+        }
+        updateActions();
+    });
+    updateActions();
+}
 
 void TRecordActions::aFindsExecute()
 {
     if (m_finds || !m_module || !m_session.isOpen())
         return;
     m_module->openAllFinds(true);
-    m_finds = openBrowser(m_session, m_module->ADOAllFinds, QStringLiteral("Browsing Finds"), aFinds);
+    m_finds = openBrowser(m_session, m_module->ADOAllFinds, QStringLiteral("Browsing Finds"));
+    watchBrowser(m_finds);
 }
 
 void TRecordActions::aSamplesExecute()
@@ -91,7 +104,8 @@ void TRecordActions::aSamplesExecute()
     if (m_samples || !m_module || !m_session.isOpen())
         return;
     m_module->openAllSamples(true);
-    m_samples = openBrowser(m_session, m_module->ADOAllSamples, QStringLiteral("Browsing Environmental Samples"), aSamples);
+    m_samples = openBrowser(m_session, m_module->ADOAllSamples, QStringLiteral("Browsing Environmental Samples"));
+    watchBrowser(m_samples);
 }
 
 TfrmDBBase *TRecordActions::findsBrowser() const

@@ -1,8 +1,8 @@
 #pragma once
 
 // The excavation records' commands: browsing all finds or all samples, and locating a number.
-// While a free-standing browser of finds or samples is open its command is disabled; the
-// browser enables it again when it closes.
+// While a free-standing browser of finds or samples is open its command is disabled; it comes
+// back once the browser has gone.
 
 #include <QObject>
 #include <QPointer>
@@ -45,6 +45,8 @@ private:
     /// Runs on the signals of what the states depend on (the session, its modal state), and
     /// is the only writer of the states.
     void updateActions();
+    /// Follows a browser just opened: its command is off while it lives.
+    void watchBrowser(TfrmDBBase *browser);
     DatasetSession &m_session;
     TADOModule *m_module = nullptr;
     QWidget *m_owner = nullptr;

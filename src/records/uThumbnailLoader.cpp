@@ -1,9 +1,9 @@
 #include "records/uThumbnailLoader.h"
 
+#include "common/CancelToken.h"
 #include "common/ThreadPools.h"
 
 #include <QThread>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <atomic>
@@ -12,10 +12,16 @@
 /// What the workers of one load share with the loader. The loader lets go of it when it
 /// cancels; the workers hold it until they end.
 struct TThumbnailLoader::Job {
-    QStringList paths;
-    Maker maker;
+    Job(QStringList files, Maker make, TThumbnailLoader *loader)
+        : paths(std::move(files)), maker(std::move(make)), receiver(loader)
+    {
+    }
+    /// Read by every worker at once: const, so that no worker ever detaches the list (a copy
+    /// made by one thread while another reads it hands out a name of another list, or none).
+    const QStringList paths;
+    const Maker maker;
     std::atomic<int> next{0};         ///< the next file a worker takes
-    std::atomic<bool> cancelled{false};
+    const concurrency::CancelToken token; ///< cancel() of the loader
     std::mutex receiverLock;          ///< held while a result is posted, and while the loader lets go
     TThumbnailLoader *receiver = nullptr;
 
@@ -24,7 +30,7 @@ struct TThumbnailLoader::Job {
     static void work(const std::shared_ptr<Job> &self)
     {
         const int index = self->next.fetch_add(1);
-        if (self->cancelled.load() || index >= self->paths.size())
+        if (self->token.isCancelled() || index >= self->paths.size())
             return;
         QImage thumbnail;
         try {
@@ -41,7 +47,7 @@ struct TThumbnailLoader::Job {
             QMetaObject::invokeMethod(loader, [self, index, thumbnail, loader]() { loader->take(self, index, thumbnail); },
                                       Qt::QueuedConnection);
         }
-        if (!self->cancelled.load() && self->next.load() < self->paths.size())
+        if (!self->token.isCancelled() && self->next.load() < self->paths.size())
             (void)QtConcurrent::run(concurrency::backgroundPool(), [self]() { work(self); });
     }
 };
@@ -63,10 +69,7 @@ void TThumbnailLoader::start(const QStringList &paths, Maker maker)
         Q_EMIT finished();
         return;
     }
-    auto job = std::make_shared<Job>();
-    job->paths = paths;
-    job->maker = std::move(maker);
-    job->receiver = this;
+    auto job = std::make_shared<Job>(paths, std::move(maker), this);
     m_job = job;
     const int workers = std::max(1, std::min(QThread::idealThreadCount(), int(paths.size())));
     for (int i = 0; i < workers; ++i)
@@ -77,7 +80,7 @@ void TThumbnailLoader::cancel()
 {
     if (!m_job)
         return;
-    m_job->cancelled = true;
+    m_job->token.cancel();
     {
         // Once this returns no worker posts to this loader again; results already posted
         // are dropped by take() (or with the loader, when it is destroyed).

@@ -31,7 +31,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -41,6 +40,7 @@
 #include <QWheelEvent>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -271,6 +271,16 @@ void TfrmDBBase::build()
     if (!isEmbedded())
         closekeys::addCloseKeys(this, true);
 
+    // The export's job: its reports move the progress bar, its state the commands.
+    connect(&m_exportJob, &concurrency::Job::runningChanged, this, &TfrmDBBase::updateActions);
+    connect(&m_exportJob, &concurrency::Job::progress, this, [this](const QString &, qint64 done, qint64 total) {
+        if (total > 0 && done >= 0) {
+            pbExport->setRange(0, int(std::min<qint64>(total, std::numeric_limits<int>::max())));
+            pbExport->setValue(int(std::min(done, total)));
+        }
+    });
+    connect(&m_exportJob, &concurrency::Job::finished, this, &TfrmDBBase::exportFinished);
+
     // The wheel rule sees every event of the program.
     qApp->installEventFilter(this);
     updateActions();
@@ -395,11 +405,6 @@ void TfrmDBBase::syncGridToCursor()
     dbgMain->scrollTo(target);
 }
 
-void TfrmDBBase::setReEnableAction(QAction *action)
-{
-    m_reEnable = action;
-}
-
 // -- the control bar --------------------------------------------------------------------------
 
 void TfrmDBBase::moveToolbarTo(QWidget *controlBar)
@@ -454,7 +459,7 @@ bool TfrmDBBase::ownsControl(const QObject *control) const
 void TfrmDBBase::updateActions()
 {
     const bool rows = m_recordset != nullptr;
-    const bool free = rows && !m_exporting;
+    const bool free = rows && !isExporting();
     for (QAction *a : {aSortAscending, aSortDescending, aFilter, aFilterOff, aFilterExclude})
         a->setEnabled(free);
     aFind->setEnabled(free);
@@ -510,15 +515,13 @@ void TfrmDBBase::showEvent(QShowEvent *event)
 
 void TfrmDBBase::closeEvent(QCloseEvent *event)
 {
-    if (m_exporting) {
-        // The export ends first (cancelled); the window closes after it.
-        m_cancelExport = true;
+    if (isExporting()) {
+        // The export ends first (cancelled, no file); the window closes after it.
         m_closeAfterExport = true;
+        m_exportJob.cancel();
         event->ignore();
         return;
     }
-    if (!isEmbedded() && m_reEnable && !m_reEnable->isEnabled())
-        m_reEnable->setEnabled(true);
     TfrmChild::closeEvent(event);
 }
 
@@ -551,14 +554,14 @@ bool TfrmDBBase::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::ShortcutOverride:
-        // While an export writes, Esc cancels it and closes no window: the key is taken
-        // before any window's shortcut sees it, and arrives as a key press below.
-        if (m_exporting && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        // While an export writes, Esc in the browser cancels it and closes no window: the key
+        // is taken before the window's shortcut sees it, and arrives as a key press below.
+        if (isExporting() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isMine(watched))
             event->accept();
         break;
     case QEvent::KeyPress:
-        if (m_exporting && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-            m_cancelExport = true;
+        if (isExporting() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isMine(watched)) {
+            cancelExport();
             return true;
         }
         break;
@@ -575,6 +578,14 @@ bool TfrmDBBase::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return TfrmChild::eventFilter(watched, event);
+}
+
+bool TfrmDBBase::isMine(const QObject *watched) const
+{
+    if (!watched || !watched->isWidgetType())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(watched);
+    return widget == this || isAncestorOf(widget);
 }
 
 // -- sorting ----------------------------------------------------------------------------------
@@ -609,7 +620,7 @@ void TfrmDBBase::aSortDescendingExecute()
 
 void TfrmDBBase::dbgMainTitleClick(int column)
 {
-    if (m_exporting || !m_recordset)
+    if (isExporting() || !m_recordset)
         return;
     if (column >= 0 && column < m_recordset->fieldCount() && m_recordset->field(column).isBlob())
         return;
@@ -686,7 +697,6 @@ void TfrmDBBase::aFindExecute()
         match = dialog.cboMatch->currentIndex();
     }
     m_lastFind = sought;
-    QCoreApplication::processEvents();
     if (!m_recordset)
         return;
     data::Recordset &rs = *m_recordset;
@@ -746,56 +756,83 @@ void TfrmDBBase::dbgMainDblClick(const QModelIndex &cell)
 
 // -- export -----------------------------------------------------------------------------------
 
-bool TfrmDBBase::exportCsv(const QString &path)
+void TfrmDBBase::exportTo(const QString &path)
 {
-    if (!m_recordset)
-        return false;
-    {
+    if (!m_recordset || isExporting())
+        return;
+    const browserrows::ExportKind kind = browserrows::exportKindOf(path);
+    if (kind == browserrows::ExportKind::Unrecognized) {
+        showMessage(QMessageBox::Information, browserrows::unrecognizedExtensionMessage());
+        return;
+    }
+    // The rows written are the rows shown now (every row of the query, under its sort and
+    // filter of now), whatever is done to the recordset meanwhile. Taken first: the fields are
+    // settled once every row is in.
+    try {
         OverrideCursor wait;
-        m_recordset->waitUntilLoaded(); // every row of the query is written
+        m_exportRows = m_recordset->snapshot();
+    } catch (const std::exception &e) {
+        showMessage(QMessageBox::Critical, errorMessage(e));
+        return;
     }
+    // A CSV file has the grid's columns in the grid's order; an XML file every field.
     std::vector<data::CsvColumn> columns;
-    const QHeaderView *titles = dbgMain->horizontalHeader();
-    for (int v = 0; v < titles->count(); ++v) {
-        const int logical = titles->logicalIndex(v);
-        if (titles->isSectionHidden(logical))
-            continue;
-        columns.push_back({logical, m_model->headerData(logical, Qt::Horizontal).toString()});
+    if (kind == browserrows::ExportKind::Csv) {
+        const QHeaderView *titles = dbgMain->horizontalHeader();
+        for (int v = 0; v < titles->count(); ++v) {
+            const int logical = titles->logicalIndex(v);
+            if (titles->isSectionHidden(logical))
+                continue;
+            columns.push_back({logical, m_model->headerData(logical, Qt::Horizontal).toString()});
+        }
     }
-    // The rows written are the rows shown when the export starts: sorting and filtering wait.
-    m_exporting = true;
-    m_cancelExport = false;
-    updateActions();
-    pbExport->setRange(0, std::max(1, m_recordset->recordCount()));
+    m_exportPath = path;
+    m_exportIsCsv = kind == browserrows::ExportKind::Csv;
+    pbExport->setRange(0, std::max(1, m_exportRows->recordCount()));
     pbExport->setValue(0);
     pbExport->show();
-    dbgMain->setUpdatesEnabled(false);
-    QPointer<data::Recordset> rows = m_recordset;
-    const auto restore = qScopeGuard([this]() {
-        dbgMain->setUpdatesEnabled(true);
-        pbExport->hide();
-        m_exporting = false;
-        updateActions();
-        if (m_closeAfterExport) {
-            m_closeAfterExport = false;
-            QTimer::singleShot(0, this, &QWidget::close);
-        }
+    const data::Recordset *rows = m_exportRows.get();
+    m_exportJob.start([rows, columns = std::move(columns), path](concurrency::Job::Context &context) {
+        const bool written = browserrows::exportRows(*rows, columns, path, [&context](int done, int total) {
+            context.progress(QString(), done, total);
+            return !context.cancelled();
+        });
+        if (!written)
+            throw concurrency::JobCancelled();
     });
-    OverrideCursor wait;
-    QCoreApplication::processEvents();
-    const bool written = data::writeRecordsetCsv(*rows, columns, path, [this, &rows](int done, int) {
-        pbExport->setValue(done);
-        QCoreApplication::processEvents();
-        return rows && !m_cancelExport;
-    });
-    if (written && rows)
-        rows->last();
-    return written;
+}
+
+void TfrmDBBase::cancelExport()
+{
+    m_exportJob.cancel();
+}
+
+void TfrmDBBase::waitForExport()
+{
+    m_exportJob.wait();
+}
+
+void TfrmDBBase::exportFinished(const concurrency::Job::Outcome &outcome)
+{
+    pbExport->hide();
+    m_exportRows.reset();
+    if (outcome.done() && m_exportIsCsv && m_recordset)
+        m_recordset->last();
+    const bool closing = std::exchange(m_closeAfterExport, false);
+    if (!closing) {
+        if (outcome.done())
+            showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + m_exportPath);
+        else if (outcome.failed())
+            showMessage(QMessageBox::Critical, outcome.error);
+    }
+    Q_EMIT exportEnded(outcome.done());
+    if (closing)
+        QTimer::singleShot(0, this, &QWidget::close);
 }
 
 void TfrmDBBase::aExportExecute()
 {
-    if (!m_recordset || m_exporting)
+    if (!m_recordset || isExporting())
         return;
     QFileDialog dialog(this);
     dialog.setObjectName(QStringLiteral("SaveDialogDB"));
@@ -810,28 +847,6 @@ void TfrmDBBase::aExportExecute()
     connect(&dialog, &QFileDialog::filterSelected, &dialog, typeChange);
     typeChange(dialog.selectedNameFilter());
     const QString path = filedialogs::exec(dialog, filedialogs::kTableExports);
-    if (path.isEmpty())
-        return;
-    try {
-        switch (browserrows::exportKindOf(path)) {
-        case browserrows::ExportKind::Csv:
-            if (exportCsv(path))
-                showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + path);
-            break;
-        case browserrows::ExportKind::Xml: {
-            {
-                OverrideCursor wait;
-                m_recordset->waitUntilLoaded();
-                browserrows::exportRows(*m_recordset, {}, path);
-            }
-            showMessage(QMessageBox::Information, QStringLiteral("Finished export to ") + path);
-            break;
-        }
-        case browserrows::ExportKind::Unrecognized:
-            showMessage(QMessageBox::Information, browserrows::unrecognizedExtensionMessage());
-            break;
-        }
-    } catch (const std::exception &e) {
-        showMessage(QMessageBox::Critical, errorMessage(e));
-    }
+    if (!path.isEmpty())
+        exportTo(path);
 }

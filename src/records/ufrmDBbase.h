@@ -8,14 +8,22 @@
 //
 // Sort and filter belong to the recordset, not to the window: they stay on a shared query
 // when its browser closes and are seen by the next browser of that query.
+//
+// An export runs as a job beside the window, on a snapshot of the rows taken when it starts
+// (so neither this browser nor another of the same query can change what it writes): the
+// grid stays live, sorting, filtering, finding and a second export wait, and Esc in the
+// browser or closing it cancels the export, which then leaves no file.
 
 #include "records/uChildFrm.h"
+
+#include "common/Job.h"
 
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMenu;
@@ -53,9 +61,6 @@ public:
     /// The recordset shown; null before one is bound and opened, or after it was destroyed.
     data::Recordset *recordset() const;
 
-    /// The main-window command re-enabled when this browser closes (none by default).
-    void setReEnableAction(QAction *action);
-
     /// Moves the toolbar's controls into `controlBar` and hides the browser's own bar: into a
     /// QToolBar the commands are added at its end (with their separators); into any other
     /// container the toolbar itself goes (appended to its layout, if it has one). The controls
@@ -83,13 +88,23 @@ public:
 
     /// " ASC", " DESC" or empty (no sort made here yet).
     const QString &sortDirection() const { return m_direction; }
-    /// True while a CSV export writes.
-    bool isExporting() const { return m_exporting; }
+    /// True while an export writes.
+    bool isExporting() const { return m_exportJob.isRunning(); }
 
-    /// Writes the grid's rows, in the grid's column order, to a CSV file (no dialog, no
-    /// finish message); Esc cancels. True when written, false when cancelled. Throws
-    /// data::DataError when the file cannot be written.
-    bool exportCsv(const QString &path);
+    /// Starts writing the grid's rows to `path` as the Export command does once its file is
+    /// chosen: CSV (the grid's columns in their order) or XML (every field) by the extension,
+    /// any other extension refused with a message. Its end is told as the command tells it
+    /// ("Finished export to " and the path, or why it failed; nothing when cancelled), then
+    /// exportEnded() is emitted.
+    void exportTo(const QString &path);
+    /// Asks a running export to stop: it ends as cancelled and leaves no file.
+    void cancelExport();
+    /// Waits until a running export has ended (its end told before this returns).
+    void waitForExport();
+
+Q_SIGNALS:
+    /// An export ended; `written` when its file is complete.
+    void exportEnded(bool written);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -117,6 +132,9 @@ private:
     void aFilterOffExecute();
     void aFindExecute();
     void aExportExecute();
+    void exportFinished(const concurrency::Job::Outcome &outcome);
+    /// Whether `watched` is this browser or one of its controls.
+    bool isMine(const QObject *watched) const;
     void dbgMainTitleClick(int column);
     void dbgMainColumnMoved();
     void dbgMainDblClick(const QModelIndex &cell);
@@ -126,7 +144,6 @@ private:
     data::DataQuery *m_query = nullptr;
     QPointer<data::Recordset> m_recordset;
     data::RecordsetModel *m_model = nullptr;
-    QPointer<QAction> m_reEnable;
     QString m_direction;      ///< the sort direction text
     QString m_lastFind;       ///< the last text searched for
     int m_column = -1;        ///< the selected column (kept while the rows are reordered)
@@ -135,9 +152,13 @@ private:
     bool m_fitting = false;       ///< while the columns are being sized here
     bool m_columnsResized = false;///< the user has sized a column
     bool m_gridPointer = false;
-    bool m_exporting = false;
-    bool m_cancelExport = false;
-    bool m_closeAfterExport = false;
+    bool m_closeAfterExport = false;   ///< closed while exporting: closes once the export ends
+    QString m_exportPath;              ///< the file the running export writes
+    bool m_exportIsCsv = false;
+    /// The rows the running export writes; declared before the job, which goes first (waiting
+    /// for its work) when the browser is destroyed.
+    std::unique_ptr<const data::Recordset> m_exportRows;
+    concurrency::Job m_exportJob;
     QList<QAction *> m_separators;         ///< the toolbar's separators
     QPointer<QWidget> m_controlBar;        ///< where the toolbar's controls are now
 

@@ -41,25 +41,28 @@ void TQBGISImageExporter::Execute()
     request.size = QSize(raster->pixelWidth(), raster->pixelHeight());
     request.path = FDestination;
     request.pixelsPerInch = 300;
-    request.busy = FBusy;
-    request.cancelled = FCancelled;
+    if (FJob) {
+        concurrency::Job::Context *job = FJob;
+        request.busy = [job](int position, int maximum) { job->progress(QString(), position, maximum); };
+        request.cancelled = [job]() { return job->cancelled(); };
+    }
     // The world's coordinate system goes with the picture (".prj").
     if (FViewer->epsg() == 0 && FViewer->wkt().isEmpty()) {
         FViewer->setEpsg(layer->epsg());
         FViewer->setWkt(layer->wkt());
     }
     QString error;
-    if (!gis::GisImageWriter::write(*FViewer, request, &error))
+    if (!gis::GisImageWriter::write(*FViewer, request, &error)) {
+        if (FJob)
+            FJob->throwIfCancelled();
         throw gis::GisError(error);
+    }
 }
 
-bool GridImageExport(const QString &source, const QString &destination, const TBusyHandler &busy,
-                     const std::function<bool()> &cancelled)
+bool GridImageExport(const QString &source, const QString &destination, concurrency::Job::Context *job)
 {
     TQBGISImageExporter exporter;
-    if (busy)
-        exporter.SetBusyHandler(busy);
-    exporter.SetCancelled(cancelled);
+    exporter.SetJob(job);
     exporter.SetSource(source);
     exporter.SetDestination(destination);
     exporter.Execute();

@@ -2,17 +2,15 @@
 
 // The grid image export: a raster layer (an image or a grid) drawn at its own pixel size over
 // its whole extent into a TIFF file with a world file, on a map of its own that no window shows.
+// Run as a job (the layer export's), it reports to the job and stops when the job is cancelled.
 
+#include "common/Job.h"
 #include "engine/GisMap.h"
 
 #include <QImage>
 #include <QString>
 
-#include <functional>
 #include <memory>
-
-/// Busy reports of the export: (0, 0) at the start, (done, total) on the way, (-1, -1) at the end.
-using TBusyHandler = std::function<void(int position, int maximum)>;
 
 class TQBGISImageExporter {
 public:
@@ -21,10 +19,10 @@ public:
     TQBGISImageExporter(const TQBGISImageExporter &) = delete;
     TQBGISImageExporter &operator=(const TQBGISImageExporter &) = delete;
 
-    /// Where the export's busy reports go (none by default).
-    void SetBusyHandler(TBusyHandler handler) { FBusy = std::move(handler); }
-    /// Asked between bands of the picture; true stops the export (nothing is left behind).
-    void SetCancelled(std::function<bool()> cancelled) { FCancelled = std::move(cancelled); }
+    /// The job the export runs in (none by default): its reports go there as the job's
+    /// progress, (0, 0) at the start, (rows done, rows) on the way, (-1, -1) at the end; its
+    /// cancel is seen between bands of the picture and stops the export (nothing is left).
+    void SetJob(concurrency::Job::Context *job) { FJob = job; }
     /// Opens `path` as the only layer of the exporter's map. Throws GisError when it cannot.
     void SetSource(const QString &path);
     void SetDestination(const QString &path) { FDestination = path; }
@@ -40,11 +38,10 @@ private:
     QString FDestination;
     std::unique_ptr<gis::GisMap> FViewer; ///< the off-screen map
     QImage FBitmap;                       ///< a small drawing surface; the writer draws in bands
-    TBusyHandler FBusy;
-    std::function<bool()> FCancelled;
+    concurrency::Job::Context *FJob = nullptr;
 };
 
-/// Exports `source` to `destination` with an exporter of its own; busy reports go to `busy`
-/// when given. Errors reach the caller (GisError). Returns true.
-bool GridImageExport(const QString &source, const QString &destination, const TBusyHandler &busy = {},
-                     const std::function<bool()> &cancelled = {});
+/// Exports `source` to `destination` with an exporter of its own, in `job` when given (see
+/// SetJob). Errors reach the caller (GisError); a cancelled export throws
+/// concurrency::JobCancelled. Returns true.
+bool GridImageExport(const QString &source, const QString &destination, concurrency::Job::Context *job = nullptr);

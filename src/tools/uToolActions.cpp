@@ -192,11 +192,7 @@ void TToolActions::aExportLayerExecute()
         };
     } else {
         const QString source = layer->path();
-        work = [source, file](concurrency::Job::Context &context) {
-            GridImageExport(
-                source, file, [&context](int position, int maximum) { context.progress(QString(), position, maximum); },
-                [&context]() { return context.cancelled(); });
-        };
+        work = [source, file](concurrency::Job::Context &context) { GridImageExport(source, file, &context); };
     }
     m_running = {layerName, layer->path(), file, gridMark, m_session.statusText(), unread, false};
     // Esc in the window the map is in cancels the export while it runs.

@@ -107,7 +107,9 @@ TEST(Job, AJobGoingAwayCancelsItsWorkAndWaitsForIt)
         Job job;
         job.start([&](Job::Context &context) {
             started = true;
-            while (!context.cancelled())
+            // Work handed on checks the run's token, which the job's cancel sets too.
+            const concurrency::CancelToken token = context.token();
+            while (!token.isCancelled())
                 std::this_thread::yield();
             returned = true;
         });

@@ -88,6 +88,35 @@ TEST_F(RecordsetTest, SortIsStableAndSkipsMemos)
     EXPECT_EQ(objects().first(), QStringLiteral("9001"));
 }
 
+// A snapshot keeps the rows, order and current row of its making: sorting or filtering the
+// recordset afterwards, or destroying it, leaves the snapshot's rows as they were.
+TEST_F(RecordsetTest, ASnapshotKeepsTheRowsOfItsMaking)
+{
+    ASSERT_TRUE(finds->setSort(QStringLiteral("[Material] ASC")));
+    finds->setFilter(QStringLiteral("(([Material]<>Null))"));
+    finds->setCurrentRow(2);
+    const QStringList before = objects();
+    std::unique_ptr<const Recordset> snapshot = finds->snapshot();
+    const auto objectsOf = [](const Recordset &rows) {
+        QStringList out;
+        const int f = rows.fieldIndex(QStringLiteral("Object Number"));
+        for (int r = 0; r < rows.recordCount(); ++r)
+            out << rows.text(r, f);
+        return out;
+    };
+    EXPECT_EQ(objectsOf(*snapshot), before);
+    EXPECT_EQ(snapshot->currentRow(), 2);
+    EXPECT_EQ(snapshot->sort(), finds->sort());
+
+    finds->clearFilter();
+    ASSERT_TRUE(finds->setSort(QStringLiteral("[Object Number] DESC")));
+    EXPECT_EQ(objectsOf(*snapshot), before);
+    const QString memo = snapshot->text(0, snapshot->fieldIndex(QStringLiteral("FindDescription")));
+    finds.reset();
+    EXPECT_EQ(objectsOf(*snapshot), before) << "the values outlive the recordset";
+    EXPECT_EQ(snapshot->text(0, snapshot->fieldIndex(QStringLiteral("FindDescription"))), memo);
+}
+
 TEST_F(RecordsetTest, FilterLanguage)
 {
     struct Case {

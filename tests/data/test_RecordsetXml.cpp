@@ -7,6 +7,7 @@
 #include "DataFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -92,6 +93,19 @@ TEST(RecordsetXml, SchemaThenRowsAsAttributes)
     EXPECT_EQ(o.rows[0].value(QStringLiteral("Price")), QStringLiteral("6.23"));
     EXPECT_EQ(o.rows[0].value(QStringLiteral("Note")), QStringLiteral("a <b> & \"c\" 'd'\nline"));
     EXPECT_EQ(o.rows[0].value(QStringLiteral("Pic")), QStringLiteral("00ff"));
+
+    // Cancelled by its progress, a save leaves the older file as it was and nothing beside it.
+    const QByteArray before = testsupport::readFile(file);
+    EXPECT_FALSE(saveRecordsetAsAdoXml(*finds, file, [](int, int) { return false; }));
+    EXPECT_EQ(testsupport::readFile(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("odd*")}, QDir::Files | QDir::Hidden), QStringList{"odd.xml"});
+    int reports = 0;
+    EXPECT_TRUE(saveRecordsetAsAdoXml(*finds, file, [&reports](int written, int total) {
+        ++reports;
+        return written <= total;
+    }));
+    EXPECT_GE(reports, 1);
+    EXPECT_EQ(testsupport::readFile(file), recordsetToAdoXml(*finds));
 
     // A folder cannot be written over; no half file is left.
     EXPECT_THROW(saveRecordsetAsAdoXml(*odd, dir.path()), DataError);

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -240,4 +241,26 @@ TEST_F(OpenDataset, AMapWithoutExtentGetsOne)
     ASSERT_TRUE(session.openMapProject(project)) << recorder.messages.join("\n").toStdString();
     EXPECT_EQ(session.map().layer(0)->extent(), (gis::GisExtent{100, 100, 500, 500}));
     EXPECT_EQ(session.map().extent(), (gis::GisExtent{100, 100, 500, 500}));
+}
+
+// The copy of the database is made beside the interface thread: its reports reach the session's
+// progress (cleared at the end) and the thread's timers run while it is made.
+TEST_F(OpenDataset, TheDatabaseCopyReportsProgressWhileTheEventsRun)
+{
+    makeDataset(dir.path(), "Marsh", "key=A marsh");
+    QStringList reports;
+    QObject::connect(&session, &DatasetSession::progress, [&reports](const QString &text) { reports << text; });
+    int ticks = 0;
+    QTimer ticking;
+    ticking.setInterval(0);
+    QObject::connect(&ticking, &QTimer::timeout, [&ticks]() { ++ticks; });
+    ticking.start();
+    auto open = opener();
+    open.aOpenExecute();
+    ticking.stop();
+    ASSERT_EQ(session.name(), "Marsh") << recorder.messages.join("\n").toStdString();
+    EXPECT_TRUE(reports.contains("Reading Features (1 rows)")) << reports.join("|").toStdString();
+    EXPECT_EQ(reports.last(), QString());
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(session.database().isOpen());
 }

@@ -35,14 +35,17 @@ TEST_F(SampleSession, CommandLineGridWritesWhatTheBrowserExports)
         rows.setFilter(filter);
         ASSERT_GT(rows.recordCount(), 0);
         TfrmDBBase browser(session);
+        QStringList told;
+        const QMetaObject::Connection telling =
+            QObject::connect(&session, &DatasetSession::message, [&told](const QString &text, bool) { told << text; });
         browser.setDataSource(module.ADOAllFinds);
         const QString windowFile = dir.filePath(QStringLiteral("window-") + QString::fromLatin1(name));
-        if (QString::fromLatin1(name).endsWith(QLatin1String(".csv")))
-            ASSERT_TRUE(browser.exportCsv(windowFile));
-        else
-            data::saveRecordsetAsAdoXml(rows, windowFile);
+        browser.exportTo(windowFile);
+        browser.waitForExport();
+        ASSERT_EQ(told, QStringList{QStringLiteral("Finished export to ") + windowFile});
         EXPECT_EQ(testsupport::readFile(cliFile), testsupport::readFile(windowFile));
         EXPECT_EQ(run.out, QStringLiteral("%1 records written to %2\n").arg(rows.recordCount()).arg(cliFile));
+        QObject::disconnect(telling);
         module.ADOAllFinds.close();
     }
     const QByteArray csv = testsupport::readFile(dir.filePath(QStringLiteral("cli-finds.csv")));

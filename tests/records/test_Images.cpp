@@ -31,6 +31,7 @@
 
 #include <atomic>
 #include <map>
+#include <numeric>
 #include <set>
 
 using recordstest::SampleSession;
@@ -233,29 +234,41 @@ TEST(Thumbnails, MadeFromFilesUprightAsTheirExifSays)
 }
 
 // Thumbnails reach the window in the order of their files, each with its own file's picture,
-// however the workers finish.
+// however the workers finish: one slow file first, then loads whose files every worker takes
+// from at once while the caller still holds the list it gave.
 TEST(ThumbnailLoader, DeliversInTheOrderOfTheFiles)
 {
-    const QStringList paths = {"slow", "a", "b", "c", "d", "e"};
-    TThumbnailLoader loader;
-    QStringList delivered;
-    std::vector<int> indices;
-    QObject::connect(&loader, &TThumbnailLoader::thumbnailReady, [&](int index, const QImage &image) {
-        indices.push_back(index);
-        delivered << image.text("path");
-    });
-    bool finished = false;
-    QObject::connect(&loader, &TThumbnailLoader::finished, [&finished]() { finished = true; });
-    loader.start(paths, [](const QString &path) {
-        if (path == QLatin1String("slow"))
-            QThread::msleep(300); // the others are done first
-        QImage image(1, 1, QImage::Format_RGB32);
-        image.setText("path", path);
-        return image;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&finished]() { return finished; }, 10000));
-    EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4, 5}));
-    EXPECT_EQ(delivered, paths);
+    std::vector<QStringList> loads{{"slow", "a", "b", "c", "d", "e"}};
+    for (int load = 0; load < 80; ++load) {
+        QStringList paths;
+        for (int i = 0; i < 32; ++i)
+            paths << QStringLiteral("%1-%2").arg(load).arg(i);
+        loads.push_back(paths);
+    }
+    for (const QStringList &paths : loads) {
+        SCOPED_TRACE(paths.front().toStdString());
+        TThumbnailLoader loader;
+        QStringList delivered;
+        std::vector<int> indices;
+        QObject::connect(&loader, &TThumbnailLoader::thumbnailReady, [&](int index, const QImage &image) {
+            indices.push_back(index);
+            delivered << image.text("path");
+        });
+        bool finished = false;
+        QObject::connect(&loader, &TThumbnailLoader::finished, [&finished]() { finished = true; });
+        loader.start(paths, [](const QString &path) {
+            if (path == QLatin1String("slow"))
+                QThread::msleep(300); // the others are done first
+            QImage image(1, 1, QImage::Format_RGB32);
+            image.setText("path", path);
+            return image;
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&finished]() { return finished; }, 10000));
+        std::vector<int> expected(std::size_t(paths.size()));
+        std::iota(expected.begin(), expected.end(), 0);
+        EXPECT_EQ(indices, expected);
+        EXPECT_EQ(delivered, paths);
+    }
 }
 
 // The loader finds, for each database version, every photograph and section drawing the
@@ -565,9 +578,12 @@ TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
 {
     const auto [feature, count] = busiestFeature(imagekinds::Photos);
     std::vector<TFileEntry> rows = imagesByFeature(site(), module, session.root(), imagekinds::Photos)[feature];
-    while (rows.size() < 20)
-        rows.push_back(rows[rows.size() % std::size_t(count)]);
     const int firstRows = 9; // three rows at the window's size: its scroll bar shows
+    // Files enough that every worker has one waiting at the gate once the first rows are in,
+    // however many cores the machine has.
+    const int workers = QThread::idealThreadCount();
+    while (rows.size() < std::size_t(std::max(20, firstRows + workers)))
+        rows.push_back(rows[rows.size() % std::size_t(count)]);
     auto gate = std::make_shared<QSemaphore>(firstRows);
     auto busy = std::make_shared<std::atomic<int>>(0);
     QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, feature, module, session.root());
@@ -584,7 +600,6 @@ TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
     });
     w->view()->loadEntries(imagekinds::Photos, rows);
     w->show();
-    const int workers = QThread::idealThreadCount();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return w->view()->entryCount() == firstRows && busy->load() == workers; }, 10000));
     w->repaint(); // on screen, as the window paints itself
     EXPECT_EQ(busy->load(), workers) << "painting waited for the thumbnails";

@@ -23,7 +23,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTableView>
+#include <QThread>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,6 +33,9 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 using browsertest::FindsTable;
 using browsertest::whenModal;
@@ -64,7 +69,11 @@ protected:
         grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
         ASSERT_TRUE(grid);
     }
-    void TearDown() override { delete browser; }
+    void TearDown() override
+    {
+        releaseExports(); // a test that failed half-way leaves no export waiting
+        delete browser;
+    }
 
     data::Recordset &rows() { return table.query().recordset(); }
     int field(const char *name) { return rows().fieldIndex(QString::fromLatin1(name)); }
@@ -126,17 +135,45 @@ protected:
         auto *panels = browser->findChild<QWidget *>(QStringLiteral("StatusBar1"));
         return panels->findChildren<QLabel *>().value(panel)->text();
     }
-    /// Answers the export dialog with `path` typed into its name box.
+    /// Answers the export dialog with `path` typed into its name box, then waits until the
+    /// export has ended.
     void exportTo(const QString &path)
+    {
+        startExport(path);
+        ASSERT_TRUE(QTest::qWaitFor([this]() { return !browser || !browser->isExporting(); }, 20000));
+    }
+    /// Answers the export dialog with `path` typed into its name box; the export then runs.
+    void startExport(const QString &path)
     {
         whenModal([path](QWidget *modal) {
             typeFileName(modal, path);
         });
         clickButton(browser->aExport);
     }
+    /// Holds an export at its first row until release(): the display text of "Material",
+    /// asked on the export's thread, waits for the gate (the grid's own painting never does).
+    /// Set before the export starts.
+    void holdExports()
+    {
+        auto gate = m_gate;
+        auto reached = m_reached;
+        rows().field(field("Material")).setDisplayTextHook([gate, reached](const QVariant &value) {
+            if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+                *reached = true;
+                if (gate->tryAcquire(1, 20000))
+                    gate->release(); // open for every row after
+            }
+            return value.toString();
+        });
+    }
+    /// True once a held export waits at the gate.
+    bool exportHeld() const { return *m_reached; }
+    void releaseExports() { m_gate->release(); }
 
     FindsTable table;
     DatasetSession session; ///< the channel the browser's messages go through
+    std::shared_ptr<QSemaphore> m_gate = std::make_shared<QSemaphore>(0);
+    std::shared_ptr<std::atomic<bool>> m_reached = std::make_shared<std::atomic<bool>>(false);
     QPointer<TfrmDBBase> browser; // a closed browser frees itself
     QTableView *grid = nullptr;
     QStringList messages;
@@ -569,71 +606,97 @@ TEST_F(Browser, ExportsXmlAndRefusesOtherExtensions)
     EXPECT_FALSE(QFile::exists(txt));
 }
 
-class LargeBrowser : public Browser {
-protected:
-    LargeBrowser() : Browser(5000) {}
-};
-
-TEST_F(LargeBrowser, EscCancelsACsvExportAndLeavesNoFile)
+// The export runs beside the window: while it writes, the grid answers clicks, sorting,
+// filtering, finding and a second export are off, Esc in another window is that window's, and
+// what it writes is the rows as they were when it started, even when the shared recordset is
+// sorted meanwhile.
+TEST_F(Browser, AnExportRunsBesideTheWindowOnTheRowsOfItsStart)
 {
     testsupport::TempDir dir;
     const QString path = dir.filePath(QStringLiteral("finds.csv"));
-    whenModal([this, path](QWidget *modal) {
-        // Esc reaches the program while the export writes.
-        QCoreApplication::postEvent(grid, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-        typeFileName(modal, path);
-    });
-    clickButton(browser->aExport);
-    EXPECT_TRUE(messages.isEmpty());
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
-    EXPECT_FALSE(browser->isExporting());
-    EXPECT_TRUE(browser->aFilter->isEnabled());
-}
-
-TEST_F(LargeBrowser, EscPressedDuringAnExportCancelsItAndKeepsTheWindow)
-{
-    testsupport::TempDir dir;
-    const QString path = dir.filePath(QStringLiteral("finds.csv"));
-    // The key as the keyboard sends it, through the window's shortcuts, while the export writes.
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [this, &watch]() {
-        if (!browser || !browser->isExporting())
-            return;
-        watch.stop();
-        QApplication::setActiveWindow(browser);
-        QTest::keyClick(grid, Qt::Key_Escape);
-    });
-    watch.start();
-    whenModal([path](QWidget *modal) { typeFileName(modal, path); });
-    clickButton(browser->aExport);
-    EXPECT_FALSE(watch.isActive()) << "the export ended before the key was pressed";
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_FALSE(browser->isExporting());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(browser) << "Esc cancelled the export, not the window";
-    EXPECT_TRUE(browser->isVisible());
-}
-
-TEST_F(LargeBrowser, ClosingTheBrowserDuringAnExportCancelsItThenCloses)
-{
-    testsupport::TempDir dir;
-    const QString path = dir.filePath(QStringLiteral("finds.csv"));
-    whenModal([this, path](QWidget *modal) {
-        // The user closes the window while the export writes.
-        QMetaObject::invokeMethod(browser, &QWidget::close, Qt::QueuedConnection);
-        typeFileName(modal, path);
-    });
-    clickButton(browser->aExport);
-    EXPECT_FALSE(QFile::exists(path));
-    EXPECT_TRUE(messages.isEmpty());
-    // Then it closes and frees itself.
-    for (int k = 0; k < 100 && browser; ++k) {
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    holdExports();
+    startExport(path);
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return exportHeld(); }, 10000));
+    ASSERT_TRUE(browser->isExporting());
+    for (QAction *a : {browser->aSortAscending, browser->aSortDescending, browser->aFilter, browser->aFilterOff,
+                       browser->aFilterExclude, browser->aFind, browser->aExport}) {
+        SCOPED_TRACE(a->objectName().toStdString());
+        EXPECT_FALSE(a->isEnabled());
     }
-    EXPECT_FALSE(browser);
+    EXPECT_TRUE(browser->findChild<QWidget *>(QStringLiteral("pbExport"))->isVisible());
+    clickCell(2, "Object");
+    EXPECT_EQ(rows().currentRow(), 2) << "the grid answers while the export writes";
+    clickTitle("Weight");
+    EXPECT_TRUE(rows().sort().isEmpty()) << "a title click sorts nothing while the export writes";
+    rows().setSort(QStringLiteral("[SourceRecID] DESC")); // as another browser of the query would
+    {
+        QLineEdit elsewhere;
+        elsewhere.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+        QApplication::setActiveWindow(&elsewhere);
+        elsewhere.setFocus();
+        QTest::keyClick(&elsewhere, Qt::Key_Escape);
+        EXPECT_TRUE(browser->isExporting()) << "Esc in another window cancels nothing here";
+    }
+
+    releaseExports();
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return !browser->isExporting(); }, 20000));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Finished export to ") + path});
+    const QList<QByteArray> lines = testsupport::readFile(path).split('\n');
+    ASSERT_EQ(lines.size(), 6); // the titles, four rows, the end
+    EXPECT_TRUE(lines[1].startsWith("1,Bone,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[4].startsWith("4,Flint,")) << lines[4].toStdString();
+    EXPECT_TRUE(browser->aSortAscending->isEnabled());
+    EXPECT_TRUE(browser->aExport->isEnabled());
+    EXPECT_FALSE(browser->findChild<QWidget *>(QStringLiteral("pbExport"))->isVisible());
+}
+
+// Esc in the browser cancels a running export and keeps the window; closing the window cancels
+// it, then the window closes. Either way no file is left, nothing is told, and another export
+// can run.
+TEST_F(Browser, EscOrClosingCancelsARunningExportAndLeavesNoFile)
+{
+    enum class Stop { Esc, Close };
+    const struct Case {
+        const char *name;
+        const char *file;
+        Stop stop;
+    } cases[] = {
+        {"Esc", "finds.csv", Stop::Esc},
+        {"closing", "finds.csv", Stop::Close}, // last: the browser goes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        *m_reached = false;
+        m_gate = std::make_shared<QSemaphore>(0);
+        testsupport::TempDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        holdExports();
+        startExport(path);
+        ASSERT_TRUE(QTest::qWaitFor([this]() { return exportHeld(); }, 10000));
+        if (c.stop == Stop::Esc) {
+            QApplication::setActiveWindow(browser);
+            QTest::keyClick(grid, Qt::Key_Escape);
+        } else {
+            browser->close();
+        }
+        releaseExports();
+        ASSERT_TRUE(QTest::qWaitFor([this]() { return !browser || !browser->isExporting(); }, 20000));
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        EXPECT_TRUE(messages.isEmpty());
+        if (c.stop == Stop::Esc) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(browser) << "Esc cancelled the export, not the window";
+            EXPECT_TRUE(browser->isVisible());
+            EXPECT_TRUE(browser->aExport->isEnabled());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([this]() {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return !browser;
+            }, 5000)) << "the window closes once the export has ended";
+        }
+    }
 }
 
 // -- the main window's commands ---------------------------------------------------------------
@@ -682,3 +745,47 @@ TEST_F(BrowseCommands, OpenOneFreeStandingBrowserOfEachAndEnableTheCommandWhenIt
 }
 
 } // namespace
+
+// The dataset closes while the finds browser exports: the export is cancelled, no file is left,
+// and the browser closes once it has ended, its rows gone with the dataset meanwhile.
+TEST_F(BrowseCommands, ClosingTheDatasetDuringAnExportCancelsItAndClosesTheBrowser)
+{
+    QWidget mainWindow;
+    TRecordActions actions(session);
+    actions.setDatabaseModule(&module, &mainWindow);
+    actions.aFinds->trigger();
+    QPointer<TfrmDBBase> finds = actions.findsBrowser();
+    ASSERT_TRUE(finds);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(finds));
+    QStringList messages;
+    QObject::connect(&session, &DatasetSession::message, finds, [&messages](const QString &text, bool) { messages << text; });
+    data::Recordset &rows = module.ADOAllFinds.recordset();
+    rows.waitUntilLoaded();
+    // The export waits at its first row until the dataset has closed.
+    auto gate = std::make_shared<QSemaphore>(0);
+    auto reached = std::make_shared<std::atomic<bool>>(false);
+    rows.field(rows.fieldIndex(QStringLiteral("Material"))).setDisplayTextHook([gate, reached](const QVariant &value) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+            *reached = true;
+            if (gate->tryAcquire(1, 20000))
+                gate->release();
+        }
+        return value.toString();
+    });
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("finds.csv"));
+    whenModal([path](QWidget *modal) { typeFileName(modal, path); });
+    QTest::mouseClick(finds->findChild<QToolBar *>(QStringLiteral("tbarMain"))->widgetForAction(finds->aExport), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&reached]() { return reached->load(); }, 10000));
+
+    session.close();
+    EXPECT_EQ(finds->recordset(), nullptr) << "the rows went with the dataset";
+    gate->release();
+    EXPECT_TRUE(QTest::qWaitFor([&finds]() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !finds;
+    }, 10000)) << "the browser closes once its export has ended";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_FALSE(actions.aFinds->isEnabled());
+}

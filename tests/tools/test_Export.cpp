@@ -231,23 +231,42 @@ TEST(Export, WhatCannotBeWrittenIsSaidAndLeavesNoFile)
     }
 }
 
+// Esc in the map's window stops an export of shapes and one of a raster alike.
 TEST(Export, EscInTheMapsWindowStopsTheExportAndLeavesNoFile)
 {
-    Exporting e;
-    // Enough shapes that the export is still being written when Esc arrives.
-    QStringList values;
-    for (int i = 0; i < 40000; ++i)
-        values << (i % 2 ? "Fen" : "Island");
-    e.session.map().add(squares("Features", "LANDSCAPE", values, {{"Fen", true}}));
-    e.viewer.show();
-    // Esc is pressed in the map's window, active again once the dialogs have gone.
-    e.exportLayer("Features", false, e.dir.filePath("stopped.gml"), {}, [&e]() {
-        QApplication::setActiveWindow(&e.viewer);
-        QTest::keyClick(&e.viewer, Qt::Key_Escape);
-    });
-    EXPECT_EQ(e.messages, QStringList{"The export was cancelled: no file was written"});
-    EXPECT_TRUE(e.files().isEmpty()) << e.files().join(' ').toStdString();
-    EXPECT_EQ(e.status, "Current layer") << "the status text comes back";
+    for (const char *file : {"stopped.gml", "stopped.tif"}) {
+        SCOPED_TRACE(file);
+        Exporting e;
+        const bool raster = QString::fromLatin1(file).endsWith(".tif");
+        // Enough shapes, or pixels, that the export is still being written when Esc arrives.
+        if (raster) {
+            gis::ensureGdal();
+            TempDir sourceDir;
+            const QString source = sourceDir.filePath("big.tif");
+            {
+                GDALDatasetUniquePtr ds(GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+                    source.toUtf8().constData(), 3000, 3000, 3, GDT_Byte, nullptr));
+                double transform[6] = {530000, 0.5, 0, 180400, 0, -0.5};
+                ds->SetGeoTransform(transform);
+            }
+            e.session.map().add(gis::GisLayerFactory::create(source, "Plan"));
+            e.session.map().add(squares("Features", "LANDSCAPE", {"Fen"}, {{"Fen", true}}));
+        } else {
+            QStringList values;
+            for (int i = 0; i < 40000; ++i)
+                values << (i % 2 ? "Fen" : "Island");
+            e.session.map().add(squares("Features", "LANDSCAPE", values, {{"Fen", true}}));
+        }
+        e.viewer.show();
+        // Esc is pressed in the map's window, active again once the dialogs have gone.
+        e.exportLayer(raster ? "Plan" : "Features", false, e.dir.filePath(file), {}, [&e]() {
+            QApplication::setActiveWindow(&e.viewer);
+            QTest::keyClick(&e.viewer, Qt::Key_Escape);
+        });
+        EXPECT_EQ(e.messages, QStringList{"The export was cancelled: no file was written"});
+        EXPECT_TRUE(e.files().isEmpty()) << e.files().join(' ').toStdString();
+        EXPECT_EQ(e.status, "Current layer") << "the status text comes back";
+    }
 }
 
 TEST(Export, TheLayerMayChangeOrGoWhileItsCopyIsWritten)
