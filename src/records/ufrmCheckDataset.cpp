@@ -106,7 +106,7 @@ TfrmCheckDataset::TfrmCheckDataset(DatasetSession &session, TADOModule &module, 
     connect(cmdCancel, &QPushButton::clicked, this, [this]() { m_job.cancel(); });
     connect(cmdSave, &QPushButton::clicked, this, &TfrmCheckDataset::cmdSaveClick);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(tvProblems, &QTreeView::doubleClicked, this, &TfrmCheckDataset::problemActivated);
+    // A double-click (or Enter) on a problem leads to its record.
     connect(tvProblems, &QTreeView::activated, this, &TfrmCheckDataset::problemActivated);
     connect(&m_job, &concurrency::Job::progress, this, [this](const QString &text, qint64 done, qint64 total) {
         takeFound();

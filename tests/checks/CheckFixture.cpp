@@ -124,6 +124,26 @@ void DatasetCopy::addShape(const QString &relative, const QString &field, qint64
     GDALClose(dataset);
 }
 
+void DatasetCopy::removeShapes(const QString &relative, const QString &field, qint64 value)
+{
+    gis::ensureGdal();
+    GDALDatasetH dataset = GDALOpenEx(QFile::encodeName(file(relative)).constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr);
+    ASSERT_NE(dataset, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+    OGR_L_SetAttributeFilter(layer, QStringLiteral("%1 = %2").arg(field).arg(value).toUtf8().constData());
+    std::vector<GIntBig> ids;
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        ids.push_back(OGR_F_GetFID(feature));
+        OGR_F_Destroy(feature);
+    }
+    EXPECT_FALSE(ids.empty());
+    for (GIntBig id : ids)
+        EXPECT_EQ(OGR_L_DeleteFeature(layer, id), OGRERR_NONE);
+    const QByteArray repack = "REPACK " + QByteArray(OGR_L_GetName(layer));
+    GDALDatasetReleaseResultSet(dataset, GDALDatasetExecuteSQL(dataset, repack.constData(), nullptr, nullptr));
+    GDALClose(dataset);
+}
+
 void DatasetCopy::overwrite(const QString &relative, const QByteArray &bytes)
 {
     ASSERT_TRUE(testsupport::writeFile(file(relative), bytes));

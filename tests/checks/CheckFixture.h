@@ -40,6 +40,8 @@ public:
     qint64 number(const QString &sql);
     /// Adds a shape to the shapefile `relative`: a copy of its first shape with `field` := `value`.
     void addShape(const QString &relative, const QString &field, qint64 value);
+    /// Deletes the shapes of the shapefile `relative` whose `field` is `value`.
+    void removeShapes(const QString &relative, const QString &field, qint64 value);
     /// Writes `bytes` over the file `relative`.
     void overwrite(const QString &relative, const QByteArray &bytes);
     void remove(const QString &relative);
