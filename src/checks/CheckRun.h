@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QString>
 
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -50,6 +51,8 @@ private:
     void checkRecords();
     // -- steps (MapChecks.cpp) ----------------------------------------------------------
     void readProject();
+    /// Reads the layers' files (on a thread of its own, beside readRecords()).
+    void readMap();
     void checkPlan();
     void checkCategoryTree();
     // -- steps (ImageChecks.cpp) --------------------------------------------------------
@@ -108,6 +111,13 @@ private:
     QHash<QString, QString> m_treeLayers;        ///< a tree node's layer reference -> its file (empty: none)
     QSet<QString> m_readFiles;                   ///< files whose shapes were read
     QSet<QString> m_missingFields;               ///< "file\nfield" of fields a file lacks
+    std::vector<QString> m_featureShapes;        ///< the Feature of every shape of "Features"
+    std::vector<QString> m_interventionShapes;   ///< the Context_ID of every shape of the base mapping
+    bool m_featuresReadable = false, m_baseReadable = false;
+
+    // Problems found by readMap() on its own thread, reported when it is joined.
+    std::thread::id m_checkingThread = std::this_thread::get_id();
+    CheckProblems m_mapProblems;
 };
 
 } // namespace checks

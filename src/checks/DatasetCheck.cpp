@@ -3,10 +3,13 @@
 #include "categories/uTreeFileReader.h"
 #include "checks/CheckRun.h"
 #include "common/Job.h"
+#include "common/ThreadPools.h"
 #include "common/uPathResolver.h"
 #include "data/uAttributeDatabase.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -52,7 +55,17 @@ qint64 CheckRun::run()
     step(QStringLiteral("Reading the project file"));
     readProject();
 
-    step(QStringLiteral("Reading the attribute database"));
+    step(QStringLiteral("Reading the attribute database and the map's layers"));
+    // The layers' files are read beside the database.
+    bool mapCancelled = false;
+    QFuture<void> map = QtConcurrent::run(concurrency::immediatePool(), [this, &mapCancelled]() {
+        try {
+            readMap();
+        } catch (const concurrency::JobCancelled &) {
+            mapCancelled = true;
+        }
+    });
+    const auto joinMap = qScopeGuard([&map]() { map.waitForFinished(); });
     data::AttributeDatabase database;
     try {
         if (!m_source.databaseCopy.isEmpty())
@@ -64,6 +77,12 @@ qint64 CheckRun::run()
     }
     readRecords(database);
     database.close();
+    map.waitForFinished();
+    for (CheckProblem &p : m_mapProblems)
+        report(p.kind, p.record, p.detail, p.target, p.targetNumber);
+    m_mapProblems.clear();
+    if (mapCancelled)
+        throw concurrency::JobCancelled();
 
     step(QStringLiteral("Checking the records"));
     checkRecords();
@@ -82,6 +101,10 @@ qint64 CheckRun::run()
 
 void CheckRun::report(const QString &kind, const QString &record, const QString &detail, Target target, qint64 targetNumber)
 {
+    if (std::this_thread::get_id() != m_checkingThread) {
+        m_mapProblems.push_back({kind, record, detail, target, targetNumber});
+        return;
+    }
     m_batch.push_back({kind, record, detail, target, targetNumber});
     ++m_count;
     if (m_batch.size() >= kBatchSize)

@@ -156,7 +156,7 @@ bool CheckRun::readShapes(const QString &layer, const QString &file, const QStri
     return true;
 }
 
-void CheckRun::checkPlan()
+void CheckRun::readMap()
 {
     // What is read of each file: the fields the checks and the tree's category values need.
     struct FileUse {
@@ -251,10 +251,10 @@ void CheckRun::checkPlan()
     }
 
     // Read every file once.
-    std::vector<QString> featureShapes;
-    std::vector<QString> interventionShapes;
-    bool featuresReadable = false;
-    bool baseReadable = false;
+    std::vector<QString> &featureShapes = m_featureShapes;
+    std::vector<QString> &interventionShapes = m_interventionShapes;
+    bool &featuresReadable = m_featuresReadable;
+    bool &baseReadable = m_baseReadable;
     for (const FileUse &use : uses) {
         throwIfCancelled();
         if (use.fields.isEmpty()) {
@@ -305,7 +305,14 @@ void CheckRun::checkPlan()
         for (const QString &v : featureShapes)
             set.insert(v);
     }
-    flush();
+}
+
+void CheckRun::checkPlan()
+{
+    const std::vector<QString> &featureShapes = m_featureShapes;
+    const std::vector<QString> &interventionShapes = m_interventionShapes;
+    const bool featuresReadable = m_featuresReadable;
+    const bool baseReadable = m_baseReadable;
 
     // Interventions and their shapes (evaluation trenches carry Context_ID 0).
     if (baseReadable) {
