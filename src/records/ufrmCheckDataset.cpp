@@ -31,7 +31,7 @@ struct CheckProblemQueue {
 
 namespace {
 
-const char *const kReportsKind = "CheckReports";
+constexpr qint64 kShownWhole = 100; ///< problems up to which the list opens every kind
 
 /// What the check reads of the open dataset, taken on the interface thread: the job then runs
 /// on its own copies (a connection of its own to the database's copy, the files read afresh).
@@ -200,6 +200,9 @@ void TfrmCheckDataset::jobFinished(const concurrency::Job::Outcome &outcome)
     }
     pbProgress->setRange(0, 1);
     pbProgress->setValue(outcome.done() ? 1 : 0);
+    // A short list is shown whole; a long one by kind, for the user to open.
+    if (count <= kShownWhole)
+        tvProblems->expandAll();
     Q_EMIT checkEnded();
 }
 
@@ -244,7 +247,7 @@ QString TfrmCheckDataset::chooseSaveFile()
         dlgSave.setDefaultSuffix(filter.contains(QLatin1String("html")) ? QStringLiteral("html") : QStringLiteral("csv"));
     });
     dlgSave.selectFile(m_session.name() + QStringLiteral("-check.csv"));
-    return filedialogs::exec(dlgSave, QString::fromLatin1(kReportsKind));
+    return filedialogs::exec(dlgSave, QString::fromLatin1(filedialogs::kCheckReports));
 }
 
 void TfrmCheckDataset::cmdSaveClick()
