@@ -299,12 +299,21 @@ void CheckRun::readMap()
         if (readable && baseIndex >= 0 && missing.contains(kInterventionField))
             report(kinds::LayerFileUnreadable, QStringLiteral("Layer \"%1\"").arg(use.layer), QStringLiteral("its shapes carry no field Context_ID"));
     }
-    // The features' and interventions' own values count for the tree too.
-    if (features && featuresReadable) {
-        QSet<QString> &set = m_layerValues[layerKey(features->file, kFeatureField)];
-        for (const QString &v : featureShapes)
+    // The features' and interventions' own numbers count for a category of the tree by them.
+    const auto byField = [this](const QString &field) {
+        return std::any_of(m_tree.begin(), m_tree.end(), [&field](const TMyRec &rec) {
+            return !rec.CategoryValue.isEmpty() && rec.FieldName.compare(field, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const auto keep = [this](const ProjectLayer *layer, const QString &field, const std::vector<QString> &values) {
+        QSet<QString> &set = m_layerValues[layerKey(layer->file, field)];
+        for (const QString &v : values)
             set.insert(v);
-    }
+    };
+    if (features && featuresReadable && byField(kFeatureField))
+        keep(features, kFeatureField, featureShapes);
+    if (baseMapping && baseReadable && byField(kInterventionField))
+        keep(baseMapping, kInterventionField, interventionShapes);
 }
 
 void CheckRun::checkPlan()
