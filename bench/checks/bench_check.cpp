@@ -114,7 +114,7 @@ int main(int argc, char **argv)
                 args->runs);
     std::printf("  whole check                 %8.1f ms   (goal 2000 ms on 2 cores)\n", median(wholes));
     for (const auto &[step, times] : steps)
-        std::printf("    %-26s%8.1f ms\n", qPrintable(stepNames[step]), median(times));
+        std::printf("    %-52s%8.1f ms\n", qPrintable(stepNames[step]), median(times));
     std::printf("  first check (copy made)     %8.1f ms   %lld problems\n", first, static_cast<long long>(firstProblems));
 
     // The window on the open dataset.
