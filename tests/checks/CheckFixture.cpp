@@ -124,6 +124,28 @@ void DatasetCopy::addShape(const QString &relative, const QString &field, qint64
     GDALClose(dataset);
 }
 
+void DatasetCopy::shiftShapes(const QString &relative, const QString &field, qint64 offset)
+{
+    gis::ensureGdal();
+    GDALDatasetH dataset = GDALOpenEx(QFile::encodeName(file(relative)).constData(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, nullptr, nullptr, nullptr);
+    ASSERT_NE(dataset, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(dataset, 0);
+    const int index = OGR_FD_GetFieldIndex(OGR_L_GetLayerDefn(layer), field.toUtf8().constData());
+    ASSERT_GE(index, 0);
+    std::vector<std::pair<GIntBig, GIntBig>> values;
+    while (OGRFeatureH feature = OGR_L_GetNextFeature(layer)) {
+        values.emplace_back(OGR_F_GetFID(feature), OGR_F_GetFieldAsInteger64(feature, index));
+        OGR_F_Destroy(feature);
+    }
+    for (const auto &[id, value] : values) {
+        OGRFeatureH feature = OGR_L_GetFeature(layer, id);
+        OGR_F_SetFieldInteger64(feature, index, value + offset);
+        EXPECT_EQ(OGR_L_SetFeature(layer, feature), OGRERR_NONE);
+        OGR_F_Destroy(feature);
+    }
+    GDALClose(dataset);
+}
+
 void DatasetCopy::removeShapes(const QString &relative, const QString &field, qint64 value)
 {
     gis::ensureGdal();

@@ -40,6 +40,8 @@ public:
     qint64 number(const QString &sql);
     /// Adds a shape to the shapefile `relative`: a copy of its first shape with `field` := `value`.
     void addShape(const QString &relative, const QString &field, qint64 value);
+    /// Adds `offset` to `field` of every shape of the shapefile `relative`.
+    void shiftShapes(const QString &relative, const QString &field, qint64 offset);
     /// Deletes the shapes of the shapefile `relative` whose `field` is `value`.
     void removeShapes(const QString &relative, const QString &field, qint64 value);
     /// Writes `bytes` over the file `relative`.

@@ -139,6 +139,35 @@ TEST_F(CheckWindow, ListsTheProblemsByKindAndLeadsToEach)
     window->close();
 }
 
+TEST_F(CheckWindow, ThousandsOfProblemsAreListedAndTheLastLeadsToItsRecord)
+{
+    // Every feature shape renumbered: no feature has a shape, no shape a feature.
+    copy.shiftShapes(QStringLiteral("Features.shp"), QStringLiteral("Feature"), 1000000);
+    const qint64 features = copy.number("SELECT COUNT(DISTINCT Feature) FROM Features");
+    ASSERT_GT(features, 1000);
+    TfrmCheckDataset *window = open();
+    ASSERT_TRUE(waitForEnd(window));
+    const TCheckProblemModel &model = window->problems();
+    const QModelIndex withoutShape = model.kindIndex(kinds::FeatureWithoutShape);
+    ASSERT_TRUE(withoutShape.isValid());
+    EXPECT_EQ(model.rowCount(withoutShape), features);
+    EXPECT_EQ(model.data(withoutShape).toString(), QStringLiteral("Features not on the plan (%1)").arg(features));
+    EXPECT_GE(model.rowCount(model.kindIndex(kinds::ShapeWithoutFeature)), features);
+
+    auto *view = child<QTreeView>(window, "tvProblems");
+    view->expand(withoutShape);
+    const QModelIndex last = model.index(model.rowCount(withoutShape) - 1, 0, withoutShape);
+    view->scrollTo(last);
+    const QRect rect = view->visualRect(last);
+    QList<qint64> chosen;
+    QObject::connect(&session.selection(), &SelectionModel::chosen, window, [&chosen](SelectionModel::Kind, qint64 number) { chosen << number; });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    ASSERT_EQ(chosen.size(), 1);
+    EXPECT_EQ(QStringLiteral("Feature %1").arg(chosen.first()), model.data(last).toString());
+    window->close();
+}
+
 TEST_F(CheckWindow, SavesTheListAsCsvOrHtml)
 {
     TfrmCheckDataset *window = open();
