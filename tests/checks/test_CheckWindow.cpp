@@ -47,15 +47,18 @@ protected:
         module.setViewport(&viewport);
     }
 
-    /// Opens the window through its command.
-    TfrmCheckDataset *open()
+    /// Opens the window through its command; with `waitForScreen` false the test goes on at
+    /// once, while the check has only just started.
+    TfrmCheckDataset *open(bool waitForScreen = true)
     {
         command.aCheckDataset->trigger();
         TfrmCheckDataset *window = command.window();
         if (window) {
             window->setMessageHandler([this](const QString &text, bool isError) { messages << (isError ? "error: " : "") + text; });
             window->setSaveFileChooser([this]() { return saveTo; });
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            if (waitForScreen) {
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+            }
         }
         return window;
     }
@@ -201,7 +204,7 @@ TEST_F(CheckWindow, SavesTheListAsCsvOrHtml)
 
 TEST_F(CheckWindow, CancelStopsTheCheckAndCheckAgainRunsIt)
 {
-    TfrmCheckDataset *window = open();
+    TfrmCheckDataset *window = open(false);
     ASSERT_TRUE(window->isChecking());
     EXPECT_FALSE(child<QPushButton>(window, "cmdSave")->isEnabled());
     click(window, "cmdCancel");
@@ -229,7 +232,7 @@ TEST_F(CheckWindow, EscOrClosingTheDatasetEndsARunningCheck)
         if (!session.isOpen()) {
             ASSERT_TRUE(session.open(copy.root(), kName, QStringLiteral("A broken copy")));
         }
-        QPointer<TfrmCheckDataset> window = open();
+        QPointer<TfrmCheckDataset> window = open(false);
         ASSERT_TRUE(window && window->isChecking()) << c.what;
         c.end(window);
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
