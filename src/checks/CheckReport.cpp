@@ -127,6 +127,40 @@ QByteArray reportBytes(const CheckProblems &problems, ReportFormat format, const
     return out.toUtf8();
 }
 
+namespace {
+
+/// `path` made absolute with the links of its longest existing folder resolved, in lower case.
+QString comparablePath(const QString &path)
+{
+    QFileInfo info(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    while (!info.exists() && !info.isRoot() && info.fileName() != info.filePath()) {
+        rest.prepend(info.fileName());
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            break;
+        info = QFileInfo(parent);
+    }
+    QString base = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    for (const QString &part : rest)
+        base += QLatin1Char('/') + part;
+    return QDir::cleanPath(base).toLower();
+}
+
+} // namespace
+
+QString reportTargetRefusal(const QString &path, const QString &datasetRoot)
+{
+    if (datasetRoot.isEmpty())
+        return {};
+    const QString root = comparablePath(datasetRoot);
+    const QString target = comparablePath(path);
+    if (target == root || target.startsWith(root + QLatin1Char('/')))
+        return QStringLiteral("The report is not written into the dataset's folder %1, so that none of its files changes: choose a file elsewhere.")
+            .arg(QDir::toNativeSeparators(QDir::cleanPath(datasetRoot)));
+    return {};
+}
+
 bool saveReport(const QString &path, const CheckProblems &problems, ReportFormat format, const QString &datasetName, QString *error)
 {
     QSaveFile file(path);

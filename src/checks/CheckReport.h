@@ -26,6 +26,11 @@ QString summaryLine(const CheckProblems &problems, const QString &datasetName);
 /// The report of `problems` (in any order) for the dataset `datasetName`, in UTF-8.
 QByteArray reportBytes(const CheckProblems &problems, ReportFormat format, const QString &datasetName);
 
+/// Why the report may not be written to `path`: a file inside the dataset's folder `datasetRoot`
+/// (any letter case, through links) is refused, so that no file of the dataset is ever written
+/// over. Empty when it may.
+QString reportTargetRefusal(const QString &path, const QString &datasetRoot);
+
 /// Writes the report to `path` through a temporary file renamed into place at the end, so that
 /// a failure leaves no half-written file. False, with the reason in `error`, on failure.
 bool saveReport(const QString &path, const CheckProblems &problems, ReportFormat format, const QString &datasetName, QString *error);

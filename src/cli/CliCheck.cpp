@@ -49,6 +49,13 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
     }
 
     const checks::CheckSource source = checks::sourceOfProjectFile(project);
+    if (!output.isEmpty()) {
+        const QString refusal = checks::reportTargetRefusal(output, source.root);
+        if (!refusal.isEmpty()) {
+            err << "delvescope-cli check: " << refusal << "\n";
+            return 2;
+        }
+    }
     checks::CheckProblems problems;
     try {
         problems = checks::checkDataset(source);

@@ -262,6 +262,11 @@ void TfrmCheckDataset::cmdSaveClick()
         showMessage(QStringLiteral("The problems are saved as CSV (.csv) or HTML (.html); %1 is neither.").arg(QFileInfo(file).fileName()), true);
         return;
     }
+    const QString refusal = checks::reportTargetRefusal(file, m_session.root());
+    if (!refusal.isEmpty()) {
+        showMessage(refusal, true);
+        return;
+    }
     QString error;
     if (!checks::saveReport(file, m_model->problems(), format, m_session.name(), &error))
         showMessage(error, true);

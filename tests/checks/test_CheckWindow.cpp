@@ -195,9 +195,14 @@ TEST_F(CheckWindow, SavesTheListAsCsvOrHtml)
     click(window, "cmdSave");
     saveTo = out.filePath("gone/problems.csv");
     click(window, "cmdSave");
-    ASSERT_EQ(messages.size(), 2);
+    // Never into the dataset's folder.
+    saveTo = copy.file("Photos/problems.csv");
+    click(window, "cmdSave");
+    ASSERT_EQ(messages.size(), 3);
     EXPECT_TRUE(messages[0].contains("CSV (.csv) or HTML (.html)"));
     EXPECT_TRUE(messages[1].contains("cannot be written"));
+    EXPECT_TRUE(messages[2].contains("not written into the dataset's folder"));
+    EXPECT_FALSE(QFile::exists(copy.file("Photos/problems.csv")));
     EXPECT_FALSE(QFile::exists(out.filePath("problems.pdf")));
     window->close();
 }

@@ -79,6 +79,15 @@ TEST(CliCheck, WritesEachFormat)
             EXPECT_EQ(lastLine(run.out), "1 problem of 1 kind found in WendlowFen.");
         }
     }
+    // Never into the dataset: not over its files, not beside them, in any letter case.
+    for (const QString &inside : {d.file("WendlowFen.dat"), d.file("report.csv"), d.root().toUpper() + "x.html"}) {
+        const QByteArray before = testsupport::readFile(inside);
+        const auto refused = testsupport::runBuiltProgram("delvescope-cli", {"check", d.projectFile(), "--out", inside});
+        EXPECT_EQ(refused.code, 2) << inside.toStdString();
+        EXPECT_TRUE(refused.err.contains("not written into the dataset's folder")) << refused.err.toStdString();
+        EXPECT_EQ(testsupport::readFile(inside), before) << inside.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(d.file("report.csv")));
     const auto wrong = testsupport::runBuiltProgram("delvescope-cli", {"check", d.projectFile(), "--format", "pdf"});
     EXPECT_EQ(wrong.code, 2);
     const auto unwritable = testsupport::runBuiltProgram("delvescope-cli", {"check", d.projectFile(), "--out", out.filePath("no/such/folder/r.csv")});
