@@ -65,8 +65,16 @@ void CheckRun::checkImages()
             if (told.contains(relative))
                 continue;
             told.insert(relative);
-            report(kind, QStringLiteral("%1 %2").arg(what, imageNumberText(image.number)),
-                   QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(relative)),
+            // Filed as the other layout files it, the image windows do not find it either.
+            const QString other = m_version != 1 ? folder + QLatin1Char('/') + imageNumberText(image.number) + QStringLiteral(".jpg")
+                                                 : QString();
+            const std::optional<QString> misfiled = other.isEmpty() ? std::nullopt : paths::resolveInside(m_source.root, other);
+            QString detail = QStringLiteral("%1 is missing").arg(QDir::toNativeSeparators(relative));
+            if (misfiled && QFileInfo(*misfiled).isFile()) {
+                listed.insert(QDir::cleanPath(*misfiled)); // told here, not again as a file no record lists
+                detail += QStringLiteral(" (%1 is there, filed by number alone rather than under its site code)").arg(QDir::toNativeSeparators(other));
+            }
+            report(kind, QStringLiteral("%1 %2").arg(what, imageNumberText(image.number)), detail,
                    image.intervention ? Target::LocateIntervention : Target::None, image.intervention);
         }
     };

@@ -220,3 +220,20 @@ TEST(DatasetCheck, PicturesAreLookedForUnderEitherLayout)
         EXPECT_EQ(problems.front().detail, QDir::toNativeSeparators(relative) + " is missing");
     }
 }
+
+TEST(DatasetCheck, APictureFiledByNumberWhereTheSiteCodeIsExpectedIsToldOnce)
+{
+    DatasetCopy d(2);
+    const qint64 photo = d.number("SELECT MIN([View Number]) FROM ContextsPhotos");
+    QString filed;
+    for (const QString &site : QDir(d.file("Photos")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (QFile::exists(d.file(QStringLiteral("Photos/%1/%2.jpg").arg(site).arg(photo))))
+            filed = QStringLiteral("Photos/%1/%2.jpg").arg(site).arg(photo);
+    }
+    ASSERT_FALSE(filed.isEmpty());
+    ASSERT_TRUE(QFile::rename(d.file(filed), d.file(QStringLiteral("Photos/%1.jpg").arg(photo))));
+    const CheckProblems problems = checks::checkDataset(d.source());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems.front().kind, kinds::PhotographFileMissing);
+    EXPECT_TRUE(problems.front().detail.contains(QStringLiteral("Photos/%1.jpg is there").arg(photo))) << problems.front().detail.toStdString();
+}
