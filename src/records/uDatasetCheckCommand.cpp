@@ -31,7 +31,10 @@ void TDatasetCheckCommand::aCheckDatasetExecute()
         return;
     if (!m_window) {
         m_window = new TfrmCheckDataset(m_session, m_module, m_owner);
+        if (m_runner)
+            m_window->setCheckRunner(m_runner);
         m_window->show();
+        m_window->startCheck();
     }
     m_window->raise();
     m_window->activateWindow();

@@ -3,8 +3,12 @@
 // The command that checks the open dataset: Help > "Check Dataset..." opens the check's
 // window (one at a time; the command opens the one open again in front).
 
+#include "checks/DatasetCheck.h"
+
 #include <QObject>
 #include <QPointer>
+
+#include <functional>
 
 class DatasetSession;
 class QAction;
@@ -21,7 +25,14 @@ public:
 
     QAction *aCheckDataset;
 
-    /// Opens the check's window, or brings the open one to the front.
+    /// What the windows run the check with (see TfrmCheckDataset::setCheckRunner); empty: the
+    /// check itself.
+    void setCheckRunner(std::function<qint64(const checks::CheckSource &, const checks::CheckHooks &)> runner)
+    {
+        m_runner = std::move(runner);
+    }
+
+    /// Opens the check's window and starts the check, or brings the open window to the front.
     void aCheckDatasetExecute();
     /// The open window; null when none.
     TfrmCheckDataset *window() const;
@@ -34,4 +45,5 @@ private:
     TADOModule &m_module;
     QWidget *m_owner;
     QPointer<TfrmCheckDataset> m_window;
+    std::function<qint64(const checks::CheckSource &, const checks::CheckHooks &)> m_runner;
 };

@@ -121,7 +121,7 @@ TfrmCheckDataset::TfrmCheckDataset(DatasetSession &session, TADOModule &module, 
         stop();
         close();
     });
-    startCheck();
+    updateControls();
 }
 
 TfrmCheckDataset::~TfrmCheckDataset()
@@ -143,7 +143,7 @@ void TfrmCheckDataset::startCheck()
     pbProgress->setRange(0, 0);
     const checks::CheckSource source = sourceOf(m_session);
     const std::shared_ptr<CheckProblemQueue> queue = m_queue;
-    m_job.start([source, queue](concurrency::Job::Context &context) {
+    m_job.start([source, queue, run = m_runner](concurrency::Job::Context &context) {
         QString step;
         qint64 done = 0;
         qint64 steps = -1;
@@ -162,7 +162,7 @@ void TfrmCheckDataset::startCheck()
             context.progress(text, n, total);
         };
         hooks.cancelled = [&context]() { return context.cancelled(); };
-        checks::runDatasetCheck(source, hooks);
+        run(source, hooks);
     });
 }
 

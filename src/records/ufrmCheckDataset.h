@@ -5,6 +5,7 @@
 // (the map locates it, or the feature's record window opens) and saves the list as CSV or
 // HTML. Esc or closing the window cancels a check under way; the window closes with the dataset.
 
+#include "checks/DatasetCheck.h"
 #include "common/Job.h"
 #include "uikit/uBaseForm.h"
 
@@ -25,11 +26,16 @@ class TfrmCheckDataset : public TBaseForm {
     Q_OBJECT
 public:
     /// Checks `session`'s open dataset and locates through `module` (both must outlive the
-    /// window). The window frees itself when closed.
+    /// window); the check starts with startCheck(). The window frees itself when closed.
     TfrmCheckDataset(DatasetSession &session, TADOModule &module, QWidget *owner = nullptr);
     ~TfrmCheckDataset() override;
 
-    /// Starts the check again (nothing while one runs).
+    /// What runs the check on the job's thread: checks::runDatasetCheck unless replaced (tests
+    /// hold a check at its start with it).
+    using CheckRunner = std::function<qint64(const checks::CheckSource &, const checks::CheckHooks &)>;
+    void setCheckRunner(CheckRunner runner) { m_runner = std::move(runner); }
+
+    /// Starts the check (nothing while one runs, or with no dataset open).
     void startCheck();
     bool isChecking() const { return m_job.isRunning(); }
     /// The job that runs the check.
@@ -63,6 +69,7 @@ private:
     concurrency::Job m_job;
     std::shared_ptr<CheckProblemQueue> m_queue;
     TCheckProblemModel *m_model;
+    CheckRunner m_runner = checks::runDatasetCheck;
     std::function<QString()> m_chooseFile;
     std::function<void(const QString &, bool)> m_message;
 

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
@@ -47,18 +48,27 @@ protected:
         module.setViewport(&viewport);
     }
 
-    /// Opens the window through its command; with `waitForScreen` false the test goes on at
-    /// once, while the check has only just started.
-    TfrmCheckDataset *open(bool waitForScreen = true)
+    /// Holds every check the command starts at its start until held->release() (or Cancel).
+    void holdChecks()
+    {
+        command.setCheckRunner([gate = held](const checks::CheckSource &source, const checks::CheckHooks &hooks) {
+            while (!gate->tryAcquire(1, 5)) {
+                if (hooks.cancelled())
+                    throw concurrency::JobCancelled();
+            }
+            return checks::runDatasetCheck(source, hooks);
+        });
+    }
+
+    /// Opens the window through its command and waits until it is on screen and active.
+    TfrmCheckDataset *open()
     {
         command.aCheckDataset->trigger();
         TfrmCheckDataset *window = command.window();
         if (window) {
             window->setMessageHandler([this](const QString &text, bool isError) { messages << (isError ? "error: " : "") + text; });
             window->setSaveFileChooser([this]() { return saveTo; });
-            if (waitForScreen) {
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-            }
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         }
         return window;
     }
@@ -101,6 +111,7 @@ protected:
     TDatasetCheckCommand command{session, module, &owner};
     QStringList messages;
     QString saveTo;
+    std::shared_ptr<QSemaphore> held = std::make_shared<QSemaphore>(0);
 };
 
 } // namespace
@@ -209,13 +220,17 @@ TEST_F(CheckWindow, SavesTheListAsCsvOrHtml)
 
 TEST_F(CheckWindow, CancelStopsTheCheckAndCheckAgainRunsIt)
 {
-    TfrmCheckDataset *window = open(false);
+    holdChecks();
+    TfrmCheckDataset *window = open();
     ASSERT_TRUE(window->isChecking());
     EXPECT_FALSE(child<QPushButton>(window, "cmdSave")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(window, "cmdCheck")->isEnabled());
     click(window, "cmdCancel");
     ASSERT_TRUE(waitForEnd(window));
     EXPECT_TRUE(child<QLabel>(window, "lblStatus")->text().startsWith("Check cancelled"));
     EXPECT_FALSE(child<QPushButton>(window, "cmdCancel")->isEnabled());
+    EXPECT_EQ(window->problems().problemCount(), 0);
+    held->release(1);
     click(window, "cmdCheck");
     ASSERT_TRUE(waitForEnd(window));
     EXPECT_EQ(window->problems().problemCount(), 4);
@@ -224,6 +239,7 @@ TEST_F(CheckWindow, CancelStopsTheCheckAndCheckAgainRunsIt)
 
 TEST_F(CheckWindow, EscOrClosingTheDatasetEndsARunningCheck)
 {
+    holdChecks();
     struct Case {
         const char *what;
         std::function<void(TfrmCheckDataset *)> end;
@@ -237,10 +253,10 @@ TEST_F(CheckWindow, EscOrClosingTheDatasetEndsARunningCheck)
         if (!session.isOpen()) {
             ASSERT_TRUE(session.open(copy.root(), kName, QStringLiteral("A broken copy")));
         }
-        QPointer<TfrmCheckDataset> window = open(false);
+        QPointer<TfrmCheckDataset> window = open();
         ASSERT_TRUE(window && window->isChecking()) << c.what;
         c.end(window);
-        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&window]() { return window.isNull(); }, 5000)) << c.what;
     }
     EXPECT_FALSE(command.aCheckDataset->isEnabled());
 }
