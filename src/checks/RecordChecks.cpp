@@ -4,6 +4,8 @@
 
 #include "data/uAttributeDatabase.h"
 
+#include <sqlite3.h>
+
 #include <QLocale>
 
 #include <cmath>
@@ -12,16 +14,49 @@
 namespace checks {
 namespace {
 
-/// A whole number held by a field; none for Null, a text or a fraction.
-std::optional<qint64> wholeNumber(const QVariant &value)
+/// A column of the current row as text (empty for Null).
+QString text(sqlite3_stmt *row, int column)
 {
-    if (!value.isValid() || value.isNull())
+    const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+    return bytes ? QString::fromUtf8(bytes, sqlite3_column_bytes(row, column)) : QString();
+}
+
+/// Finalizes a statement on every path out.
+struct StatementCloser {
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+
+/// A whole number held by a column of the current row; none for Null, a fraction or a text
+/// that is no number.
+std::optional<qint64> wholeNumber(sqlite3_stmt *row, int column)
+{
+    double number = 0;
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_NULL:
         return std::nullopt;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    if (!ok || !std::isfinite(number) || std::floor(number) != number)
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(row, column));
+    case SQLITE_FLOAT:
+        number = sqlite3_column_double(row, column);
+        break;
+    default: {
+        bool ok = false;
+        number = text(row, column).toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    }
+    if (!std::isfinite(number) || std::floor(number) != number)
         return std::nullopt;
     return qint64(number);
+}
+
+/// A column of the current row as a number; none for Null.
+std::optional<double> realNumber(sqlite3_stmt *row, int column)
+{
+    if (sqlite3_column_type(row, column) == SQLITE_NULL)
+        return std::nullopt;
+    return sqlite3_column_double(row, column);
 }
 
 QString numberText(qint64 n) { return QString::number(n); }
@@ -47,54 +82,64 @@ void reportRepeats(const Items &items, NumberOf numberOf, Report report)
 
 void CheckRun::readRecords(const data::AttributeDatabase &database)
 {
-    // Each table on its own: one that is missing or damaged is one problem.
-    const auto read = [&](const QString &table, const QString &sql, const std::function<void(const data::Recordset &, int)> &row) {
+    // Each table on its own, straight from the copy's statements (the tables' names and the
+    // bracketed column names read in SQLite as in Jet): one that is missing or damaged is one
+    // problem.
+    sqlite3 *connection = database.handle();
+    const auto read = [&](const QString &table, const QString &sql, const std::function<void(sqlite3_stmt *)> &row) {
         throwIfCancelled();
-        try {
-            const auto rows = database.openRecordset(sql);
-            const int count = rows->recordCount();
-            for (int r = 0; r < count; ++r) {
-                if ((r & 0xFFFF) == 0xFFFF)
-                    throwIfCancelled();
-                row(*rows, r);
-            }
-            return true;
-        } catch (const data::DataError &error) {
-            report(kinds::TableUnreadable, QStringLiteral("Table %1").arg(table), error.message());
+        sqlite3_stmt *prepared = nullptr;
+        if (sqlite3_prepare_v2(connection, sql.toUtf8().constData(), -1, &prepared, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(prepared);
+            report(kinds::TableUnreadable, QStringLiteral("Table %1").arg(table),
+                   QStringLiteral("it cannot be read: %1").arg(QString::fromUtf8(sqlite3_errmsg(connection))));
             return false;
         }
+        const std::unique_ptr<sqlite3_stmt, StatementCloser> statement(prepared);
+        int rc = SQLITE_ROW;
+        for (qint64 n = 1; (rc = sqlite3_step(prepared)) == SQLITE_ROW; ++n) {
+            if ((n & 0xFFFF) == 0)
+                throwIfCancelled();
+            row(prepared);
+        }
+        if (rc != SQLITE_DONE) {
+            report(kinds::TableUnreadable, QStringLiteral("Table %1").arg(table),
+                   QStringLiteral("reading it stopped: %1").arg(QString::fromUtf8(sqlite3_errmsg(connection))));
+            return false;
+        }
+        return true;
     };
 
     m_version = 1;
     if (database.hasTable(QStringLiteral("tblDLV_Version"))) {
         read(QStringLiteral("tblDLV_Version"), QStringLiteral("SELECT DatabaseVersion FROM tblDLV_Version"),
-             [this](const data::Recordset &rows, int r) {
-                 if (const auto v = wholeNumber(rows.value(r, 0)))
+             [this](sqlite3_stmt *row) {
+                 if (const auto v = wholeNumber(row, 0))
                      m_version = int(*v); // the last row wins
              });
     }
 
-    m_featuresRead = read(QStringLiteral("Features"), QStringLiteral("SELECT Feature FROM Features"), [this](const data::Recordset &rows, int r) {
-        if (const auto n = wholeNumber(rows.value(r, 0))) {
+    m_featuresRead = read(QStringLiteral("Features"), QStringLiteral("SELECT Feature FROM Features"), [this](sqlite3_stmt *row) {
+        if (const auto n = wholeNumber(row, 0)) {
             m_featureList.push_back(*n);
             m_features.insert(*n);
         }
     });
     m_groupsRead = read(QStringLiteral("StratigraphicGroups"), QStringLiteral("SELECT [SG Number], Feature, SGRank FROM StratigraphicGroups"),
-                        [this](const data::Recordset &rows, int r) {
-                            const auto n = wholeNumber(rows.value(r, 0));
+                        [this](sqlite3_stmt *row) {
+                            const auto n = wholeNumber(row, 0);
                             if (!n)
                                 return;
-                            m_groupList.push_back({*n, wholeNumber(rows.value(r, 1)).value_or(0), wholeNumber(rows.value(r, 2))});
+                            m_groupList.push_back({*n, wholeNumber(row, 1).value_or(0), wholeNumber(row, 2)});
                             m_groups.insert(*n);
                             m_featureOf.emplace(*n, m_groupList.back().feature);
                         });
     m_contextsRead = read(QStringLiteral("ContextData"), QStringLiteral("SELECT [Context Number], [SG Number], [Fill of] FROM ContextData"),
-                          [this](const data::Recordset &rows, int r) {
-                              const auto n = wholeNumber(rows.value(r, 0));
+                          [this](sqlite3_stmt *row) {
+                              const auto n = wholeNumber(row, 0);
                               if (!n)
                                   return;
-                              const Context c{*n, wholeNumber(rows.value(r, 1)), wholeNumber(rows.value(r, 2))};
+                              const Context c{*n, wholeNumber(row, 1), wholeNumber(row, 2)};
                               m_contextList.push_back(c);
                               if (c.fillOf)
                                   m_fillOf.emplace(c.number, *c.fillOf);
@@ -105,19 +150,19 @@ void CheckRun::readRecords(const data::AttributeDatabase &database)
                                   m_interventionList.push_back(c.number);
                           });
     m_findsRead = read(QStringLiteral("FindsSummaries"), QStringLiteral("SELECT [Object Number], Deposit, TypeDate FROM FindsSummaries"),
-                       [this](const data::Recordset &rows, int r) {
-                           if (const auto n = wholeNumber(rows.value(r, 0)))
-                               m_finds.push_back({*n, wholeNumber(rows.value(r, 1)), rows.value(r, 2).toString().trimmed()});
+                       [this](sqlite3_stmt *row) {
+                           if (const auto n = wholeNumber(row, 0))
+                               m_finds.push_back({*n, wholeNumber(row, 1), text(row, 2).trimmed()});
                        });
     m_samplesRead = read(QStringLiteral("RegisteredSamples"), QStringLiteral("SELECT [Sample Number], [Context Number] FROM RegisteredSamples"),
-                         [this](const data::Recordset &rows, int r) {
-                             if (const auto n = wholeNumber(rows.value(r, 0)))
-                                 m_samples.push_back({*n, wholeNumber(rows.value(r, 1)), {}});
+                         [this](sqlite3_stmt *row) {
+                             if (const auto n = wholeNumber(row, 0))
+                                 m_samples.push_back({*n, wholeNumber(row, 1), {}});
                          });
     m_datesRead = read(QStringLiteral("PermittedDating"),
                        QStringLiteral("SELECT [Specific Date], [Lower Date Value], [Upper Date Value] FROM PermittedDating"),
-                       [this](const data::Recordset &rows, int r) {
-                           m_dates.push_back({rows.value(r, 0).toString().trimmed(), wholeNumber(rows.value(r, 1)), wholeNumber(rows.value(r, 2))});
+                       [this](sqlite3_stmt *row) {
+                           m_dates.push_back({text(row, 0).trimmed(), wholeNumber(row, 1), wholeNumber(row, 2)});
                        });
 
     // The pictures as the image windows list them: linked to interventions, filed under the
@@ -128,11 +173,11 @@ void CheckRun::readRecords(const data::AttributeDatabase &database)
                                                     "ContextRegister ON ContextRegister.[Context Number] = %1.Intervention")
                                          .arg(table, numberField)
                                    : QStringLiteral("SELECT %1.[%2], %1.Intervention FROM %1").arg(table, numberField);
-        return read(table, sql, [&into, bySite](const data::Recordset &rows, int r) {
-            const QVariant number = rows.value(r, 0);
-            if (!number.isValid() || number.isNull())
+        return read(table, sql, [&into, bySite](sqlite3_stmt *row) {
+            const std::optional<double> number = realNumber(row, 0);
+            if (!number)
                 return;
-            into.push_back({number.toDouble(), wholeNumber(rows.value(r, 1)).value_or(0), bySite ? rows.value(r, 2).toString() : QString()});
+            into.push_back({*number, wholeNumber(row, 1).value_or(0), bySite ? text(row, 2) : QString()});
         });
     };
     m_photosRead = images(QStringLiteral("ContextsPhotos"), QStringLiteral("View Number"), m_photos);
