@@ -6,7 +6,6 @@
 
 #include <sqlite3.h>
 
-#include <QLocale>
 
 #include <cmath>
 #include <map>
