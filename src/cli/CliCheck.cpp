@@ -44,7 +44,7 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err)
         format = *named;
     }
     if (!QFileInfo(project).isFile()) {
-        err << "delvescope-cli check: the project file " << project << " does not exist\n";
+        err << "delvescope-cli check: " << project << " is no project file (give the dataset's NAME.ini)\n";
         return 2;
     }
 

@@ -88,6 +88,9 @@ TEST(CliCheck, WritesEachFormat)
         EXPECT_EQ(testsupport::readFile(inside), before) << inside.toStdString();
     }
     EXPECT_FALSE(QFile::exists(d.file("report.csv")));
+    const auto folder = testsupport::runBuiltProgram("delvescope-cli", {"check", d.root()});
+    EXPECT_EQ(folder.code, 2);
+    EXPECT_TRUE(folder.err.contains("is no project file")) << folder.err.toStdString();
     const auto wrong = testsupport::runBuiltProgram("delvescope-cli", {"check", d.projectFile(), "--format", "pdf"});
     EXPECT_EQ(wrong.code, 2);
     const auto unwritable = testsupport::runBuiltProgram("delvescope-cli", {"check", d.projectFile(), "--out", out.filePath("no/such/folder/r.csv")});
