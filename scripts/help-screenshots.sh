@@ -38,6 +38,7 @@ SCENES=(
   "display-properties display-properties"
   "measuring measuring"
   "export export"
+  "check-dataset check-dataset"
 )
 
 for name in "$@"; do

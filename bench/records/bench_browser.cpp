@@ -60,8 +60,10 @@ int main(int argc, char **argv)
         return 1;
 
     DatasetSession session;
+    // The exports' "Finished export to" is no news here.
     QObject::connect(&session, &DatasetSession::message, [](const QString &text, bool) {
-        std::fprintf(stderr, "bench_browser: %s\n", qPrintable(text));
+        if (!text.startsWith(QLatin1String("Finished export to ")))
+            std::fprintf(stderr, "bench_browser: %s\n", qPrintable(text));
     });
     TADOModule module(session);
     QTemporaryDir temporary;
@@ -178,7 +180,6 @@ int main(int argc, char **argv)
     const QString out = temporary.filePath(QStringLiteral("finds.csv"));
     auto *browser = new TfrmDBBase(session, nullptr);
     browser->setDataSource(module.ADOAllFinds);
-    browser->setMessageHandler([](QMessageBox::Icon, const QString &) {});
     browser->show();
     const double ours = time([&] {
         browser->exportTo(out);

@@ -43,6 +43,7 @@ const std::vector<THelpTopic> &THelp::Topics()
         {LocateWindow, "locate.html", "Locating a number on the map"},
         {MeasuringWindow, "measuring.html", "Measuring distances and areas"},
         {ExportLayer, "export.html", "Exporting a map layer"},
+        {CheckDataset, "check-dataset.html", "Checking a dataset"},
         {NoContext, "printing.html", "Printing the map"},
         {OpenProject, "open-project.html", "The Open Project dialog"},
     };

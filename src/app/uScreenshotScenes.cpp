@@ -20,6 +20,8 @@
 #include "records/ufrmDBbase.h"
 #include "records/ufrmImageWrapper.h"
 #include "records/ufrmLocate.h"
+#include "records/uDatasetCheckCommand.h"
+#include "records/ufrmCheckDataset.h"
 #include "tools/uDistance.h"
 #include "tools/uToolActions.h"
 
@@ -431,6 +433,19 @@ const std::vector<TScreenshotScene> &ScreenshotScenes()
              return true;
          },
          modalPicture},
+        {"check-dataset", "the Check Dataset window having checked the dataset",
+         [](TfrmMainForm &window) {
+             window.datasetCheck().aCheckDataset->trigger();
+             TfrmCheckDataset *check = window.datasetCheck().window();
+             if (!check)
+                 return false;
+             check->move(window.geometry().topLeft() + QPoint(60, 80));
+             return waitFor([check]() { return !check->isChecking(); }, 30000);
+         },
+         [](TfrmMainForm &window) {
+             TfrmCheckDataset *check = window.datasetCheck().window();
+             return check ? windowWith(window, *check) : grabbed(window);
+         }},
         {"about", "the about box", [](TfrmMainForm &window) {
              window.aboutBox().show();
              return true;

@@ -9,6 +9,7 @@
 #include "legend/uLegendActions.h"
 #include "legend/uThematicDisplay.h"
 #include "projects/uADOModule.h"
+#include "records/uDatasetCheckCommand.h"
 #include "records/uFeatureRecordWindows.h"
 #include "records/uImageWindows.h"
 #include "records/uRecordActions.h"
@@ -77,6 +78,7 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     // The record windows' image commands open the photographs or section drawings.
     m_imageWindows = new TImageWindows(m_session, database, this, this);
     connect(m_featureRecords, &TFeatureRecordWindows::imagesRequested, m_imageWindows, &TImageWindows::open);
+    m_datasetCheck = new TDatasetCheckCommand(m_session, database, this, this);
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
     createMenus();
@@ -240,6 +242,7 @@ void TfrmMainForm::createMenus()
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelp->setShortcut(QKeySequence(Qt::Key_F1));
     connect(mnuHelp, &QAction::triggered, this, &TfrmMainForm::mnuHelpClick);
+    help->addAction(m_datasetCheck->aCheckDataset);
     help->addAction(aAbout);
 
     pmnuGIS->addActions({map.aZoomExtents, map.aZoomWindow, map.aZoomLayer});

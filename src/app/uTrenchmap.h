@@ -37,6 +37,7 @@ class TRecordActions;
 class TFeatureRecordWindows;
 class TImageWindows;
 class TToolActions;
+class TDatasetCheckCommand;
 
 class TStatusPanels;
 class TfrmSplash;
@@ -104,6 +105,8 @@ public:
     /// the image viewer).
     TFeatureRecordWindows &featureRecords() { return *m_featureRecords; }
     TImageWindows &imageWindows() { return *m_imageWindows; }
+    /// The check of the open dataset (Help > "Check Dataset...").
+    TDatasetCheckCommand &datasetCheck() { return *m_datasetCheck; }
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
     /// The help (the pages, how they are opened) and the about box.
@@ -182,6 +185,7 @@ private:
     TFeatureRecordWindows *m_featureRecords = nullptr;
     TImageWindows *m_imageWindows = nullptr;
     TToolActions *m_toolActions = nullptr;
+    TDatasetCheckCommand *m_datasetCheck = nullptr;
     THelp *m_help = nullptr;
     TfrmAbout *m_about = nullptr;
 };

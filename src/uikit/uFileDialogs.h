@@ -18,6 +18,7 @@ inline constexpr const char *kTableExports = "TableExports";       ///< record g
 inline constexpr const char *kRecordDocuments = "RecordDocuments"; ///< feature records as RTF
 inline constexpr const char *kCharts = "Charts";                   ///< dating charts as pictures
 inline constexpr const char *kDatasetFolders = "DatasetFolders";   ///< dataset folders registered
+inline constexpr const char *kCheckReports = "CheckReports";       ///< dataset checks saved
 
 /// The folder last used for files of `kind` when it still exists, else the home folder.
 QString lastFolder(const QString &kind);
