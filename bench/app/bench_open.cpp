@@ -5,9 +5,10 @@
 // offscreen), each time with the cache of attribute databases emptied first, and N times more
 // with the cache kept. Each run opens the dataset as File > Open does and stamps:
 //   shown      the window on screen, nothing open yet
+//   picture    the first map on screen (it may come while the database is being copied)
 //   commands   the dataset open and every command of the window set for it (the database
 //              copied into the cache before that on a first opening)
-//   drawn      the first map drawn
+//   drawn      the map drawn as the opened dataset shows it (its labels on)
 // Prints the median of each, in ms from the moment the process was started, and the number
 // of commands enabled once open.
 #include "app/uCrashReporter.h"
@@ -61,6 +62,13 @@ int runViewer(int argc, char **argv)
     window->resize(1280, 800);
     window->show();
     stamp("shown");
+    bool pictured = false;
+    QObject::connect(window->GIS, &gis::GisViewerWnd::drawn, [&pictured, w = window.get()]() {
+        if (!pictured && !w->GIS->isDrawing()) {
+            pictured = true;
+            stamp("picture");
+        }
+    });
     window->aOpenExecute();
     if (!session->isOpen()) {
         std::fprintf(stderr, "bench_open: the sample dataset did not open\n");
@@ -163,19 +171,20 @@ int main(int argc, char **argv)
                 if (parts.size() == 3 && parts[0] == "stamp")
                     stamps[QString::fromLatin1(parts[1])] = parts[2].toLongLong();
             }
-            if (stamps.size() != 4) {
+            if (stamps.size() != 5) {
                 std::fprintf(stderr, "bench_open: a run left out some of its steps\n");
                 return 1;
             }
             enabled = stamps["enabled"];
             if (run == 0)
                 continue;
-            for (const char *step : {"shown", "commands", "drawn"})
+            for (const char *step : {"shown", "picture", "commands", "drawn"})
                 steps[QString::fromLatin1(step)].push_back((stamps[QString::fromLatin1(step)] - started) / 1e6);
         }
         std::printf("%s\n", first ? "first opening (the database copied into an empty cache)"
                                   : "opening again (the copy in the cache)");
         std::printf("  %-10s %8.1f\n", "shown", median(steps["shown"]));
+        std::printf("  %-10s %8.1f\n", "picture", median(steps["picture"]));
         std::printf("  %-10s %8.1f   (goal %s)\n", "commands", median(steps["commands"]),
                     args->large && first ? "<= 4000" : "-");
         std::printf("  %-10s %8.1f   (goal %s)\n", "drawn", median(steps["drawn"]), args->large && first ? "<= 1500" : "-");
