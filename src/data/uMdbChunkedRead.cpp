@@ -8,6 +8,19 @@
 #include <exception>
 
 namespace data::mdbimport {
+namespace {
+
+// While the writer is busy (making a table's indexes, say) the readers go on up to this many
+// bytes of rows ahead of it, and never more than this many chunks.
+constexpr size_t kWaitingBytes = 48 * 1024 * 1024;
+constexpr size_t kMostAhead = 512;
+
+size_t bytesOf(const ChunkRows &rows)
+{
+    return rows.cells.size() * sizeof(StoredCell) + rows.bytes.size();
+}
+
+} // namespace
 
 std::vector<TableChunk> cutIntoChunks(const std::vector<TableToRead> &tables, size_t chunkPages)
 {
@@ -63,6 +76,7 @@ ChunkRows ChunkedRead::take(size_t k)
     m_changed.wait(lock, [this, k] { return m_slots[k].ready; });
     ChunkRows rows = std::move(m_slots[k].rows);
     m_slots[k] = Slot();
+    m_waitingBytes -= bytesOf(rows);
     m_nextToTake = k + 1;
     m_changed.notify_all();
     return rows;
@@ -84,7 +98,8 @@ void ChunkedRead::readerLoop()
         {
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] {
-                return m_stop || m_nextToRead >= m_chunks.size() || m_nextToRead < m_nextToTake + m_ahead;
+                return m_stop || m_nextToRead >= m_chunks.size() || m_nextToRead < m_nextToTake + m_ahead
+                    || (m_waitingBytes < kWaitingBytes && m_nextToRead < m_nextToTake + kMostAhead);
             });
             if (m_stop || m_nextToRead >= m_chunks.size())
                 break;
@@ -98,6 +113,7 @@ void ChunkedRead::readerLoop()
             readChunk(mdb.get(), open, k, rows);
         }
         std::lock_guard lock(m_mutex);
+        m_waitingBytes += bytesOf(rows);
         m_slots[k].rows = std::move(rows);
         m_slots[k].ready = true;
         m_changed.notify_all();

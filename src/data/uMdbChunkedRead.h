@@ -4,8 +4,9 @@
 // handed over in the file's own order. The tables' data pages are cut into runs ("chunks");
 // each reader opens the file on a handle of its own and reads the next chunk not yet taken,
 // so that one large table is shared by every reader. The caller takes the chunks one after
-// the other, in order; readers keep only a few chunks ahead of it, so that memory stays small
-// whatever the size of the file.
+// the other, in order; readers keep a few chunks ahead of it, and while it is busy elsewhere
+// (making indexes) go on up to a bounded number of bytes, so that memory stays small whatever
+// the size of the file.
 
 #include "data/uMdbTableReader.h"
 
@@ -93,6 +94,7 @@ private:
     std::vector<Slot> m_slots;
     size_t m_nextToRead = 0;
     size_t m_nextToTake = 0;
+    size_t m_waitingBytes = 0; ///< of the chunks read and not yet taken
     int m_running = 0;
     bool m_stop = false;
 };

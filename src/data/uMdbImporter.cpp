@@ -179,8 +179,8 @@ private:
     qint64 m_rows = 0;
 };
 
-/// Copies the rows of every user table, read side by side, into `db` in the file's order;
-/// then makes the tables' indexes.
+/// Copies the rows of every user table, read side by side, into `db` in the file's order,
+/// each table's indexes after its rows.
 void copyTables(const QString &mdbPath, MdbHandle *mdb, sqlite3 *db, const ImportProgress &progress, qint64 maxRows,
                 const ImportReading &reading)
 {
@@ -211,7 +211,6 @@ void copyTables(const QString &mdbPath, MdbHandle *mdb, sqlite3 *db, const Impor
     const int readers = reading.readers > 0 ? reading.readers : std::clamp(QThread::idealThreadCount(), 1, 4);
     ChunkedRead read(mdbPath, tables, cutIntoChunks(tables, static_cast<size_t>(std::max(0, reading.chunkPages))), readers,
                      maxRows);
-    QStringList indexes;
     std::unique_ptr<TableWriter> writer;
     bool tableEnded = false;
     for (size_t k = 0; k < read.chunks().size(); ++k) {
@@ -230,13 +229,14 @@ void copyTables(const QString &mdbPath, MdbHandle *mdb, sqlite3 *db, const Impor
                                 QStringLiteral("the table %1 cannot be read to its end").arg(shapes[chunk.table].name));
         // The walk ends at a page that cannot be read; the table keeps the rows before it.
         tableEnded = tableEnded || rows.pageFailed;
-        if (chunk.lastOfTable)
-            indexes << writer->finish();
+        // A table's indexes are made once its rows are in, each in one sort (SQLite's sorter
+        // uses the threads PRAGMA threads gives it), while the readers go on with the tables
+        // after it.
+        if (chunk.lastOfTable) {
+            for (const QString &index : writer->finish())
+                exec(db, index);
+        }
     }
-    // Indexes are made once the rows are in, each in one sort (SQLite's sorter uses the
-    // threads PRAGMA threads gives it).
-    for (const QString &index : indexes)
-        exec(db, index);
 }
 
 /// The rows of MSysQueries grouped by query (the low 24 bits of the object id, as in the

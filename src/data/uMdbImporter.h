@@ -16,8 +16,8 @@
 //   - OLE Object and Binary are LONGBINARY and VARBINARY(n) holding blobs;
 //   - Replication ID is GUID holding "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
 // The tables are read side by side by several readers, each on a handle of its own, in runs of
-// data pages (uMdbChunkedRead.h), and written in the file's order by one writer; their indexes
-// are made once every table holds its rows.
+// data pages (uMdbChunkedRead.h), and written in the file's order by one writer, which makes a
+// table's indexes once its rows are in while the readers go on.
 // Tables of 1000 rows or more get an index on each whole-number column holding many different
 // values (keys and references), for the joins.
 // The table delvescope_import holds key/value facts about the copy (see uMdbCache.h) and
