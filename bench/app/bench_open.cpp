@@ -184,10 +184,11 @@ int main(int argc, char **argv)
         std::printf("%s\n", first ? "first opening (the database copied into an empty cache)"
                                   : "opening again (the copy in the cache)");
         std::printf("  %-10s %8.1f\n", "shown", median(steps["shown"]));
-        std::printf("  %-10s %8.1f\n", "picture", median(steps["picture"]));
+        std::printf("  %-10s %8.1f   (goal %s)\n", "picture", median(steps["picture"]),
+                    args->large && first ? "<= 1500" : "-");
         std::printf("  %-10s %8.1f   (goal %s)\n", "commands", median(steps["commands"]),
                     args->large && first ? "<= 4000" : "-");
-        std::printf("  %-10s %8.1f   (goal %s)\n", "drawn", median(steps["drawn"]), args->large && first ? "<= 1500" : "-");
+        std::printf("  %-10s %8.1f\n", "drawn", median(steps["drawn"]));
     }
     std::printf("(%lld commands enabled once open)\n", enabled);
     return 0;
