@@ -249,7 +249,10 @@ void TableReader::readNullMask()
     size_t size = 0;
     if (mdb_find_row(m_mdb, static_cast<int>(m_table->cur_row) - 1, &start, &size) != 0 || size == 0)
         return;
-    const int count = mdb_crack_row(m_table.get(), start & kOffsetMask, size, m_fields.data());
+    // The count is the row's own number of columns, which can be more than the table's (a
+    // column deleted since the row was written); the fields are the table's.
+    const int count = std::min(mdb_crack_row(m_table.get(), start & kOffsetMask, size, m_fields.data()),
+                               static_cast<int>(m_fields.size()));
     for (int k = 0; k < count; ++k) {
         const int column = m_fields[k].colnum;
         if (column >= 0 && column < static_cast<int>(m_nulls.size()))
