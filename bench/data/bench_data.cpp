@@ -349,7 +349,7 @@ int main(int argc, char **argv)
         if (!failed) {
             const double reopen = best(5, [&] { db.openFile(mdb); });
             row("mdb-export of every table to CSV", exportTime);
-            row("first import into the SQLite cache (child process)", importTime, qPrintable(QStringLiteral("%1 x mdb-export (goal <= 1.5)").arg(importTime / exportTime, 0, 'f', 2)));
+            row("first import into the SQLite cache (child process)", importTime, qPrintable(QStringLiteral("%1 x mdb-export (goal <= 0.6)").arg(importTime / exportTime, 0, 'f', 2)));
             row("reopening from the cache", reopen, qPrintable(QStringLiteral("%1 x first import (goal <= 0.1)").arg(reopen / importTime, 0, 'f', 3)));
         } else {
             copy.clear();

@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         const char *driver;
         double goal;
     } formats[] = {{"shp", "ESRI Shapefile", 1.0}, {"mif", "MapInfo File", 1.0}, {"gpkg", "GPKG", 1.0},
-                   {"gml", "GML", 1.2},            {"dxf", "DXF", 1.2}};
+                   {"gml", "GML", 1.0},            {"dxf", "DXF", 1.2}};
     std::printf("%-12s %10s %10s %7s %6s\n", "format", "export", "ogr2ogr", "ratio", "goal");
     double wholeShp = 0;
     for (const auto &f : formats) {

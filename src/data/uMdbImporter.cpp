@@ -1,6 +1,7 @@
 #include "data/uMdbImporter.h"
 
 #include "data/uJetFunctions.h"
+#include "data/uMdbChunkedRead.h"
 #include "data/uJetSql.h"
 #include "data/uJetStoredQuery.h"
 #include "data/SqliteHandles.h"
@@ -17,9 +18,8 @@
 #include <QTime>
 #include <QtEndian>
 
-#include <glib.h>
-// glib first: mdbtools.h includes it inside extern "C".
-#include <mdbtools.h>
+#include <QThread>
+
 #include <sqlite3.h>
 
 #include <cmath>
@@ -32,320 +32,12 @@
 namespace data {
 namespace {
 
-// libmdb writes this many bytes into every bound buffer; memo texts longer than this are
-// cut by the library. Never below 4096 (smaller sizes overflow inside libmdb).
-constexpr size_t kBindSize = 256 * 1024;
-constexpr int kOffsetMask = 0x1fff;
+using namespace mdbimport;
+
+
 // Tables with at least this many rows get indexes on their whole-number columns.
 constexpr qint64 kIndexedTableRows = 1000;
 constexpr size_t kDistinctCap = 4096;
-
-struct MdbCloser {
-    void operator()(MdbHandle *h) const { mdb_close(h); }
-};
-struct TableFreer {
-    void operator()(MdbTableDef *t) const { mdb_free_tabledef(t); }
-};
-using MdbPtr = std::unique_ptr<MdbHandle, MdbCloser>;
-using TablePtr = std::unique_ptr<MdbTableDef, TableFreer>;
-
-/// One value read from a row.
-struct Cell {
-    enum Kind { Null, Int, Real, Text, Blob } kind = Null;
-    qint64 i = 0;
-    double d = 0;
-    std::string bytes; ///< UTF-8 text or blob bytes
-};
-
-/// How one Access column is read and declared.
-struct ColumnReader {
-    MdbColumn *col = nullptr;
-    int index = 0;
-    QString name;
-    QString declaredType;
-    bool text = false;   ///< Text or Memo (collated without case)
-    std::vector<char> buffer;
-    int length = 0;
-};
-
-class ImportFailure {
-public:
-    ImportFailure(int code, QString message) : code(code), message(std::move(message)) {}
-    int code;
-    QString message;
-};
-
-qint64 readInt(const unsigned char *p, int bytes)
-{
-    switch (bytes) {
-    case 1:
-        return p[0];
-    case 2:
-        return qFromLittleEndian<qint16>(p);
-    case 4:
-        return qFromLittleEndian<qint32>(p);
-    default:
-        return qFromLittleEndian<qint64>(p);
-    }
-}
-
-/// Jet's date (days since 1899-12-30; for days before it the fraction is still the time of
-/// day) as "yyyy-MM-dd hh:mm:ss".
-std::string jetDateText(double value)
-{
-    if (!std::isfinite(value) || std::fabs(value) > 3.0e6)
-        return {};
-    qint64 days = static_cast<qint64>(std::trunc(value));
-    qint64 seconds = std::llround(std::fabs(value - static_cast<double>(days)) * 86400.0);
-    if (seconds >= 86400) {
-        seconds -= 86400;
-        days += 1;
-    }
-    const QDate date = QDate(1899, 12, 30).addDays(days);
-    const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds));
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", date.year(), date.month(), date.day(),
-                  time.hour(), time.minute(), time.second());
-    return buffer;
-}
-
-std::string guidText(const unsigned char *p)
-{
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                  static_cast<unsigned>(qFromLittleEndian<quint32>(p)), qFromLittleEndian<quint16>(p + 4),
-                  qFromLittleEndian<quint16>(p + 6), p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
-    return buffer;
-}
-
-QString declaredTypeOf(const MdbColumn *col, int jetVersion)
-{
-    switch (col->col_type) {
-    case MDB_BOOL:
-        return QStringLiteral("BOOLEAN");
-    case MDB_BYTE:
-        return QStringLiteral("TINYINT");
-    case MDB_INT:
-        return QStringLiteral("SMALLINT");
-    case MDB_LONGINT:
-        return QStringLiteral("INTEGER");
-    case MDB_MONEY:
-        return QStringLiteral("CURRENCY");
-    case MDB_FLOAT:
-        return QStringLiteral("FLOAT");
-    case MDB_DOUBLE:
-        return QStringLiteral("DOUBLE");
-    case MDB_DATETIME:
-        return QStringLiteral("DATETIME");
-    case MDB_BINARY:
-        return QStringLiteral("VARBINARY(%1)").arg(col->col_size);
-    case MDB_TEXT:
-        return QStringLiteral("VARCHAR(%1)").arg(jetVersion >= 1 ? col->col_size / 2 : col->col_size);
-    case MDB_OLE:
-        return QStringLiteral("LONGBINARY");
-    case MDB_MEMO:
-        return QStringLiteral("LONGTEXT");
-    case MDB_REPID:
-        return QStringLiteral("GUID");
-    case MDB_NUMERIC:
-        return QStringLiteral("DECIMAL(%1,%2)").arg(col->col_prec).arg(col->col_scale);
-    default:
-        return QStringLiteral("BLOB");
-    }
-}
-
-/// Reads the rows of one Access table.
-class TableReader {
-public:
-    TableReader(MdbHandle *mdb, MdbCatalogEntry *entry) : m_mdb(mdb)
-    {
-        m_table.reset(mdb_read_table(entry));
-        if (!m_table)
-            throw ImportFailure(kImportDamaged, QStringLiteral("the table %1 cannot be read")
-                                                     .arg(QString::fromUtf8(entry->object_name)));
-        if (!mdb_read_columns(m_table.get()))
-            throw ImportFailure(kImportDamaged, QStringLiteral("the columns of table %1 cannot be read")
-                                                     .arg(QString::fromUtf8(entry->object_name)));
-        const int jetVersion = static_cast<int>(mdb->f->jet_version);
-        m_columns.resize(m_table->num_cols);
-        for (unsigned int i = 0; i < m_table->num_cols; ++i) {
-            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(m_table->columns, i));
-            ColumnReader &reader = m_columns[i];
-            reader.col = col;
-            reader.index = static_cast<int>(i);
-            reader.name = QString::fromUtf8(col->name);
-            reader.declaredType = declaredTypeOf(col, jetVersion);
-            reader.text = col->col_type == MDB_TEXT || col->col_type == MDB_MEMO;
-            if (needsBinding(col->col_type)) {
-                reader.buffer.assign(kBindSize, 0);
-                mdb_bind_column(m_table.get(), static_cast<int>(i) + 1, reader.buffer.data(), &reader.length);
-            }
-        }
-        m_cells.resize(m_columns.size());
-        m_nulls.resize(m_columns.size());
-        mdb_rewind_table(m_table.get());
-    }
-
-    const std::vector<ColumnReader> &columns() const { return m_columns; }
-
-    /// Reads the next row into cells(); false at the end of the table.
-    bool next()
-    {
-        if (!mdb_fetch_row(m_table.get()))
-            return false;
-        // NULL and a zero-length text look the same after a fetch; the row's null mask
-        // tells them apart.
-        bool crack = false;
-        for (const ColumnReader &c : m_columns) {
-            if (c.col->col_type == MDB_TEXT && c.col->cur_value_len == 0)
-                crack = true;
-        }
-        if (crack)
-            readNullMask();
-        for (size_t i = 0; i < m_columns.size(); ++i)
-            readCell(m_columns[i], m_cells[i], crack ? m_nulls[i] != 0 : true);
-        return true;
-    }
-
-    const std::vector<Cell> &cells() const { return m_cells; }
-
-private:
-    static bool needsBinding(int type)
-    {
-        return type == MDB_TEXT || type == MDB_MEMO || type == MDB_OLE || type == MDB_NUMERIC;
-    }
-
-    void readNullMask()
-    {
-        std::fill(m_nulls.begin(), m_nulls.end(), 1);
-        int start = 0;
-        size_t size = 0;
-        if (mdb_find_row(m_mdb, static_cast<int>(m_table->cur_row) - 1, &start, &size) != 0 || size == 0)
-            return;
-        std::vector<MdbField> fields(m_table->num_cols);
-        const int count = mdb_crack_row(m_table.get(), start & kOffsetMask, size, fields.data());
-        for (int k = 0; k < count; ++k) {
-            const int column = fields[k].colnum;
-            if (column >= 0 && column < static_cast<int>(m_nulls.size()))
-                m_nulls[column] = fields[k].is_null;
-        }
-    }
-
-    void readCell(ColumnReader &c, Cell &cell, bool emptyTextIsNull)
-    {
-        MdbColumn *col = c.col;
-        const unsigned char *page = m_mdb->pg_buf;
-        const int start = col->cur_value_start;
-        const int len = col->cur_value_len;
-        cell.kind = Cell::Null;
-        cell.bytes.clear();
-        const bool inPage = start >= 0 && len >= 0 && start + len <= static_cast<int>(sizeof m_mdb->pg_buf);
-        switch (col->col_type) {
-        case MDB_BOOL:
-            // The value of a Yes/No column is its null bit: len 0 means Yes.
-            cell.kind = Cell::Int;
-            cell.i = len == 0 ? -1 : 0;
-            return;
-        case MDB_BYTE:
-        case MDB_INT:
-        case MDB_LONGINT: {
-            const int bytes = col->col_type == MDB_BYTE ? 1 : (col->col_type == MDB_INT ? 2 : 4);
-            if (len < bytes || !inPage)
-                return;
-            cell.kind = Cell::Int;
-            cell.i = readInt(page + start, bytes);
-            return;
-        }
-        case MDB_MONEY:
-            if (len < 8 || !inPage)
-                return;
-            cell.kind = Cell::Real;
-            cell.d = static_cast<double>(readInt(page + start, 8)) / 10000.0;
-            return;
-        case MDB_FLOAT: {
-            if (len < 4 || !inPage)
-                return;
-            float f = 0;
-            std::memcpy(&f, page + start, 4);
-            cell.kind = Cell::Real;
-            cell.d = f;
-            return;
-        }
-        case MDB_DOUBLE: {
-            if (len < 8 || !inPage)
-                return;
-            std::memcpy(&cell.d, page + start, 8);
-            cell.kind = Cell::Real;
-            return;
-        }
-        case MDB_DATETIME: {
-            if (len < 8 || !inPage)
-                return;
-            double value = 0;
-            std::memcpy(&value, page + start, 8);
-            cell.bytes = jetDateText(value);
-            if (!cell.bytes.empty())
-                cell.kind = Cell::Text;
-            return;
-        }
-        case MDB_REPID:
-            if (len < 16 || !inPage)
-                return;
-            cell.kind = Cell::Text;
-            cell.bytes = guidText(page + start);
-            return;
-        case MDB_BINARY:
-            if (len == 0 || !inPage)
-                return;
-            cell.kind = Cell::Blob;
-            cell.bytes.assign(reinterpret_cast<const char *>(page + start), static_cast<size_t>(len));
-            return;
-        case MDB_NUMERIC: {
-            if (len == 0)
-                return;
-            bool ok = false;
-            const double value = QByteArray(c.buffer.data(), c.length).toDouble(&ok);
-            if (ok) {
-                cell.kind = Cell::Real;
-                cell.d = value;
-            }
-            return;
-        }
-        case MDB_TEXT:
-            if (len == 0 && emptyTextIsNull)
-                return;
-            cell.kind = Cell::Text;
-            cell.bytes.assign(c.buffer.data(), static_cast<size_t>(std::max(0, c.length)));
-            return;
-        case MDB_MEMO:
-            if (len == 0)
-                return;
-            cell.kind = Cell::Text;
-            cell.bytes.assign(c.buffer.data(), static_cast<size_t>(std::max(0, c.length)));
-            return;
-        case MDB_OLE: {
-            if (len == 0)
-                return;
-            size_t size = 0;
-            void *data = mdb_ole_read_full(m_mdb, col, &size);
-            if (data) {
-                cell.kind = Cell::Blob;
-                cell.bytes.assign(static_cast<const char *>(data), size);
-                free(data);
-            }
-            return;
-        }
-        default:
-            return;
-        }
-    }
-
-    MdbHandle *m_mdb;
-    TablePtr m_table;
-    std::vector<ColumnReader> m_columns;
-    std::vector<Cell> m_cells;
-    std::vector<unsigned char> m_nulls;
-};
 
 void exec(sqlite3 *db, const QString &sql)
 {
@@ -366,7 +58,7 @@ SqliteStatement prepare(sqlite3 *db, const QString &sql)
     return stmt;
 }
 
-void bindCell(sqlite3_stmt *stmt, int index, const Cell &cell)
+void bindCell(sqlite3_stmt *stmt, int index, const StoredCell &cell, const std::string &bytes)
 {
     switch (cell.kind) {
     case Cell::Null:
@@ -379,75 +71,170 @@ void bindCell(sqlite3_stmt *stmt, int index, const Cell &cell)
         sqlite3_bind_double(stmt, index, cell.d);
         break;
     case Cell::Text:
-        sqlite3_bind_text(stmt, index, cell.bytes.data(), static_cast<int>(cell.bytes.size()), SQLITE_STATIC);
+        sqlite3_bind_text(stmt, index, bytes.data() + cell.offset, static_cast<int>(cell.size), SQLITE_STATIC);
         break;
     case Cell::Blob:
-        sqlite3_bind_blob(stmt, index, cell.bytes.data(), static_cast<int>(cell.bytes.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(stmt, index, bytes.data() + cell.offset, static_cast<int>(cell.size), SQLITE_STATIC);
         break;
     }
 }
 
-void copyTable(MdbHandle *mdb, MdbCatalogEntry *entry, sqlite3 *db, const ImportProgress &progress, qint64 maxRows)
-{
-    const QString name = QString::fromUtf8(entry->object_name);
-    TableReader reader(mdb, entry);
-    QStringList definitions;
-    for (const ColumnReader &c : reader.columns()) {
-        definitions << sqliteQuotedName(c.name) + QLatin1Char(' ') + c.declaredType
-                + (c.text ? QStringLiteral(" COLLATE NOCASE") : QString());
-    }
-    if (definitions.isEmpty())
-        return;
-    exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(sqliteQuotedName(name), definitions.join(QStringLiteral(", "))));
-    QStringList marks;
-    for (int i = 0; i < definitions.size(); ++i)
-        marks << QStringLiteral("?");
-    SqliteStatement insert = prepare(db, QStringLiteral("INSERT INTO %1 VALUES (%2)")
-                                          .arg(sqliteQuotedName(name), marks.join(QLatin1Char(','))));
-    qint64 rows = 0;
-    if (progress)
-        progress(name, 0);
-    // Distinct values seen per whole-number column (up to a cap): keys and references have
-    // many, measures and codes few.
-    std::vector<std::unordered_set<qint64>> distinct(reader.columns().size());
-    std::vector<bool> counted(reader.columns().size(), false);
-    for (const ColumnReader &c : reader.columns()) {
-        const int type = c.col->col_type;
-        counted[static_cast<size_t>(c.index)] = type == MDB_LONGINT || type == MDB_INT || type == MDB_BYTE;
-    }
-    while (reader.next()) {
-        const std::vector<Cell> &cells = reader.cells();
-        for (size_t i = 0; i < cells.size(); ++i) {
-            bindCell(insert.get(), static_cast<int>(i) + 1, cells[i]);
-            if (counted[i] && cells[i].kind == Cell::Int && distinct[i].size() < kDistinctCap)
-                distinct[i].insert(cells[i].i);
+/// What the copy of one table is made from: its name and columns.
+struct TableShape {
+    QString name;
+    std::vector<ColumnReader> columns; ///< without their libmdb columns or buffers
+};
+
+/// Writes one table of the copy: its definition, then its rows chunk by chunk; the indexes it
+/// is to get are made once every table holds its rows.
+class TableWriter {
+public:
+    TableWriter(sqlite3 *db, const TableShape &shape, const ImportProgress &progress, qint64 maxRows)
+        : m_db(db), m_shape(shape), m_progress(progress), m_maxRows(maxRows)
+    {
+        QStringList definitions;
+        for (const ColumnReader &c : shape.columns) {
+            definitions << sqliteQuotedName(c.name) + QLatin1Char(' ') + c.declaredType
+                    + (c.text ? QStringLiteral(" COLLATE NOCASE") : QString());
         }
-        if (sqlite3_step(insert.get()) != SQLITE_DONE)
-            throw ImportFailure(kImportWriteFailed, QStringLiteral("the copy cannot be written: %1")
-                                                         .arg(QString::fromUtf8(sqlite3_errmsg(db))));
-        sqlite3_reset(insert.get());
-        // A damaged page chain can make the reader go round in circles; no table holds
-        // more rows than its file has room for.
-        if (++rows > maxRows)
-            throw ImportFailure(kImportDamaged, QStringLiteral("the table %1 cannot be read to its end").arg(name));
-        if (progress && rows % 5000 == 0)
-            progress(name, rows);
+        if (definitions.isEmpty())
+            return;
+        exec(db, QStringLiteral("CREATE TABLE %1 (%2)").arg(sqliteQuotedName(shape.name), definitions.join(QStringLiteral(", "))));
+        QStringList marks;
+        for (int i = 0; i < definitions.size(); ++i)
+            marks << QStringLiteral("?");
+        m_insert = prepare(db, QStringLiteral("INSERT INTO %1 VALUES (%2)")
+                                   .arg(sqliteQuotedName(shape.name), marks.join(QLatin1Char(','))));
+        // Distinct values seen per whole-number column (up to a cap): keys and references have
+        // many, measures and codes few.
+        m_distinct.resize(shape.columns.size());
+        for (const ColumnReader &c : shape.columns)
+            m_counted.push_back(c.wholeNumber);
+        if (m_progress)
+            m_progress(shape.name, 0);
     }
-    if (progress)
-        progress(name, rows);
-    // The program joins large tables on whole-number columns (contexts, groups, finds);
-    // without an index SQLite builds one for every query run. Access's own indexes are not
-    // always there (nor always on these columns), so every whole-number column of a table
-    // large enough to matter that holds many different values (a key or a reference, not
-    // a measure or a code) gets one.
-    if (rows >= kIndexedTableRows) {
-        const size_t wanted = static_cast<size_t>(std::min<qint64>(kDistinctCap / 4, rows / 4));
-        int k = 0;
-        for (const ColumnReader &c : reader.columns()) {
-            if (counted[static_cast<size_t>(c.index)] && distinct[static_cast<size_t>(c.index)].size() >= wanted)
-                exec(db, QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                             .arg(sqliteQuotedName(QStringLiteral("delvescope_index_%1_%2").arg(name).arg(k++)),
-                                  sqliteQuotedName(name), sqliteQuotedName(c.name)));
+
+    void write(const ChunkRows &chunk)
+    {
+        if (!m_insert)
+            return;
+        const size_t columns = m_shape.columns.size();
+        for (qint64 r = 0; r < chunk.rows; ++r) {
+            const StoredCell *cells = chunk.cells.data() + static_cast<size_t>(r) * columns;
+            for (size_t i = 0; i < columns; ++i) {
+                bindCell(m_insert.get(), static_cast<int>(i) + 1, cells[i], chunk.bytes);
+                if (m_counted[i] && cells[i].kind == Cell::Int && m_distinct[i].size() < kDistinctCap)
+                    m_distinct[i].insert(cells[i].i);
+            }
+            if (sqlite3_step(m_insert.get()) != SQLITE_DONE)
+                throw ImportFailure(kImportWriteFailed, QStringLiteral("the copy cannot be written: %1")
+                                                             .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
+            sqlite3_reset(m_insert.get());
+            // A damaged page chain can make the reader go round in circles; no table holds
+            // more rows than its file has room for.
+            if (++m_rows > m_maxRows)
+                throw ImportFailure(kImportDamaged,
+                                    QStringLiteral("the table %1 cannot be read to its end").arg(m_shape.name));
+            if (m_progress && m_rows % 5000 == 0)
+                m_progress(m_shape.name, m_rows);
+        }
+    }
+
+    /// Ends the table; returns the statements that make its indexes.
+    QStringList finish()
+    {
+        QStringList indexes;
+        if (!m_insert)
+            return indexes;
+        m_insert.reset();
+        if (m_progress)
+            m_progress(m_shape.name, m_rows);
+        // The program joins large tables on whole-number columns (contexts, groups, finds);
+        // without an index SQLite builds one for every query run. Access's own indexes are not
+        // always there (nor always on these columns), so every whole-number column of a table
+        // large enough to matter that holds many different values (a key or a reference, not
+        // a measure or a code) gets one.
+        if (m_rows >= kIndexedTableRows) {
+            const size_t wanted = static_cast<size_t>(std::min<qint64>(kDistinctCap / 4, m_rows / 4));
+            int k = 0;
+            for (size_t i = 0; i < m_shape.columns.size(); ++i) {
+                const ColumnReader &c = m_shape.columns[i];
+                if (m_counted[i] && m_distinct[i].size() >= wanted)
+                    indexes << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                                   .arg(sqliteQuotedName(QStringLiteral("delvescope_index_%1_%2").arg(m_shape.name).arg(k++)),
+                                        sqliteQuotedName(m_shape.name), sqliteQuotedName(c.name));
+            }
+        }
+        return indexes;
+    }
+
+private:
+    sqlite3 *m_db;
+    const TableShape &m_shape;
+    const ImportProgress &m_progress;
+    qint64 m_maxRows;
+    SqliteStatement m_insert;
+    std::vector<std::unordered_set<qint64>> m_distinct;
+    std::vector<bool> m_counted;
+    qint64 m_rows = 0;
+};
+
+/// Copies the rows of every user table, read side by side, into `db` in the file's order,
+/// each table's indexes after its rows.
+void copyTables(const QString &mdbPath, MdbHandle *mdb, sqlite3 *db, const ImportProgress &progress, qint64 maxRows,
+                const ImportReading &reading)
+{
+    std::vector<TableShape> shapes;
+    std::vector<TableToRead> tables;
+    const qint64 fileSize = QFileInfo(mdbPath).size();
+    for (const unsigned int index : userTables(mdb)) {
+        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, index));
+        const TableReader reader(mdb, entry);
+        TableShape shape;
+        shape.name = QString::fromUtf8(entry->object_name);
+        for (ColumnReader c : reader.columns()) {
+            c.wholeNumber = c.col->col_type == MDB_LONGINT || c.col->col_type == MDB_INT || c.col->col_type == MDB_BYTE;
+            c.col = nullptr;
+            c.buffer = {};
+            shape.columns.push_back(std::move(c));
+        }
+        TableToRead table;
+        table.catalogIndex = index;
+        table.paged = reading.chunkPages > 0 && reader.dataPages(fileSize, &table.pages);
+        if (shape.columns.empty()) {
+            table.paged = true; // nothing of it is copied
+            table.pages.clear();
+        }
+        shapes.push_back(std::move(shape));
+        tables.push_back(std::move(table));
+    }
+    const int readers = reading.readers > 0 ? reading.readers : std::clamp(QThread::idealThreadCount(), 1, 4);
+    ChunkedRead read(mdbPath, tables, cutIntoChunks(tables, static_cast<size_t>(std::max(0, reading.chunkPages))), readers,
+                     maxRows);
+    std::unique_ptr<TableWriter> writer;
+    bool tableEnded = false;
+    for (size_t k = 0; k < read.chunks().size(); ++k) {
+        const TableChunk &chunk = read.chunks()[k];
+        const ChunkRows rows = read.take(k);
+        if (chunk.firstOfTable) {
+            writer = std::make_unique<TableWriter>(db, shapes[chunk.table], progress, maxRows);
+            tableEnded = false;
+        }
+        if (rows.failed)
+            throw rows.failure;
+        if (!tableEnded)
+            writer->write(rows);
+        if (rows.tooManyRows)
+            throw ImportFailure(kImportDamaged,
+                                QStringLiteral("the table %1 cannot be read to its end").arg(shapes[chunk.table].name));
+        // The walk ends at a page that cannot be read; the table keeps the rows before it.
+        tableEnded = tableEnded || rows.pageFailed;
+        // A table's indexes are made once its rows are in, each in one sort (SQLite's sorter
+        // uses the threads PRAGMA threads gives it), while the readers go on with the tables
+        // after it.
+        if (chunk.lastOfTable) {
+            for (const QString &index : writer->finish())
+                exec(db, index);
         }
     }
 }
@@ -586,7 +373,8 @@ void writeFacts(sqlite3 *db, const QString &mdbPath, const QFileInfo &info)
     }
 }
 
-void runImport(const QString &mdbPath, const QString &sqlitePath, const ImportProgress &progress)
+void runImport(const QString &mdbPath, const QString &sqlitePath, const ImportProgress &progress,
+               const ImportReading &reading)
 {
     const QFileInfo info(mdbPath);
     {
@@ -594,12 +382,7 @@ void runImport(const QString &mdbPath, const QString &sqlitePath, const ImportPr
         if (!probe.open(QIODevice::ReadOnly))
             throw ImportFailure(kImportUnreadable, QStringLiteral("%1 cannot be read").arg(mdbPath));
     }
-    MdbPtr mdb(mdb_open(QFile::encodeName(mdbPath).constData(), MDB_NOFLAGS));
-    if (!mdb)
-        throw ImportFailure(kImportNotAccess, QStringLiteral("%1 is not an Access database").arg(mdbPath));
-    mdb_set_bind_size(mdb.get(), kBindSize);
-    if (!mdb_read_catalog(mdb.get(), MDB_ANY))
-        throw ImportFailure(kImportDamaged, QStringLiteral("the catalogue of %1 cannot be read").arg(mdbPath));
+    MdbPtr mdb = openAccessFile(mdbPath);
 
     sqlite3 *raw = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(sqlitePath).constData(), &raw,
@@ -608,14 +391,12 @@ void runImport(const QString &mdbPath, const QString &sqlitePath, const ImportPr
     if (rc != SQLITE_OK)
         throw ImportFailure(kImportWriteFailed, QStringLiteral("%1 cannot be created").arg(sqlitePath));
     registerJetFunctions(db.get());
-    exec(db.get(), QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA cache_size=-65536; PRAGMA threads=2; "
-                                  "BEGIN"));
-    for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
-        auto *entry = static_cast<MdbCatalogEntry *>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type != MDB_TABLE || !mdb_is_user_table(entry))
-            continue;
-        copyTable(mdb.get(), entry, db.get(), progress, info.size() / 4 + 1000);
-    }
+    // Large pages and a file mapped for reading make the rows and the index sorts cheaper;
+    // the copy is written once, in one transaction, and thrown away when it fails.
+    exec(db.get(), QStringLiteral("PRAGMA page_size=16384; PRAGMA mmap_size=1073741824; PRAGMA cache_size=-16384"));
+    exec(db.get(), QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF; PRAGMA threads=%1; BEGIN")
+                       .arg(std::clamp(QThread::idealThreadCount(), 2, 4)));
+    copyTables(mdbPath, mdb.get(), db.get(), progress, info.size() / 4 + 1000, reading);
     copyQueries(mdb.get(), db.get());
     writeFacts(db.get(), mdbPath, info);
     exec(db.get(), QStringLiteral("COMMIT"));
@@ -624,10 +405,10 @@ void runImport(const QString &mdbPath, const QString &sqlitePath, const ImportPr
 } // namespace
 
 int importMdbToSqlite(const QString &mdbPath, const QString &sqlitePath, const ImportProgress &progress,
-                      QString *message)
+                      QString *message, const ImportReading &reading)
 {
     try {
-        runImport(mdbPath, sqlitePath, progress);
+        runImport(mdbPath, sqlitePath, progress, reading);
         return kImportOk;
     } catch (const ImportFailure &failure) {
         if (message)

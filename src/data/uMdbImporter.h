@@ -15,6 +15,9 @@
 //     ignore case as in Jet;
 //   - OLE Object and Binary are LONGBINARY and VARBINARY(n) holding blobs;
 //   - Replication ID is GUID holding "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".
+// The tables are read side by side by several readers, each on a handle of its own, in runs of
+// data pages (uMdbChunkedRead.h), and written in the file's order by one writer, which makes a
+// table's indexes once its rows are in while the readers go on.
 // Tables of 1000 rows or more get an index on each whole-number column holding many different
 // values (keys and references), for the joins.
 // The table delvescope_import holds key/value facts about the copy (see uMdbCache.h) and
@@ -42,10 +45,18 @@ inline constexpr int kCopyFormatVersion = 2;
 /// Progress of the copy: the table being copied and the rows copied from it so far.
 using ImportProgress = std::function<void(const QString &table, qint64 rows)>;
 
+/// How the tables are read: by `readers` readers side by side (0: one per core, at most 4),
+/// each reading runs of `chunkPages` data pages of a table; 0 pages reads every table whole,
+/// as libmdb walks it. The copy holds the same rows in the same order either way.
+struct ImportReading {
+    int readers = 0;
+    int chunkPages = 128;
+};
+
 /// Reads the Access file `mdbPath` and writes its copy to `sqlitePath`, which must not
 /// exist. Returns one of MdbImportExit, with a message in `message` on failure. The Access
 /// file is opened read-only and never modified.
 int importMdbToSqlite(const QString &mdbPath, const QString &sqlitePath, const ImportProgress &progress,
-                      QString *message);
+                      QString *message, const ImportReading &reading = {});
 
 } // namespace data

@@ -4,6 +4,9 @@
 #include "data/uDataError.h"
 #include "data/uMdbCache.h"
 #include "data/uMdbFileCheck.h"
+#include "data/uMdbImporter.h"
+
+#include "mdb/MdbWriter.h"
 
 #include "support/TestSupport.h"
 
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <stdexcept>
 
@@ -25,6 +29,45 @@ namespace {
 QByteArray sha1(const QString &path)
 {
     return QCryptographicHash::hash(testsupport::readFile(path), QCryptographicHash::Sha1);
+}
+
+/// Every table of an SQLite file in the order it was made, with its definition and its rows
+/// in their order, each value with its storage class: two copies are equal only when they
+/// hold the same values in the same places.
+QByteArray contents(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    QByteArray out;
+    QList<QByteArray> tables;
+    const auto each = [db](const QByteArray &sql, const std::function<void(sqlite3_stmt *)> &row) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            row(stmt);
+        sqlite3_finalize(stmt);
+    };
+    each("SELECT type, name, sql FROM sqlite_master ORDER BY rowid", [&](sqlite3_stmt *stmt) {
+        for (int c = 0; c < 3; ++c)
+            out += QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c))) + '|';
+        out += '\n';
+        if (QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "table")
+            tables << QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+    });
+    for (const QByteArray &table : tables) {
+        if (table == "delvescope_import")
+            continue; // where and when the copy was made
+        each("SELECT * FROM \"" + table + "\" ORDER BY rowid", [&](sqlite3_stmt *stmt) {
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+                out += QByteArray::number(sqlite3_column_type(stmt, c)) + ':';
+                const auto *bytes = static_cast<const char *>(sqlite3_column_blob(stmt, c));
+                out += QByteArray(bytes, sqlite3_column_bytes(stmt, c)).toHex() + '|';
+            }
+            out += '\n';
+        });
+    }
+    sqlite3_close(db);
+    return out;
 }
 
 class MdbImport : public ::testing::Test {
@@ -109,6 +152,58 @@ TEST_F(MdbImport, CopiesTypesNullsAndTextsOfRealFiles)
     EXPECT_TRUE(rs->isNull(0, 2));
     EXPECT_EQ(rs->value(0, 3).toByteArray().size(), 22970);
     EXPECT_EQ(rs->text(0, 4), QStringLiteral("2006-02-03 08:00:00"));
+}
+
+// The tables are read by several readers in runs of pages; the copy must hold what one reader
+// walking each table whole makes of it, row for row: on every real file, and on a written one
+// whose large table spans many pages with memos, Nulls and empty texts.
+TEST_F(MdbImport, ReadersSideBySideCopyEveryValueInItsPlace)
+{
+    QStringList sources;
+    const QDir fixtures(fixturePath(QStringLiteral("access")));
+    for (const QString &name : fixtures.entryList({QStringLiteral("*.mdb")}, QDir::Files))
+        sources << fixtures.filePath(name);
+    ASSERT_GE(sources.size(), 9);
+
+    mdbwriter::Table finds;
+    finds.name = QStringLiteral("Finds");
+    finds.columns = {{QStringLiteral("Number"), mdbwriter::ColumnType::Long, 0},
+                     {QStringLiteral("Material"), mdbwriter::ColumnType::Text, 30},
+                     {QStringLiteral("Description"), mdbwriter::ColumnType::Memo, 0},
+                     {QStringLiteral("Weight"), mdbwriter::ColumnType::Double, 0}};
+    finds.rowCount = 6000;
+    finds.row = [](std::int64_t i, std::vector<mdbwriter::Value> &v) {
+        v[0] = std::int64_t(i);
+        v[1] = i % 7 == 0 ? mdbwriter::Value(std::monostate{}) : mdbwriter::Value(i % 5 == 0 ? QString() : QStringLiteral("Flint %1").arg(i));
+        v[2] = i % 3 == 0 ? mdbwriter::Value(std::monostate{}) : mdbwriter::Value(QStringLiteral("A long note ").repeated(int(i % 40)));
+        v[3] = double(i) / 3.0;
+    };
+    mdbwriter::Database written;
+    written.tables.push_back(finds);
+    const QString writtenPath = dir.filePath(QStringLiteral("Written.mdb"));
+    QString error;
+    ASSERT_TRUE(mdbwriter::writeDatabase(written, writtenPath, &error)) << qPrintable(error);
+    sources << writtenPath;
+
+    const struct {
+        const char *what;
+        ImportReading reading;
+    } splits[] = {{"three readers, one page each", {3, 1}}, {"two readers, runs of five pages", {2, 5}}};
+    for (const QString &source : sources) {
+        SCOPED_TRACE(qPrintable(QFileInfo(source).fileName()));
+        const QString whole = dir.filePath(QStringLiteral("whole.sqlite"));
+        QFile::remove(whole);
+        QString message;
+        ASSERT_EQ(importMdbToSqlite(source, whole, {}, &message, {1, 0}), kImportOk) << qPrintable(message);
+        const QByteArray expected = contents(whole);
+        for (const auto &split : splits) {
+            SCOPED_TRACE(split.what);
+            const QString copy = dir.filePath(QStringLiteral("split.sqlite"));
+            QFile::remove(copy);
+            ASSERT_EQ(importMdbToSqlite(source, copy, {}, &message, split.reading), kImportOk) << qPrintable(message);
+            EXPECT_TRUE(contents(copy) == expected) << "the copies differ";
+        }
+    }
 }
 
 TEST_F(MdbImport, UnicodeDatesBefore1900AndOddNames)
