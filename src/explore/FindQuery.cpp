@@ -208,10 +208,6 @@ bool FindQuery::isEmpty() const
 ParsedQuery parseQuery(const QString &text)
 {
     ParsedQuery result;
-    if (text.trimmed().isEmpty()) {
-        result.error = tr("The query is empty: write NAME=VALUE parts separated by \";\".");
-        return result;
-    }
     FindQuery query;
     const auto fail = [&](const QString &part, const QString &why) {
         result.error = tr("Could not read \"%1\": %2").arg(part.trimmed(), why);
@@ -221,9 +217,11 @@ ParsedQuery parseQuery(const QString &text)
     bool seenText = false;
     bool seenInterventions = false;
     bool seenFeatures = false;
+    bool any = false;
     for (const QString &part : splitUnescaped(text, QLatin1Char(';'))) {
         if (part.trimmed().isEmpty())
             continue;
+        any = true;
         const QStringList halves = splitUnescaped(part, QLatin1Char('='));
         if (halves.size() != 2)
             return fail(part, tr("a part is written NAME=VALUE."));
@@ -286,6 +284,10 @@ ParsedQuery parseQuery(const QString &text)
                                                         : tr("a range is FROM..TO in whole numbers."));
             target = range;
         }
+    }
+    if (!any) {
+        result.error = tr("The query is empty: write NAME=VALUE parts separated by \";\".");
+        return result;
     }
     result.query = std::move(query);
     return result;
