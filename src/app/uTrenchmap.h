@@ -36,6 +36,7 @@ class TADOModule;
 class TRecordActions;
 class TFeatureRecordWindows;
 class TImageWindows;
+class TExplorePanel;
 class TToolActions;
 
 class TStatusPanels;
@@ -104,6 +105,7 @@ public:
     /// the image viewer).
     TFeatureRecordWindows &featureRecords() { return *m_featureRecords; }
     TImageWindows &imageWindows() { return *m_imageWindows; }
+    TExplorePanel &explorePanel() { return *m_explorePanel; }
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
     /// The help (the pages, how they are opened) and the about box.
@@ -181,6 +183,7 @@ private:
     TRecordActions *m_recordActions = nullptr;
     TFeatureRecordWindows *m_featureRecords = nullptr;
     TImageWindows *m_imageWindows = nullptr;
+    TExplorePanel *m_explorePanel = nullptr;
     TToolActions *m_toolActions = nullptr;
     THelp *m_help = nullptr;
     TfrmAbout *m_about = nullptr;

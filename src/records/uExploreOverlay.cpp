@@ -1,0 +1,96 @@
+#include "records/uExploreOverlay.h"
+
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
+#include "projects/DatasetSession.h"
+#include "projects/FixedLayerNames.h"
+#include "records/uFindExplorer.h"
+
+#include <QHash>
+
+#include <cmath>
+
+const std::array<TExploreOverlay::Shade, 4> &TExploreOverlay::shades()
+{
+    static const std::array<Shade, 4> list = {{
+        {1, 0xA0EDFF, "1 find"},
+        {2, 0x4CB2FE, "2 to 4 finds"},
+        {5, 0x203BF0, "5 to 9 finds"},
+        {10, 0x260080, "10 finds or more"},
+    }};
+    return list;
+}
+
+const TExploreOverlay::Shade &TExploreOverlay::shadeOf(std::uint32_t count)
+{
+    const auto &list = shades();
+    for (std::size_t i = list.size(); i-- > 0;) {
+        if (count >= list[i].from)
+            return list[i];
+    }
+    return list.front();
+}
+
+const QString &TExploreOverlay::layerName()
+{
+    static const QString name = QStringLiteral("Explored finds");
+    return name;
+}
+
+TExploreOverlay::TExploreOverlay(DatasetSession &session, TFindExplorer &explorer, QObject *parent)
+    : QObject(parent), m_session(session), m_explorer(explorer)
+{
+    connect(&explorer, &TFindExplorer::resultChanged, this, &TExploreOverlay::redraw);
+}
+
+void TExploreOverlay::redraw()
+{
+    gis::GisMap &map = m_session.map();
+    const gis::GisMapLock locked(map);
+    if (map.find(layerName()))
+        map.remove(layerName());
+    m_shapes = 0;
+    const auto &counts = m_explorer.result().interventionCounts;
+    auto *base = dynamic_cast<gis::GisLayerVector *>(map.find(layernames::BaseMapping));
+    if (m_explorer.query().isEmpty() || counts.empty() || !base)
+        return;
+    const int id = base->attributes().fieldIndex(QStringLiteral("Context_ID"));
+    if (id < 0)
+        return;
+    QHash<std::int32_t, std::uint32_t> held;
+    held.reserve(qsizetype(counts.size()));
+    for (const auto &[intervention, count] : counts)
+        held.insert(intervention, count);
+
+    auto layer = std::make_unique<gis::GisLayerVector>(QString(), layerName());
+    layer->setEpsg(kBritishNationalGrid);
+    layer->copyFieldStructure(*base);
+    gis::GisSectionList &sections = layer->sections();
+    sections.defaultSection().area.pattern = gis::GisPattern::Solid;
+    sections.defaultSection().area.showLegend = false;
+    // Legend-only sections say what the shades mean; the shapes carry their own colour.
+    for (const Shade &shade : shades()) {
+        gis::GisSection section;
+        section.query = QStringLiteral("Landscape = Anything");
+        section.legend = tr(shade.caption);
+        section.area.pattern = gis::GisPattern::Solid;
+        section.area.color = shade.color;
+        section.area.showLegend = true;
+        sections.append(std::move(section));
+    }
+    const auto &table = base->attributes();
+    for (std::uint32_t s = 0; s < base->shapeCount(); ++s) {
+        if (base->isDeleted(s))
+            continue;
+        const auto number = std::int32_t(table.isNumeric(id) ? std::lround(table.number(s, id)) : table.text(s, id).toInt());
+        const auto found = held.constFind(number);
+        if (found == held.constEnd())
+            continue;
+        const std::uint32_t copy = layer->addShapeCopy(*base, s);
+        layer->setShapeAreaColor(copy, shadeOf(*found).color);
+        layer->setShapePattern(copy, gis::GisPattern::Solid);
+        ++m_shapes;
+    }
+    layer->setOverlay(true);
+    map.add(std::move(layer));
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+// The explore query on the map: the interventions holding the query's finds, copied from
+// "Archaeological base mapping" onto an overlay layer "Explored finds" at the top of the map,
+// each shaded by how many of the finds it holds. An overlay draws apart from the other layers,
+// so a new query draws nothing else again. The layer goes when the query narrows nothing or
+// the dataset closes.
+
+#include "engine/GisTypes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class DatasetSession;
+class TFindExplorer;
+
+class TExploreOverlay : public QObject {
+    Q_OBJECT
+public:
+    /// A shade: the fewest finds it stands for, its colour (0x00BBGGRR) and its legend caption.
+    struct Shade {
+        std::uint32_t from;
+        gis::GisColor color;
+        const char *caption;
+    };
+    static const std::array<Shade, 4> &shades();
+    /// The shade of an intervention holding `count` finds.
+    static const Shade &shadeOf(std::uint32_t count);
+    static const QString &layerName();
+
+    TExploreOverlay(DatasetSession &session, TFindExplorer &explorer, QObject *parent = nullptr);
+
+    /// The interventions shaded now.
+    int shapeCount() const { return m_shapes; }
+
+private:
+    void redraw();
+
+    DatasetSession &m_session;
+    TFindExplorer &m_explorer;
+    int m_shapes = 0;
+};
