@@ -1,5 +1,6 @@
 #include "records/uExploreCharts.h"
 
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -8,6 +9,7 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QImage>
+#include <QLineSeries>
 #include <QPainter>
 #include <QSaveFile>
 #include <QValueAxis>
@@ -138,44 +140,65 @@ void TExploreCharts::drawProfile()
 {
     QChart *chart = freshChart(tr("Date profile (finds per 25 years)"));
     if (m_index && !m_profile.empty()) {
-        auto *sums = new QBarSet(tr("Finds"));
-        sums->setColor(QColor(120, 150, 90));
-        auto *picked = new QBarSet(tr("Picked in the grid"));
-        picked->setColor(QColor(220, 90, 30));
-        const std::vector<explore::ProfileBin> markedBins = m_marked.empty() ? std::vector<explore::ProfileBin>{}
-                                                                             : explore::dateProfile(*m_index, m_marked);
-        QStringList labels;
-        double top = 0;
-        for (const explore::ProfileBin &bin : m_profile) {
-            *sums << bin.sum;
-            top = std::max(top, bin.sum);
-            double mark = 0;
-            for (const explore::ProfileBin &m : markedBins) {
-                if (m.first == bin.first)
-                    mark = m.sum;
+        // A histogram: each bin a step from its first year to the first year of the next.
+        const auto steps = [](const std::vector<explore::ProfileBin> &bins, double &top) {
+            auto *line = new QLineSeries;
+            for (const explore::ProfileBin &bin : bins) {
+                line->append(bin.first, bin.sum);
+                line->append(bin.last + 1, bin.sum);
+                top = std::max(top, bin.sum);
             }
-            *picked << mark;
-            labels << explore::yearText(bin.first);
+            return line;
+        };
+        double top = 0;
+        auto *upper = steps(m_profile, top);
+        auto *lower = new QLineSeries;
+        lower->append(m_profile.front().first, 0);
+        lower->append(m_profile.back().last + 1, 0);
+        auto *area = new QAreaSeries(upper, lower);
+        area->setColor(QColor(120, 150, 90));
+        area->setBorderColor(QColor(70, 100, 50));
+        chart->addSeries(area);
+        QAreaSeries *picked = nullptr;
+        if (!m_marked.empty()) {
+            const std::vector<explore::ProfileBin> bins = explore::dateProfile(*m_index, m_marked);
+            if (!bins.empty()) {
+                double unused = 0;
+                auto *base = new QLineSeries;
+                base->append(bins.front().first, 0);
+                base->append(bins.back().last + 1, 0);
+                picked = new QAreaSeries(steps(bins, unused), base);
+                picked->setColor(QColor(220, 90, 30, 200));
+                picked->setBorderColor(QColor(220, 90, 30));
+                chart->addSeries(picked);
+            }
         }
-        auto *series = new QBarSeries;
-        series->setBarWidth(1.0);
-        series->append(sums);
-        if (!m_marked.empty())
-            series->append(picked);
-        chart->addSeries(series);
-        // The bins as categories, labelled about every tenth bin with its first year.
-        auto *x = new QBarCategoryAxis;
-        QStringList shown;
-        const qsizetype step = std::max<qsizetype>(1, labels.size() / 8);
-        for (qsizetype i = 0; i < labels.size(); ++i)
-            shown << (i % step == 0 ? labels[i] : QString(qsizetype(i), QChar(0x200B)));
-        x->append(shown);
+        // Years labelled BC and AD at round steps.
+        const int from = m_profile.front().first;
+        const int to = m_profile.back().last + 1;
+        int step = 25;
+        for (int s : {25, 50, 100, 250, 500, 1000, 2000, 5000}) {
+            step = s;
+            if ((to - from) / s <= 6)
+                break;
+        }
+        auto *x = new QCategoryAxis;
+        x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        x->setRange(from, to);
+        for (int year = (from / step) * step; year <= to; year += step) {
+            if (year >= from)
+                x->append(explore::yearText(year), year);
+        }
         auto *y = new QValueAxis;
         y->setRange(0, top > 0 ? top * 1.05 : 1);
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
-        series->attachAxis(x);
-        series->attachAxis(y);
+        area->attachAxis(x);
+        area->attachAxis(y);
+        if (picked) {
+            picked->attachAxis(x);
+            picked->attachAxis(y);
+        }
     }
     QChart *old = m_profileView->chart();
     m_profileView->setChart(chart);
