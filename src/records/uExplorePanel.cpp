@@ -185,7 +185,6 @@ void TExplorePanel::build()
     auto *gridLayout = new QVBoxLayout(pnlGrid);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     m_grid = new TfrmDBBase(this, pnlGrid);
-    m_grid->setDataSource(*m_findsQuery);
     tabResult->addTab(pnlGrid, tr("Finds"));
     auto *chartPage = new QWidget;
     auto *chartLayout = new QVBoxLayout(chartPage);
@@ -482,8 +481,19 @@ void TExplorePanel::showResult()
 
 void TExplorePanel::applyToGrid()
 {
-    if (!m_findsQuery->isOpen() || !m_explorer->index())
+    if (!m_explorer->index() || !m_session.database().isOpen())
         return;
+    if (!m_findsQuery->isOpen()) {
+        // The finds as the finds browser shows them: its fields, labels and widths.
+        try {
+            data::Recordset &opened = m_findsQuery->openInBlocks();
+            TADOModule::applyFields(opened, TADOModule::allFindsFields());
+            m_grid->setDataSource(opened);
+        } catch (...) {
+            lblQueryMessage->setText(errorMessage(std::current_exception()));
+            return;
+        }
+    }
     data::Recordset &rows = m_findsQuery->recordset();
     const int field = rows.fieldIndex(QStringLiteral("Object Number"));
     if (field < 0)
