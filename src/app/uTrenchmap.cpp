@@ -83,6 +83,7 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     addDockWidget(Qt::RightDockWidgetArea, m_explorePanel);
     m_explorePanel->hide();
     m_recordActions->setExplorePanel(m_explorePanel);
+    m_explorePanel->setViewer(GIS);
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
     connectTools();

@@ -4,12 +4,15 @@
 #include "common/uPlatformFolders.h"
 #include "data/uAttributeDatabase.h"
 #include "data/uRecordset.h"
+#include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
+#include "enginewidgets/GisViewerWnd.h"
 #include "engine/GisQueryText.h"
 #include "explore/ExploreExport.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
 #include "records/uADOModule.h"
+#include "records/uAreaSelectTool.h"
 #include "records/uExploreCharts.h"
 #include "records/uExploreOverlay.h"
 #include "records/uFindExplorer.h"
@@ -143,6 +146,13 @@ void TExplorePanel::build()
     btnClearAll->setText(tr("Clear all"));
     m_chipsLayout->addWidget(btnClearAll);
     connect(btnClearAll, &QToolButton::clicked, this, [this]() { m_explorer->setQuery({}); });
+    btnSelectArea = new QToolButton(pnlChips);
+    btnSelectArea->setObjectName(QStringLiteral("btnSelectArea"));
+    btnSelectArea->setText(tr("Select area"));
+    btnSelectArea->setToolTip(tr("Drag a rectangle on the map (or click) to narrow the query to the interventions there"));
+    btnSelectArea->setCheckable(true);
+    btnSelectArea->setEnabled(false);
+    m_chipsLayout->addWidget(btnSelectArea);
     layout->addWidget(pnlChips);
 
     lblCount = new QLabel(body);
@@ -384,7 +394,7 @@ void TExplorePanel::showQuery()
 void TExplorePanel::showChips()
 {
     // Every narrowing is a chip; a click removes it.
-    while (m_chipsLayout->count() > 2) {
+    while (m_chipsLayout->count() > 3) {
         QLayoutItem *item = m_chipsLayout->takeAt(0);
         item->widget()->deleteLater();
         delete item;
@@ -638,5 +648,53 @@ void TExplorePanel::exportCharts()
 
 void TExplorePanel::datasetClosing()
 {
+    btnSelectArea->setChecked(false);
     m_findsQuery->close();
+}
+
+void TExplorePanel::setViewer(gis::GisViewerWnd *viewer)
+{
+    m_viewer = viewer;
+    m_areaTool = new TAreaSelectTool(*viewer);
+    m_areaTool->setParent(viewer);
+    btnSelectArea->setEnabled(true);
+    connect(m_areaTool, &TAreaSelectTool::areaSelected, this, &TExplorePanel::areaSelected);
+    connect(btnSelectArea, &QToolButton::toggled, this, [this](bool on) {
+        if (on)
+            m_viewer->setTool(m_areaTool);
+        else if (m_viewer->tool() == m_areaTool)
+            m_viewer->setTool(nullptr);
+    });
+}
+
+void TExplorePanel::areaSelected(const gis::GisExtent &extent)
+{
+    // The interventions drawn there; without the base mapping, the features.
+    const gis::GisMap &map = m_session.map();
+    QList<qint64> numbers;
+    bool interventions = true;
+    for (const auto &[layerName, field] : {std::pair{layernames::BaseMapping, QStringLiteral("Context_ID")},
+                                          std::pair{layernames::Features, QStringLiteral("Feature")}}) {
+        const auto *layer = dynamic_cast<const gis::GisLayerVector *>(map.find(layerName));
+        const int id = layer ? layer->attributes().fieldIndex(field) : -1;
+        if (id < 0) {
+            interventions = false;
+            continue;
+        }
+        std::vector<std::uint32_t> shapes;
+        layer->shapesIn(extent, shapes);
+        for (std::uint32_t s : shapes) {
+            const auto number = SelectionModel::numberOf(layer->attributes().text(s, id));
+            if (number && *number != 0 && !numbers.contains(*number))
+                numbers << *number;
+        }
+        break;
+    }
+    if (numbers.isEmpty()) {
+        lblQueryMessage->setText(tr("No intervention lies there: the query stays as it was."));
+        return;
+    }
+    explore::FindQuery query = m_explorer->query();
+    (interventions ? query.interventions : query.features) = numbers;
+    m_explorer->setQuery(query);
 }

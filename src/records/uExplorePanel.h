@@ -33,8 +33,14 @@ class TExploreOverlay;
 class TFindExplorer;
 class TfrmDBBase;
 
+class TAreaSelectTool;
+
 namespace data {
 class DataQuery;
+}
+namespace gis {
+class GisViewerWnd;
+struct GisExtent;
 }
 
 class TExplorePanel : public QDockWidget {
@@ -56,6 +62,9 @@ public:
     /// Where names for kept queries are asked (tests answer it); empty cancels.
     using NameChooser = std::function<QString(const QString &proposed)>;
     void setNameChooser(NameChooser chooser) { m_chooseName = std::move(chooser); }
+
+    /// The map whose "select area" tool narrows the query (the button stays off until set).
+    void setViewer(gis::GisViewerWnd *viewer);
 
     /// The facet list of a value facet (tests click its items).
     QListWidget *facetList(explore::Facet facet) const { return m_lists[std::size_t(facet)]; }
@@ -81,6 +90,7 @@ private:
     void exportGeoJson();
     void exportCharts();
     void datasetClosing();
+    void areaSelected(const gis::GisExtent &extent);
     QString settingsGroup() const;
 
     DatasetSession &m_session;
@@ -117,4 +127,7 @@ private:
     TExploreCharts *m_charts;
     QToolButton *btnExportGeoJson;
     QToolButton *btnExportCharts;
+    QToolButton *btnSelectArea;
+    gis::GisViewerWnd *m_viewer = nullptr;
+    TAreaSelectTool *m_areaTool = nullptr;
 };
