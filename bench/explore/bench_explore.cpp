@@ -157,10 +157,7 @@ int main(int argc, char **argv)
     TExploreOverlay overlay(session, explorer);
     data::Recordset &grid = module.openAllFinds();
     const int numberField = grid.fieldIndex(QStringLiteral("Object Number"));
-    QObject::connect(&explorer, &TFindExplorer::resultChanged, [&]() {
-        const QList<qint64> numbers = explore::objectNumbers(*explorer.index(), explorer.result());
-        grid.setKeySubset(numberField, QSet<qint64>(numbers.begin(), numbers.end()));
-    });
+    QObject::connect(&explorer, &TFindExplorer::resultChanged, [&]() { grid.setKeySubset(numberField, explorer.resultNumbers()); });
     explorer.activate();
     explorer.wait();
     std::vector<double> clicks, held;
@@ -188,6 +185,18 @@ int main(int argc, char **argv)
     std::printf("facet click     %.1f ms the counts of every facet; %.1f ms from the click to the selection, grid and "
                 "overlay updated; the interface held at most %.1f ms at once (goals: %s, 20 ms)\n",
                 counts, median(clicks), median(held), args->large ? "250 ms" : "100 ms");
+
+    // The interface's part, piece by piece, for the last query.
+    {
+        const QList<qint64> numbers = explore::objectNumbers(*explorer.index(), explorer.result());
+        SelectionModel &selection = session.selection();
+        const double select = medianOf(args->runs, [&](int run) {
+            selection.setSelected(SelectionModel::Kind::Find, {});
+            selection.setSelected(SelectionModel::Kind::Find, run >= 0 ? numbers : QList<qint64>());
+        });
+        const double gridRows = medianOf(args->runs, [&](int) { grid.setKeySubset(numberField, QSet<qint64>(numbers.begin(), numbers.end())); });
+        std::printf("  of which     %.1f ms the selection of %lld finds, %.1f ms the grid's rows\n", select, qint64(numbers.size()), gridRows);
+    }
 
     const double profile = medianOf(args->runs, [&](int) { explore::dateProfile(*index, all.rows); });
     std::printf("date profile    %.1f ms for %zu finds (goal: 100 ms at 1 000 000)\n", profile, all.rows.size());

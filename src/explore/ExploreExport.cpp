@@ -93,7 +93,7 @@ int writeFindPointsGeoJson(const FindIndex &index, const SearchResult &result, c
 {
     QJsonArray features;
     for (std::uint32_t row : result.rows) {
-        if (std::isnan(index.x[row]) || std::isnan(index.y[row]))
+        if (!index.hasCoordinates(row))
             continue;
         const QJsonObject properties{
             {QStringLiteral("Object Number"), double(index.objectNumber[row])},
@@ -104,7 +104,7 @@ int writeFindPointsGeoJson(const FindIndex &index, const SearchResult &result, c
         features.append(QJsonObject{
             {QStringLiteral("type"), QStringLiteral("Feature")},
             {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Point")},
-                                                     {QStringLiteral("coordinates"), position({index.x[row], index.y[row]})}}},
+                                                     {QStringLiteral("coordinates"), position({index.x(row), index.y(row)})}}},
             {QStringLiteral("properties"), properties},
         });
     }

@@ -59,12 +59,13 @@ std::size_t FindIndex::memoryUse() const
     };
     std::size_t bytes = 0;
     const std::size_t n = size();
-    bytes += n * (sizeof(std::int64_t) + 4 * sizeof(std::int32_t) + sizeof(Placement) + 4 * sizeof(std::uint32_t)
-                  + 2 * sizeof(double));
+    bytes += n * (6 * sizeof(std::int32_t) + sizeof(Placement) + 3 * sizeof(std::uint32_t) + 2 * sizeof(float));
     bytes += n * kValueFacets * sizeof(std::uint32_t);
+    bytes += wordStart.capacity() * sizeof(std::uint32_t) + wordIds16.capacity() * sizeof(std::uint16_t)
+             + wordIds32.capacity() * sizeof(std::uint32_t);
     for (const ValueList &l : lists)
         bytes += strings(l);
-    bytes += strings(dateTerms) + strings(subgroups) + strings(types) + strings(descriptions);
+    bytes += strings(dateTerms) + strings(subgroups) + strings(types) + strings(words);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -55,8 +56,8 @@ public:
 
     std::uint32_t size() const { return std::uint32_t(objectNumber.size()); }
 
-    /// The find's object number (the number the selection holds).
-    std::vector<std::int64_t> objectNumber;
+    /// The find's object number (the number the selection holds; record numbers are 32-bit).
+    std::vector<std::int32_t> objectNumber;
     /// The intervention its deposit fills and the feature that holds it; kNoNumber when the
     /// deposit is no context.
     std::vector<std::int32_t> intervention;
@@ -73,10 +74,23 @@ public:
     std::vector<std::int32_t> weight;
     std::vector<std::int32_t> objectCount;
     /// The further fields the search reads (Object is codes[Object]).
-    std::vector<std::uint32_t> subgroup, type, description;
-    ValueList subgroups, types, descriptions;
-    /// Coordinates of the find; NaN when it has none.
-    std::vector<double> x, y;
+    std::vector<std::uint32_t> subgroup, type;
+    ValueList subgroups, types;
+    /// The words of each find's description (searchWords() of it, each once), as codes into
+    /// `words`: find i's are wordIds[wordStart[i] .. wordStart[i + 1]), 16-bit while the
+    /// dataset has fewer than 65 536 words (wordIds16), else 32-bit (wordIds32).
+    ValueList words;
+    std::vector<std::uint32_t> wordStart;
+    std::vector<std::uint16_t> wordIds16;
+    std::vector<std::uint32_t> wordIds32;
+    /// Coordinates of the find from `origin` (floats keep millimetres over tens of kilometres);
+    /// NaN when it has none.
+    double originX = 0, originY = 0;
+    std::vector<float> dx, dy;
+
+    bool hasCoordinates(std::uint32_t row) const { return !std::isnan(dx[row]); }
+    double x(std::uint32_t row) const { return originX + double(dx[row]); }
+    double y(std::uint32_t row) const { return originY + double(dy[row]); }
 
     /// Whether the dataset gave what the facets of the map and the date need.
     bool hasDateVocabulary = false;

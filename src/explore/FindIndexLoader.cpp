@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QReadLocker>
 
+#include <algorithm>
 #include <cmath>
 
 namespace explore {
@@ -179,11 +180,15 @@ std::shared_ptr<const FindIndex> loadFindIndex(const QString &sqlitePath, const 
         throw ProgramError(tr("The finds cannot be read: %1").arg(db.lastError()));
     std::uint32_t row = 0;
     int rc = SQLITE_ROW;
+    std::vector<std::uint32_t> wordIds;
+    std::vector<std::uint32_t> findWords;
+    bool haveOrigin = false;
+    index->wordStart.push_back(0);
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         if ((++row & 0xFFFF) == 0)
             check();
         sqlite3_stmt *r = s.get();
-        index->objectNumber.push_back(sqlite3_column_int64(r, 0));
+        index->objectNumber.push_back(columnNumber(r, 0));
         const std::int32_t deposit = columnNumber(r, 1);
         const auto context = contexts.constFind(deposit);
         std::int32_t intervention = FindIndex::kNoNumber;
@@ -212,15 +217,38 @@ std::shared_ptr<const FindIndex> loadFindIndex(const QString &sqlitePath, const 
         put(Facet::GroupInterpretation, groupText);
         index->subgroup.push_back(index->subgroups.intern(columnText(r, 7)));
         index->type.push_back(index->types.intern(columnText(r, 8)));
-        index->description.push_back(index->descriptions.intern(columnText(r, 9)));
+        findWords.clear();
+        for (const QString &word : searchWords(columnText(r, 9)))
+            findWords.push_back(index->words.intern(word));
+        std::sort(findWords.begin(), findWords.end());
+        findWords.erase(std::unique(findWords.begin(), findWords.end()), findWords.end());
+        wordIds.insert(wordIds.end(), findWords.begin(), findWords.end());
+        index->wordStart.push_back(std::uint32_t(wordIds.size()));
         const std::uint32_t term = index->dateTerms.intern(columnText(r, 10));
         if (term == index->termSpans.size())
             index->termSpans.push_back(vocabulary.value(index->dateTerms.value(term).toLower()));
         index->dateTerm.push_back(term);
         index->weight.push_back(columnNumber(r, 11));
         index->objectCount.push_back(columnNumber(r, 12));
-        index->x.push_back(columnReal(r, 13));
-        index->y.push_back(columnReal(r, 14));
+        const double x = columnReal(r, 13);
+        const double y = columnReal(r, 14);
+        if (std::isnan(x) || std::isnan(y)) {
+            index->dx.push_back(std::nanf(""));
+            index->dy.push_back(std::nanf(""));
+        } else {
+            if (!haveOrigin) {
+                index->originX = std::round(x);
+                index->originY = std::round(y);
+                haveOrigin = true;
+            }
+            index->dx.push_back(float(x - index->originX));
+            index->dy.push_back(float(y - index->originY));
+        }
+    }
+    if (index->words.size() <= 65536) {
+        index->wordIds16.assign(wordIds.begin(), wordIds.end());
+    } else {
+        index->wordIds32 = std::move(wordIds);
     }
     if (rc != SQLITE_DONE)
         throw ProgramError(tr("The finds cannot be read: %1").arg(db.lastError()));

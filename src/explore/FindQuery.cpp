@@ -193,7 +193,24 @@ void FindQuery::clear(Facet f)
 
 QStringList FindQuery::words() const
 {
-    return text.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return searchWords(text);
+}
+
+QStringList searchWords(const QString &text)
+{
+    QStringList out;
+    QString current;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            current += c.toLower();
+        } else if (!current.isEmpty()) {
+            out << current;
+            current.clear();
+        }
+    }
+    if (!current.isEmpty())
+        out << current;
+    return out;
 }
 
 bool FindQuery::isEmpty() const

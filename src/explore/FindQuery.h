@@ -41,6 +41,10 @@ QString facetCaption(Facet facet);
 /// The facet a name in the text stands for (its key or its caption, any letter case).
 std::optional<Facet> facetOfKey(const QString &key);
 
+/// The words a text is searched by: lower case, split at every character that is neither a
+/// letter nor a digit.
+QStringList searchWords(const QString &text);
+
 /// The value shown and written for a find whose field is empty.
 QString blankValue();
 
@@ -75,7 +79,7 @@ struct FindQuery {
     bool narrows(Facet f) const;
     /// The query with facet `f` cleared.
     void clear(Facet f);
-    /// The words of `text`, in lower case.
+    /// The words of `text` (searchWords()).
     QStringList words() const;
     /// True when nothing narrows the query (every find matches).
     bool isEmpty() const;

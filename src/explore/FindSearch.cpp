@@ -69,9 +69,26 @@ SearchResult runQuery(const FindIndex &index, const FindQuery &query, const Stop
         std::vector<char> object, subgroup, type, description;
     };
     std::vector<WordTest> words;
-    for (const QString &w : query.words())
+    for (const QString &w : searchWords(query.text))
         words.push_back({holding(index.list(Facet::Object), w), holding(index.subgroups, w), holding(index.types, w),
-                         holding(index.descriptions, w)});
+                         holding(index.words, w)});
+    const bool narrowIds = !index.wordIds16.empty() || index.wordIds32.empty();
+    const auto describes = [&](const std::vector<char> &wanted, std::uint32_t i) {
+        const std::uint32_t from = index.wordStart[i];
+        const std::uint32_t to = index.wordStart[i + 1];
+        if (narrowIds) {
+            for (std::uint32_t k = from; k < to; ++k) {
+                if (wanted[index.wordIds16[k]])
+                    return true;
+            }
+            return false;
+        }
+        for (std::uint32_t k = from; k < to; ++k) {
+            if (wanted[index.wordIds32[k]])
+                return true;
+        }
+        return false;
+    };
 
     const QSet<qint64> interventions(query.interventions.begin(), query.interventions.end());
     const QSet<qint64> features(query.features.begin(), query.features.end());
@@ -97,7 +114,7 @@ SearchResult runQuery(const FindIndex &index, const FindQuery &query, const Stop
             fails |= bit(Facet::ObjectCount);
         for (const WordTest &w : words) {
             if (!w.object[index.code(Facet::Object, i)] && !w.subgroup[index.subgroup[i]] && !w.type[index.type[i]]
-                && !w.description[index.description[i]]) {
+                && !describes(w.description, i)) {
                 fails |= kTextBit;
                 break;
             }

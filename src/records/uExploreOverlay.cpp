@@ -43,20 +43,13 @@ TExploreOverlay::TExploreOverlay(DatasetSession &session, TFindExplorer &explore
     connect(&explorer, &TFindExplorer::resultChanged, this, &TExploreOverlay::redraw);
 }
 
-void TExploreOverlay::redraw()
+std::unique_ptr<gis::GisLayerVector> TExploreOverlay::makeLayer(const gis::GisLayerVector &base,
+                                                                const std::vector<std::pair<std::int32_t, std::uint32_t>> &counts,
+                                                                const std::function<void()> &stop)
 {
-    gis::GisMap &map = m_session.map();
-    const gis::GisMapLock locked(map);
-    if (map.find(layerName()))
-        map.remove(layerName());
-    m_shapes = 0;
-    const auto &counts = m_explorer.result().interventionCounts;
-    auto *base = dynamic_cast<gis::GisLayerVector *>(map.find(layernames::BaseMapping));
-    if (m_explorer.query().isEmpty() || counts.empty() || !base)
-        return;
-    const int id = base->attributes().fieldIndex(QStringLiteral("Context_ID"));
-    if (id < 0)
-        return;
+    const int id = base.attributes().fieldIndex(QStringLiteral("Context_ID"));
+    if (id < 0 || counts.empty())
+        return nullptr;
     QHash<std::int32_t, std::uint32_t> held;
     held.reserve(qsizetype(counts.size()));
     for (const auto &[intervention, count] : counts)
@@ -64,7 +57,7 @@ void TExploreOverlay::redraw()
 
     auto layer = std::make_unique<gis::GisLayerVector>(QString(), layerName());
     layer->setEpsg(kBritishNationalGrid);
-    layer->copyFieldStructure(*base);
+    layer->copyFieldStructure(base);
     gis::GisSectionList &sections = layer->sections();
     sections.defaultSection().area.pattern = gis::GisPattern::Solid;
     sections.defaultSection().area.showLegend = false;
@@ -78,19 +71,35 @@ void TExploreOverlay::redraw()
         section.area.showLegend = true;
         sections.append(std::move(section));
     }
-    const auto &table = base->attributes();
-    for (std::uint32_t s = 0; s < base->shapeCount(); ++s) {
-        if (base->isDeleted(s))
+    const auto &table = base.attributes();
+    for (std::uint32_t s = 0; s < base.shapeCount(); ++s) {
+        if ((s & 0x3FFF) == 0 && stop)
+            stop();
+        if (base.isDeleted(s))
             continue;
         const auto number = std::int32_t(table.isNumeric(id) ? std::lround(table.number(s, id)) : table.text(s, id).toInt());
         const auto found = held.constFind(number);
         if (found == held.constEnd())
             continue;
-        const std::uint32_t copy = layer->addShapeCopy(*base, s);
+        const std::uint32_t copy = layer->addShapeCopy(base, s);
         layer->setShapeAreaColor(copy, shadeOf(*found).color);
         layer->setShapePattern(copy, gis::GisPattern::Solid);
-        ++m_shapes;
     }
     layer->setOverlay(true);
+    return layer;
+}
+
+void TExploreOverlay::redraw()
+{
+    gis::GisMap &map = m_session.map();
+    const gis::GisMapLock locked(map);
+    if (map.find(layerName()))
+        map.remove(layerName());
+    m_shapes = 0;
+    // Made on the recount's thread: placed here, above every layer, while the base mapping is there.
+    std::unique_ptr<gis::GisLayerVector> layer = m_explorer.takeOverlayLayer();
+    if (!layer || m_explorer.query().isEmpty() || !map.find(layernames::BaseMapping))
+        return;
+    m_shapes = int(layer->liveShapeCount());
     map.add(std::move(layer));
 }

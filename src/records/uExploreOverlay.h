@@ -12,6 +12,14 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace gis {
+class GisLayerVector;
+}
 
 class DatasetSession;
 class TFindExplorer;
@@ -29,6 +37,13 @@ public:
     /// The shade of an intervention holding `count` finds.
     static const Shade &shadeOf(std::uint32_t count);
     static const QString &layerName();
+
+    /// The overlay layer of interventions holding `counts` (intervention, finds), their shapes
+    /// copied from `base` (a snapshot of the base mapping). Reads only what it is given, so it
+    /// runs on the recount's thread; `stop` as for explore::runQuery().
+    static std::unique_ptr<gis::GisLayerVector> makeLayer(const gis::GisLayerVector &base,
+                                                          const std::vector<std::pair<std::int32_t, std::uint32_t>> &counts,
+                                                          const std::function<void()> &stop = {});
 
     TExploreOverlay(DatasetSession &session, TFindExplorer &explorer, QObject *parent = nullptr);
 

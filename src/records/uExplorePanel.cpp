@@ -513,8 +513,7 @@ void TExplorePanel::applyToGrid()
             rows.setKeySubset(field, std::nullopt);
         return;
     }
-    const QList<qint64> numbers = explore::objectNumbers(*m_explorer->index(), m_explorer->result());
-    rows.setKeySubset(field, QSet<qint64>(numbers.begin(), numbers.end()));
+    rows.setKeySubset(field, m_explorer->resultNumbers());
 }
 
 void TExplorePanel::gridRowsPicked()

@@ -1,11 +1,19 @@
 #include "records/uFindExplorer.h"
 
+#include "engine/GisLayerVector.h"
+#include "engine/GisMap.h"
 #include "explore/FindIndexLoader.h"
 #include "projects/DatasetSession.h"
+#include "projects/FixedLayerNames.h"
+#include "records/uExploreOverlay.h"
+
+#include <QReadLocker>
 
 struct TFindExplorer::Counted {
     explore::SearchResult result;
     std::vector<explore::ProfileBin> profile;
+    std::unique_ptr<gis::GisLayerVector> overlay;
+    QSet<qint64> numbers;
 };
 
 TFindExplorer::TFindExplorer(DatasetSession &session, QObject *parent) : QObject(parent), m_session(session)
@@ -51,6 +59,11 @@ void TFindExplorer::load()
     const QString copy = m_session.database().copyPath();
     // The map is read here, on the thread that owns it; the database on the job's own connection.
     const explore::MapFacts facts = explore::readMapFacts(m_session.map());
+    {
+        QReadLocker lock(&m_session.map().readLock());
+        const auto *base = dynamic_cast<const gis::GisLayerVector *>(m_session.map().find(layernames::BaseMapping));
+        m_base = base ? std::shared_ptr<const gis::GisLayerVector>(base->snapshot()) : nullptr;
+    }
     auto loaded = std::make_shared<std::shared_ptr<const explore::FindIndex>>();
     m_loaded = loaded;
     m_loadJob.start([copy, facts, loaded](concurrency::Job::Context &context) {
@@ -91,11 +104,19 @@ void TFindExplorer::recount()
     auto counted = std::make_shared<Counted>();
     m_counted = counted;
     const auto index = m_index;
+    const auto base = m_base;
     const explore::FindQuery query = m_query;
-    m_countJob.start([index, query, counted](concurrency::Job::Context &context) {
+    m_countJob.start([index, base, query, counted](concurrency::Job::Context &context) {
         const auto stop = [&context]() { context.throwIfCancelled(); };
         counted->result = explore::runQuery(*index, query, stop);
         counted->profile = explore::dateProfile(*index, counted->result.rows, stop);
+        if (query.isEmpty())
+            return;
+        if (base)
+            counted->overlay = TExploreOverlay::makeLayer(*base, counted->result.interventionCounts, stop);
+        counted->numbers.reserve(qsizetype(counted->result.rows.size()));
+        for (std::uint32_t row : counted->result.rows)
+            counted->numbers.insert(index->objectNumber[row]);
     });
 }
 
@@ -112,6 +133,8 @@ void TFindExplorer::countFinished(const concurrency::Job::Outcome &outcome)
         return;
     m_result = std::move(counted->result);
     m_profile = std::move(counted->profile);
+    m_overlayLayer = std::move(counted->overlay);
+    m_numbers = std::move(counted->numbers);
     SelectionModel &selection = m_session.selection();
     // The whole dataset is no choice: nothing narrowed selects nothing.
     selection.setSelected(SelectionModel::Kind::Find, m_query.isEmpty() ? QList<qint64>() : explore::objectNumbers(*m_index, m_result));
@@ -137,6 +160,9 @@ void TFindExplorer::drop()
     m_loaded.reset();
     const bool had = m_index != nullptr;
     m_index.reset();
+    m_base.reset();
+    m_overlayLayer.reset();
+    m_numbers.clear();
     m_result = {};
     m_profile.clear();
     m_query = {};

@@ -8,10 +8,12 @@
 // interventions the Intervention selection.
 
 #include "common/Job.h"
+#include "engine/GisLayerVector.h"
 #include "explore/DateProfile.h"
 #include "explore/FindSearch.h"
 
 #include <QObject>
+#include <QSet>
 
 #include <memory>
 #include <optional>
@@ -42,6 +44,12 @@ public:
     /// The latest result (of query() once isCounting() is false) and its date profile.
     const explore::SearchResult &result() const { return m_result; }
     const std::vector<explore::ProfileBin> &profile() const { return m_profile; }
+    /// The map overlay of the latest result (made with it on the recount's thread from a copy of
+    /// the base mapping taken when the index was built); null once taken, for a query that
+    /// narrows nothing, or without base mapping.
+    std::unique_ptr<gis::GisLayerVector> takeOverlayLayer() { return std::move(m_overlayLayer); }
+    /// The finds of the latest result as a set of object numbers (made on the recount's thread).
+    const QSet<qint64> &resultNumbers() const { return m_numbers; }
     bool isLoading() const { return m_loadJob.isRunning(); }
     bool isCounting() const { return m_countJob.isRunning() || m_pending; }
     /// Waits for the work under way and delivers its end (tests; the dataset closing).
@@ -71,6 +79,9 @@ private:
     explore::FindQuery m_query;
     explore::SearchResult m_result;
     std::vector<explore::ProfileBin> m_profile;
+    std::unique_ptr<gis::GisLayerVector> m_overlayLayer;
+    QSet<qint64> m_numbers;
+    std::shared_ptr<const gis::GisLayerVector> m_base;
     /// The query of the running recount, and whether a newer one waits for it to stop.
     explore::FindQuery m_counting;
     bool m_pending = false;

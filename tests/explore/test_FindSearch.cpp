@@ -131,7 +131,7 @@ TEST(FindSearch, AStopEndsTheWork)
 
 struct ProfileCase {
     const char *name;
-    std::vector<qint64> finds;
+    std::vector<std::int32_t> finds;
     /// first, last and sum × 144 × 16 (a whole number for every case here) of each bin
     std::vector<std::tuple<int, int, double>> bins;
 };
