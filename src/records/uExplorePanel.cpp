@@ -17,6 +17,7 @@
 #include "records/uExploreOverlay.h"
 #include "records/uFindExplorer.h"
 #include "records/ufrmDBbase.h"
+#include "uikit/uHelpContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +69,7 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
       m_findsQuery(std::make_unique<data::DataQuery>(session.database()))
 {
     setObjectName(QStringLiteral("dockExplore"));
+    help::setHelpContext(this, help::ExplorePanel);
     m_findsQuery->setSql(module.ADOAllFinds.sql());
     build();
     connect(m_explorer.get(), &TFindExplorer::resultChanged, this, &TExplorePanel::showResult);
