@@ -157,7 +157,11 @@ int main(int argc, char **argv)
     TExploreOverlay overlay(session, explorer);
     data::Recordset &grid = module.openAllFinds();
     const int numberField = grid.fieldIndex(QStringLiteral("Object Number"));
-    QObject::connect(&explorer, &TFindExplorer::resultChanged, [&]() { grid.setKeySubset(numberField, explorer.resultNumbers()); });
+    explorer.setGridNumbers(std::make_shared<const std::vector<qint64>>(grid.arrivalIntegers(numberField, -1)));
+    QObject::connect(&explorer, &TFindExplorer::resultChanged, [&]() {
+        if (const auto mask = explorer.gridMask())
+            grid.setRowMask(mask);
+    });
     explorer.activate();
     explorer.wait();
     std::vector<double> clicks, held;
@@ -194,7 +198,8 @@ int main(int argc, char **argv)
             selection.setSelected(SelectionModel::Kind::Find, {});
             selection.setSelected(SelectionModel::Kind::Find, run >= 0 ? numbers : QList<qint64>());
         });
-        const double gridRows = medianOf(args->runs, [&](int) { grid.setKeySubset(numberField, QSet<qint64>(numbers.begin(), numbers.end())); });
+        const auto mask = explorer.gridMask();
+        const double gridRows = medianOf(args->runs, [&](int) { grid.setRowMask(mask); });
         std::printf("  of which     %.1f ms the selection of %lld finds, %.1f ms the grid's rows\n", select, qint64(numbers.size()), gridRows);
     }
 

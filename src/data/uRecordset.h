@@ -133,7 +133,14 @@ public:
     /// `keys` (rows where it is empty go too); none: every row. Waits for every row. Throws
     /// DataError (SqlError) for a field that holds no whole numbers.
     void setKeySubset(int field, std::optional<QSet<qint64>> keys);
-    bool hasKeySubset() const { return m_subset.has_value(); }
+    bool hasKeySubset() const { return m_subset.has_value() || m_rowMask != nullptr; }
+    /// As setKeySubset(), with the rows kept given as a flag per row in the order the rows
+    /// arrived (totalRecordCount() flags; made by whoever knows which rows to keep, on any thread);
+    /// null keeps every row. Waits for every row.
+    void setRowMask(std::shared_ptr<const std::vector<char>> mask);
+    /// The whole-number field's values in the order the rows arrived (what setRowMask()'s
+    /// flags follow); `none` for empty cells. Waits for every row.
+    std::vector<qint64> arrivalIntegers(int field, qint64 none);
 
     // --- locate ---
     /// Makes the first row (from the top, under sort and filter) whose field matches
@@ -179,6 +186,7 @@ private:
     std::unique_ptr<CompiledFilterNode> m_filterRoot;
     std::optional<QSet<qint64>> m_subset;
     int m_subsetField = -1;
+    std::shared_ptr<const std::vector<char>> m_rowMask;
     // How the columns are read from a statement.
     std::vector<bool> m_inferred;
     std::vector<quint8> m_reads;

@@ -515,7 +515,14 @@ void TExplorePanel::applyToGrid()
             rows.setKeySubset(field, std::nullopt);
         return;
     }
+    // The rows to keep come flagged from the recount once it knows the grid's rows.
+    if (const auto mask = m_explorer->gridMask(); mask && mask->size() == std::size_t(rows.totalRecordCount())) {
+        rows.setRowMask(mask);
+        return;
+    }
     rows.setKeySubset(field, m_explorer->resultNumbers());
+    if (!m_explorer->hasGridNumbers())
+        m_explorer->setGridNumbers(std::make_shared<const std::vector<qint64>>(rows.arrivalIntegers(field, -1)));
 }
 
 void TExplorePanel::gridRowsPicked()

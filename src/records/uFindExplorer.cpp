@@ -14,6 +14,7 @@ struct TFindExplorer::Counted {
     std::vector<explore::ProfileBin> profile;
     std::unique_ptr<gis::GisLayerVector> overlay;
     QSet<qint64> numbers;
+    std::shared_ptr<std::vector<char>> gridMask;
 };
 
 TFindExplorer::TFindExplorer(DatasetSession &session, QObject *parent) : QObject(parent), m_session(session)
@@ -105,8 +106,9 @@ void TFindExplorer::recount()
     m_counted = counted;
     const auto index = m_index;
     const auto base = m_base;
+    const auto gridNumbers = m_gridNumbers;
     const explore::FindQuery query = m_query;
-    m_countJob.start([index, base, query, counted](concurrency::Job::Context &context) {
+    m_countJob.start([index, base, gridNumbers, query, counted](concurrency::Job::Context &context) {
         const auto stop = [&context]() { context.throwIfCancelled(); };
         counted->result = explore::runQuery(*index, query, stop);
         counted->profile = explore::dateProfile(*index, counted->result.rows, stop);
@@ -117,6 +119,12 @@ void TFindExplorer::recount()
         counted->numbers.reserve(qsizetype(counted->result.rows.size()));
         for (std::uint32_t row : counted->result.rows)
             counted->numbers.insert(index->objectNumber[row]);
+        if (gridNumbers) {
+            stop();
+            counted->gridMask = std::make_shared<std::vector<char>>(gridNumbers->size(), 0);
+            for (std::size_t raw = 0; raw < gridNumbers->size(); ++raw)
+                (*counted->gridMask)[raw] = counted->numbers.contains((*gridNumbers)[raw]) ? 1 : 0;
+        }
     });
 }
 
@@ -135,6 +143,7 @@ void TFindExplorer::countFinished(const concurrency::Job::Outcome &outcome)
     m_profile = std::move(counted->profile);
     m_overlayLayer = std::move(counted->overlay);
     m_numbers = std::move(counted->numbers);
+    m_gridMask = std::move(counted->gridMask);
     SelectionModel &selection = m_session.selection();
     // The whole dataset is no choice: nothing narrowed selects nothing.
     selection.setSelected(SelectionModel::Kind::Find, m_query.isEmpty() ? QList<qint64>() : explore::objectNumbers(*m_index, m_result));
@@ -163,6 +172,8 @@ void TFindExplorer::drop()
     m_base.reset();
     m_overlayLayer.reset();
     m_numbers.clear();
+    m_gridNumbers.reset();
+    m_gridMask.reset();
     m_result = {};
     m_profile.clear();
     m_query = {};

@@ -50,6 +50,13 @@ public:
     std::unique_ptr<gis::GisLayerVector> takeOverlayLayer() { return std::move(m_overlayLayer); }
     /// The finds of the latest result as a set of object numbers (made on the recount's thread).
     const QSet<qint64> &resultNumbers() const { return m_numbers; }
+    /// The object numbers of a grid's rows in the order they arrived: from the next recount on,
+    /// gridMask() flags the rows of the result among them.
+    void setGridNumbers(std::shared_ptr<const std::vector<qint64>> numbers) { m_gridNumbers = std::move(numbers); }
+    bool hasGridNumbers() const { return m_gridNumbers != nullptr; }
+    /// Per grid row (in setGridNumbers()'s order), whether it is one of the latest result's
+    /// finds; null before setGridNumbers() or for a query that narrows nothing.
+    std::shared_ptr<const std::vector<char>> gridMask() const { return m_gridMask; }
     bool isLoading() const { return m_loadJob.isRunning(); }
     bool isCounting() const { return m_countJob.isRunning() || m_pending; }
     /// Waits for the work under way and delivers its end (tests; the dataset closing).
@@ -81,6 +88,8 @@ private:
     std::vector<explore::ProfileBin> m_profile;
     std::unique_ptr<gis::GisLayerVector> m_overlayLayer;
     QSet<qint64> m_numbers;
+    std::shared_ptr<const std::vector<qint64>> m_gridNumbers;
+    std::shared_ptr<const std::vector<char>> m_gridMask;
     std::shared_ptr<const gis::GisLayerVector> m_base;
     /// The query of the running recount, and whether a newer one waits for it to stop.
     explore::FindQuery m_counting;
