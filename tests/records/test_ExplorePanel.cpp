@@ -4,6 +4,10 @@
 #include "RecordsFixture.h"
 
 #include "data/uRecordset.h"
+#include "enginewidgets/GisViewerWnd.h"
+#include "engine/GisLayerVector.h"
+#include "engine/GisViewport.h"
+#include "projects/FixedLayerNames.h"
 #include "engine/GisMap.h"
 #include "explore/FindSearch.h"
 #include "records/uExploreCharts.h"
@@ -16,6 +20,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -185,6 +190,72 @@ TEST_F(ExplorePanel, ABarClickNarrowsAndGridRowsAreMarked)
     module.ClearHighlight();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 2)).center());
     EXPECT_GT(highlighted(), 0) << "the picked find's intervention is highlighted";
+}
+
+TEST_F(ExplorePanel, ARubberBandOnTheMapNarrowsToItsInterventions)
+{
+    gis::GisViewerWnd viewer(session.map());
+    viewer.resize(800, 600);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    panel->setViewer(&viewer);
+    // The view round an intervention that holds finds.
+    const explore::SearchResult all = expected("Material=Pottery|Flint|Wood|Animal bone");
+    ASSERT_FALSE(all.interventionCounts.empty());
+    const std::int32_t chosen = all.interventionCounts[all.interventionCounts.size() / 2].first;
+    gis::GisLayerVector &base = layer(layernames::BaseMapping);
+    gis::GisExtent extent;
+    for (std::uint32_t s = 0; s < base.shapeCount(); ++s) {
+        if (base.attributeText(s, QStringLiteral("Context_ID")).toInt() == chosen)
+            extent = extent.united(base.shapeExtent(s));
+    }
+    viewer.setVisibleExtent({extent.XMin - 20, extent.YMin - 20, extent.XMax + 20, extent.YMax + 20});
+
+    auto *select = panel->findChild<QToolButton *>(QStringLiteral("btnSelectArea"));
+    QTest::mouseClick(select, Qt::LeftButton);
+    ASSERT_TRUE(select->isChecked());
+    // A drag over the intervention's own extent.
+    const QPoint a = viewer.view().mapToPixel({extent.XMin, extent.YMax}).toPoint() - QPoint(2, 2);
+    const QPoint b = viewer.view().mapToPixel({extent.XMax, extent.YMin}).toPoint() + QPoint(2, 2);
+    QTest::mousePress(&viewer, Qt::LeftButton, {}, a);
+    QTest::mouseMove(&viewer, (a + b) / 2);
+    QTest::mouseMove(&viewer, b);
+    QTest::mouseRelease(&viewer, Qt::LeftButton, {}, b);
+    ASSERT_TRUE(settle());
+    const QList<qint64> &interventions = panel->explorer().query().interventions;
+    EXPECT_TRUE(interventions.contains(chosen));
+    ASSERT_FALSE(panel->explorer().result().rows.empty());
+    for (std::uint32_t row : panel->explorer().result().rows)
+        EXPECT_TRUE(interventions.contains(panel->explorer().index()->intervention[row]));
+    EXPECT_NE(panel->findChild<QToolButton *>(QStringLiteral("chipintervention")), nullptr);
+    // Off again: the viewer's own tool comes back.
+    QTest::mouseClick(select, Qt::LeftButton);
+    EXPECT_NE(viewer.tool(), nullptr);
+    EXPECT_FALSE(select->isChecked());
+}
+
+TEST_F(ExplorePanel, AKeptQueryComesBackFromTheList)
+{
+    panel->setNameChooser([](const QString &) { return QStringLiteral("Pottery of the fen edge"); });
+    QLineEdit *query = edit("edtQuery");
+    query->setFocus();
+    QTest::keyClicks(query, QStringLiteral("Material=Pottery; landscape=Fen edge"));
+    QTest::keyClick(query, Qt::Key_Return);
+    ASSERT_TRUE(settle());
+    QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("btnKeep")), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(panel->explorer().query().isEmpty());
+    auto *kept = panel->findChild<QComboBox *>(QStringLiteral("cboKept"));
+    const int found = kept->findText(QStringLiteral("Pottery of the fen edge"));
+    ASSERT_GT(found, 0);
+    // Chosen from the list by the keyboard (the first line only names the list).
+    ASSERT_EQ(found, 1);
+    kept->setFocus();
+    QTest::keyClick(kept, Qt::Key_Down);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(kept->currentIndex(), 0) << "the list goes back to its title";
+    EXPECT_EQ(explore::printQuery(panel->explorer().query()), QStringLiteral("Material=Pottery; landscape=Fen edge"));
 }
 
 TEST_F(ExplorePanel, ClosingOrChangingMidCountLeavesOnlyTheLatestResult)
