@@ -1,6 +1,7 @@
 #include "records/uExploreOverlay.h"
 
 #include "engine/GisLayerVector.h"
+#include "explore/FindIndex.h"
 #include "engine/GisMap.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
@@ -89,17 +90,53 @@ std::unique_ptr<gis::GisLayerVector> TExploreOverlay::makeLayer(const gis::GisLa
     return layer;
 }
 
+const QString &TExploreOverlay::pointLayerName()
+{
+    static const QString name = QStringLiteral("Explored find points");
+    return name;
+}
+
+std::unique_ptr<gis::GisLayerVector> TExploreOverlay::makePointLayer(const explore::FindIndex &index,
+                                                                     const std::vector<std::uint32_t> &rows,
+                                                                     const std::function<void()> &stop)
+{
+    auto layer = std::make_unique<gis::GisLayerVector>(QString(), pointLayerName());
+    layer->setEpsg(kBritishNationalGrid);
+    gis::GisParamsMarker &marker = layer->sections().defaultSection().marker;
+    marker.style = gis::GisMarkerStyle::Circle;
+    marker.size = 60;
+    marker.color = 0x2020C0;
+    marker.outlineColor = 0xFFFFFF;
+    marker.showLegend = true;
+    layer->sections().defaultSection().legend = tr("Finds of the query");
+    std::size_t done = 0;
+    for (std::uint32_t row : rows) {
+        if ((++done & 0x3FFF) == 0 && stop)
+            stop();
+        if (!index.hasCoordinates(row))
+            continue;
+        layer->appendShape(gis::GisShapeType::Point, {{QPointF(index.x(row), index.y(row))}});
+    }
+    layer->setOverlay(true);
+    return layer;
+}
+
 void TExploreOverlay::redraw()
 {
     gis::GisMap &map = m_session.map();
     const gis::GisMapLock locked(map);
-    if (map.find(layerName()))
-        map.remove(layerName());
+    for (const QString &name : {layerName(), pointLayerName()}) {
+        if (map.find(name))
+            map.remove(name);
+    }
     m_shapes = 0;
+    std::unique_ptr<gis::GisLayerVector> points = m_explorer.takePointLayer();
     // Made on the recount's thread: placed here, above every layer, while the base mapping is there.
     std::unique_ptr<gis::GisLayerVector> layer = m_explorer.takeOverlayLayer();
     if (!layer || m_explorer.query().isEmpty() || !map.find(layernames::BaseMapping))
         return;
     m_shapes = int(layer->liveShapeCount());
     map.add(std::move(layer));
+    if (points && points->liveShapeCount() > 0)
+        map.add(std::move(points));
 }

@@ -4,7 +4,8 @@
 // "Archaeological base mapping" onto an overlay layer "Explored finds" at the top of the map,
 // each shaded by how many of the finds it holds. An overlay draws apart from the other layers,
 // so a new query draws nothing else again. The layer goes when the query narrows nothing or
-// the dataset closes.
+// the dataset closes. Asked to, the finds with coordinates are drawn as points on another
+// overlay above it.
 
 #include "engine/GisTypes.h"
 
@@ -19,6 +20,9 @@
 
 namespace gis {
 class GisLayerVector;
+}
+namespace explore {
+class FindIndex;
 }
 
 class DatasetSession;
@@ -44,6 +48,13 @@ public:
     static std::unique_ptr<gis::GisLayerVector> makeLayer(const gis::GisLayerVector &base,
                                                           const std::vector<std::pair<std::int32_t, std::uint32_t>> &counts,
                                                           const std::function<void()> &stop = {});
+
+    /// The points of the finds with coordinates among `rows` of `index`, on an overlay layer
+    /// "Explored find points" (any thread).
+    static std::unique_ptr<gis::GisLayerVector> makePointLayer(const explore::FindIndex &index,
+                                                               const std::vector<std::uint32_t> &rows,
+                                                               const std::function<void()> &stop = {});
+    static const QString &pointLayerName();
 
     TExploreOverlay(DatasetSession &session, TFindExplorer &explorer, QObject *parent = nullptr);
 

@@ -172,9 +172,13 @@ void TExplorePanel::build()
     }
     lblLegend->setText(tr("On the map, interventions holding: ") + legend.join(QStringLiteral(" &nbsp; ")));
     lblLegend->setWordWrap(true);
+    chkPoints = new QCheckBox(tr("Show the finds with coordinates as points"), body);
+    chkPoints->setObjectName(QStringLiteral("chkPoints"));
+    connect(chkPoints, &QCheckBox::toggled, this, [this](bool on) { m_explorer->setShowPoints(on); });
     layout->addWidget(lblCount);
     layout->addWidget(lblUnplaced);
     layout->addWidget(lblLegend);
+    layout->addWidget(chkPoints);
 
     auto *splitter = new QSplitter(Qt::Vertical, body);
     auto *facetArea = new QScrollArea(splitter);

@@ -113,6 +113,7 @@ private:
     QLabel *lblCount;
     QLabel *lblUnplaced;
     QLabel *lblLegend;
+    QCheckBox *chkPoints;
     std::array<QListWidget *, explore::kValueFacets> m_lists{};
     std::array<QGroupBox *, explore::kFacets> m_boxes{};
     struct RangeControls {

@@ -13,6 +13,7 @@ struct TFindExplorer::Counted {
     explore::SearchResult result;
     std::vector<explore::ProfileBin> profile;
     std::unique_ptr<gis::GisLayerVector> overlay;
+    std::unique_ptr<gis::GisLayerVector> points;
     QSet<qint64> numbers;
     std::shared_ptr<std::vector<char>> gridMask;
 };
@@ -81,6 +82,14 @@ void TFindExplorer::setQuery(const explore::FindQuery &query)
     recount();
 }
 
+void TFindExplorer::setShowPoints(bool show)
+{
+    if (show == m_showPoints)
+        return;
+    m_showPoints = show;
+    recount();
+}
+
 QString TFindExplorer::setQueryText(const QString &text)
 {
     const explore::ParsedQuery parsed = explore::parseQuery(text);
@@ -108,7 +117,8 @@ void TFindExplorer::recount()
     const auto base = m_base;
     const auto gridNumbers = m_gridNumbers;
     const explore::FindQuery query = m_query;
-    m_countJob.start([index, base, gridNumbers, query, counted](concurrency::Job::Context &context) {
+    const bool points = m_showPoints;
+    m_countJob.start([index, base, gridNumbers, query, points, counted](concurrency::Job::Context &context) {
         const auto stop = [&context]() { context.throwIfCancelled(); };
         counted->result = explore::runQuery(*index, query, stop);
         counted->profile = explore::dateProfile(*index, counted->result.rows, stop);
@@ -116,6 +126,8 @@ void TFindExplorer::recount()
             return;
         if (base)
             counted->overlay = TExploreOverlay::makeLayer(*base, counted->result.interventionCounts, stop);
+        if (points)
+            counted->points = TExploreOverlay::makePointLayer(*index, counted->result.rows, stop);
         counted->numbers.reserve(qsizetype(counted->result.rows.size()));
         for (std::uint32_t row : counted->result.rows)
             counted->numbers.insert(index->objectNumber[row]);
@@ -142,6 +154,7 @@ void TFindExplorer::countFinished(const concurrency::Job::Outcome &outcome)
     m_result = std::move(counted->result);
     m_profile = std::move(counted->profile);
     m_overlayLayer = std::move(counted->overlay);
+    m_pointLayer = std::move(counted->points);
     m_numbers = std::move(counted->numbers);
     m_gridMask = std::move(counted->gridMask);
     SelectionModel &selection = m_session.selection();
@@ -171,6 +184,7 @@ void TFindExplorer::drop()
     m_index.reset();
     m_base.reset();
     m_overlayLayer.reset();
+    m_pointLayer.reset();
     m_numbers.clear();
     m_gridNumbers.reset();
     m_gridMask.reset();

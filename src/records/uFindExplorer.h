@@ -48,6 +48,11 @@ public:
     /// the base mapping taken when the index was built); null once taken, for a query that
     /// narrows nothing, or without base mapping.
     std::unique_ptr<gis::GisLayerVector> takeOverlayLayer() { return std::move(m_overlayLayer); }
+    /// Whether the recount also makes the points of the finds with coordinates (takePointLayer());
+    /// a change recounts.
+    void setShowPoints(bool show);
+    bool showsPoints() const { return m_showPoints; }
+    std::unique_ptr<gis::GisLayerVector> takePointLayer() { return std::move(m_pointLayer); }
     /// The finds of the latest result as a set of object numbers (made on the recount's thread).
     const QSet<qint64> &resultNumbers() const { return m_numbers; }
     /// The object numbers of a grid's rows in the order they arrived: from the next recount on,
@@ -87,6 +92,8 @@ private:
     explore::SearchResult m_result;
     std::vector<explore::ProfileBin> m_profile;
     std::unique_ptr<gis::GisLayerVector> m_overlayLayer;
+    std::unique_ptr<gis::GisLayerVector> m_pointLayer;
+    bool m_showPoints = false;
     QSet<qint64> m_numbers;
     std::shared_ptr<const std::vector<qint64>> m_gridNumbers;
     std::shared_ptr<const std::vector<char>> m_gridMask;

@@ -20,6 +20,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -232,6 +233,25 @@ TEST_F(ExplorePanel, ARubberBandOnTheMapNarrowsToItsInterventions)
     QTest::mouseClick(select, Qt::LeftButton);
     EXPECT_NE(viewer.tool(), nullptr);
     EXPECT_FALSE(select->isChecked());
+}
+
+TEST_F(ExplorePanel, FindsWithCoordinatesShowAsPointsOnTop)
+{
+    toggle(Facet::Material, QStringLiteral("Flint"));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(session.map().find(TExploreOverlay::pointLayerName()), nullptr) << "no points until asked";
+    auto *showPoints = panel->findChild<QCheckBox *>(QStringLiteral("chkPoints"));
+    ASSERT_TRUE(showPoints->isVisible());
+    // On its box, as a user clicks it.
+    QTest::mouseClick(showPoints, Qt::LeftButton, {}, QPoint(8, showPoints->height() / 2));
+    ASSERT_TRUE(settle());
+    auto *points = dynamic_cast<gis::GisLayerVector *>(session.map().find(TExploreOverlay::pointLayerName()));
+    ASSERT_NE(points, nullptr);
+    std::uint32_t placed = 0;
+    for (std::uint32_t row : panel->explorer().result().rows)
+        placed += panel->explorer().index()->hasCoordinates(row) ? 1 : 0;
+    EXPECT_EQ(points->liveShapeCount(), placed);
+    EXPECT_EQ(session.map().layers().back()->name(), TExploreOverlay::pointLayerName()) << "on top of the shaded interventions";
 }
 
 TEST_F(ExplorePanel, AKeptQueryComesBackFromTheList)
