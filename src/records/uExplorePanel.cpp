@@ -140,6 +140,8 @@ void TExplorePanel::build()
 
     pnlChips = new QWidget(body);
     pnlChips->setObjectName(QStringLiteral("pnlChips"));
+    // The chips never widen the panel.
+    pnlChips->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_chipsLayout = new QHBoxLayout(pnlChips);
     m_chipsLayout->setContentsMargins(0, 0, 0, 0);
     m_chipsLayout->addStretch(1);
@@ -410,8 +412,10 @@ void TExplorePanel::showChips()
     const auto addChip = [&](const QString &key, const QString &text, std::function<void(explore::FindQuery &)> remove) {
         auto *chip = new QToolButton(pnlChips);
         chip->setObjectName(QStringLiteral("chip") + key);
-        chip->setText(text + QStringLiteral("  \u00D7"));
-        chip->setToolTip(tr("Remove this part of the query"));
+        // A long part (the interventions of an area, say) is cut short; its tip tells it all.
+        constexpr int kLongest = 40;
+        chip->setText((text.size() > kLongest ? text.left(kLongest - 1) + QChar(0x2026) : text) + QStringLiteral("  \u00D7"));
+        chip->setToolTip(tr("Remove this part of the query: %1").arg(text));
         connect(chip, &QToolButton::clicked, this, [this, remove]() {
             explore::FindQuery q = m_explorer->query();
             remove(q);
