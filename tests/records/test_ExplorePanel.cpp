@@ -22,6 +22,9 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -327,6 +330,19 @@ TEST_F(ExplorePanel, TheCommandLineWritesThePanelsResult)
     const auto profileRun = testsupport::runBuiltProgram("delvescope-cli", {"query", session.projectFile(), text, "--profile", "--out", profile});
     ASSERT_EQ(profileRun.code, 0) << profileRun.err.toStdString();
     EXPECT_EQ(testsupport::readFile(profile).count("\r\n"), qsizetype(panel->explorer().profile().size() + 1));
+    // The interventions as GeoJSON: those the overlay shades, each with its count.
+    const QString shapes = dir.filePath(QStringLiteral("interventions.geojson"));
+    const auto shapeRun = testsupport::runBuiltProgram("delvescope-cli", {"query", session.projectFile(), text, "--interventions", "--out", shapes});
+    ASSERT_EQ(shapeRun.code, 0) << shapeRun.err.toStdString();
+    const QJsonArray features = QJsonDocument::fromJson(testsupport::readFile(shapes)).object().value("features").toArray();
+    EXPECT_EQ(features.size(), panel->overlay().shapeCount());
+    std::map<qint64, qint64> held;
+    for (const auto &[intervention, count] : panel->explorer().result().interventionCounts)
+        held[intervention] = count;
+    for (const QJsonValue &feature : features) {
+        const QJsonObject properties = feature.toObject().value("properties").toObject();
+        EXPECT_EQ(properties.value("Finds").toInteger(), held[properties.value("Intervention").toInteger()]);
+    }
     // A query the panel would refuse, the command refuses, writing nothing.
     const QString bad = dir.filePath(QStringLiteral("bad.csv"));
     const auto refused = testsupport::runBuiltProgram("delvescope-cli", {"query", session.projectFile(), "Material=Pottery; colour=red", "--out", bad});
