@@ -17,6 +17,7 @@
 #include "projects/DatasetSession.h"
 #include "records/uADOModule.h"
 #include "records/uExploreOverlay.h"
+#include "records/uExplorePanel.h"
 #include "records/uFindExplorer.h"
 #include "sampledata/SampleDataset.h"
 
@@ -189,6 +190,42 @@ int main(int argc, char **argv)
     std::printf("facet click     %.1f ms the counts of every facet; %.1f ms from the click to the selection, grid and "
                 "overlay updated; the interface held at most %.1f ms at once (goals: %s, 20 ms)\n",
                 counts, median(clicks), median(held), args->large ? "250 ms" : "100 ms");
+
+    // The same with the panel on screen: its facet lists, charts and grid follow each click.
+    {
+        TExplorePanel panel(session, module);
+        panel.resize(700, 900);
+        panel.show();
+        panel.explorer().activate();
+        panel.explorer().wait();
+        std::vector<double> panelClicks, panelHeld;
+        for (int run = 0; run < args->runs; ++run) {
+            QElapsedTimer tick;
+            double longest = 0;
+            QTimer beat;
+            beat.setInterval(1);
+            QObject::connect(&beat, &QTimer::timeout, [&]() {
+                longest = std::max(longest, ms(tick));
+                tick.restart();
+            });
+            QEventLoop loop;
+            QObject::connect(&panel.explorer(), &TFindExplorer::resultChanged, &loop, [&loop]() {
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            });
+            QElapsedTimer click;
+            click.start();
+            tick.start();
+            beat.start();
+            panel.explorer().setQuery(queryOf(run));
+            loop.exec();
+            panelClicks.push_back(ms(click));
+            longest = std::max(longest, ms(tick));
+            panelHeld.push_back(longest);
+        }
+        std::printf("  with the panel %.1f ms from the click to the panel, grid, charts and overlay updated; the interface "
+                    "held at most %.1f ms at once\n",
+                    median(panelClicks), median(panelHeld));
+    }
 
     // The interface's part, piece by piece, for the last query.
     {
