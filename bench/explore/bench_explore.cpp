@@ -176,7 +176,10 @@ int main(int argc, char **argv)
             tick.restart();
         });
         QEventLoop loop;
-        QObject::connect(&explorer, &TFindExplorer::resultChanged, &loop, &QEventLoop::quit);
+        // The overlay takes the result on the next turn of the event loop: end after it.
+        QObject::connect(&explorer, &TFindExplorer::resultChanged, &loop, [&loop]() {
+            QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        });
         QElapsedTimer click;
         click.start();
         tick.start();

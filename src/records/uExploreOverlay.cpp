@@ -41,7 +41,8 @@ const QString &TExploreOverlay::layerName()
 TExploreOverlay::TExploreOverlay(DatasetSession &session, TFindExplorer &explorer, QObject *parent)
     : QObject(parent), m_session(session), m_explorer(explorer)
 {
-    connect(&explorer, &TFindExplorer::resultChanged, this, &TExploreOverlay::redraw);
+    // On the next turn of the event loop: the interface takes the result in small pieces.
+    connect(&explorer, &TFindExplorer::resultChanged, this, &TExploreOverlay::redraw, Qt::QueuedConnection);
 }
 
 std::unique_ptr<gis::GisLayerVector> TExploreOverlay::makeLayer(const gis::GisLayerVector &base,
@@ -123,6 +124,9 @@ std::unique_ptr<gis::GisLayerVector> TExploreOverlay::makePointLayer(const explo
 
 void TExploreOverlay::redraw()
 {
+    if (m_drawn == m_explorer.resultGeneration())
+        return;
+    m_drawn = m_explorer.resultGeneration();
     gis::GisMap &map = m_session.map();
     const gis::GisMapLock locked(map);
     for (const QString &name : {layerName(), pointLayerName()}) {

@@ -67,4 +67,5 @@ private:
     DatasetSession &m_session;
     TFindExplorer &m_explorer;
     int m_shapes = 0;
+    std::uint64_t m_drawn = 0; ///< the explorer's result generation drawn
 };

@@ -37,6 +37,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -495,8 +496,17 @@ void TExplorePanel::showResult()
         lblUnplaced->clear();
     }
     showQuery();
-    m_charts->show(index, result, m_explorer->profile());
-    applyToGrid();
+    // The charts and the grid on the next turns of the event loop, each a piece of its own,
+    // unless a newer result came meanwhile.
+    const std::uint64_t generation = m_explorer->resultGeneration();
+    QTimer::singleShot(0, this, [this, generation]() {
+        if (generation == m_explorer->resultGeneration())
+            m_charts->show(m_explorer->index(), m_explorer->result(), m_explorer->profile());
+    });
+    QTimer::singleShot(0, this, [this, generation]() {
+        if (generation == m_explorer->resultGeneration())
+            applyToGrid();
+    });
 }
 
 void TExplorePanel::applyToGrid()

@@ -161,6 +161,7 @@ void TFindExplorer::countFinished(const concurrency::Job::Outcome &outcome)
     // The whole dataset is no choice: nothing narrowed selects nothing.
     selection.setSelected(SelectionModel::Kind::Find, m_query.isEmpty() ? QList<qint64>() : explore::objectNumbers(*m_index, m_result));
     selection.setSelected(SelectionModel::Kind::Intervention, m_query.isEmpty() ? QList<qint64>() : explore::interventionsOf(m_result));
+    ++m_generation;
     Q_EMIT resultChanged();
 }
 
@@ -193,5 +194,6 @@ void TFindExplorer::drop()
     m_query = {};
     if (had)
         Q_EMIT indexChanged();
+    ++m_generation;
     Q_EMIT resultChanged();
 }

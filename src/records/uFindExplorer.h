@@ -62,6 +62,9 @@ public:
     /// Per grid row (in setGridNumbers()'s order), whether it is one of the latest result's
     /// finds; null before setGridNumbers() or for a query that narrows nothing.
     std::shared_ptr<const std::vector<char>> gridMask() const { return m_gridMask; }
+    /// Counts the results that arrived (and the drops), so that work put off to the next turn
+    /// of the event loop can tell whether it still shows the latest.
+    std::uint64_t resultGeneration() const { return m_generation; }
     bool isLoading() const { return m_loadJob.isRunning(); }
     bool isCounting() const { return m_countJob.isRunning() || m_pending; }
     /// Waits for the work under way and delivers its end (tests; the dataset closing).
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<gis::GisLayerVector> m_overlayLayer;
     std::unique_ptr<gis::GisLayerVector> m_pointLayer;
     bool m_showPoints = false;
+    std::uint64_t m_generation = 0;
     QSet<qint64> m_numbers;
     std::shared_ptr<const std::vector<qint64>> m_gridNumbers;
     std::shared_ptr<const std::vector<char>> m_gridMask;

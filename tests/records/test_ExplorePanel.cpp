@@ -51,10 +51,13 @@ protected:
     }
     void TearDown() override { panel.reset(); }
 
-    /// Waits until the result of the latest query has arrived.
+    /// Waits until the result of the latest query has arrived and been shown (the map, the
+    /// charts and the grid take it on the following turns of the event loop).
     bool settle()
     {
-        return QTest::qWaitFor([this]() { return panel->explorer().index() && !panel->explorer().isCounting(); }, 20000);
+        const bool arrived = QTest::qWaitFor([this]() { return panel->explorer().index() && !panel->explorer().isCounting(); }, 20000);
+        QTest::qWait(20);
+        return arrived;
     }
     QString countText() { return panel->findChild<QLabel *>(QStringLiteral("lblCount"))->text(); }
     QLineEdit *edit(const char *name) { return panel->findChild<QLineEdit *>(QString::fromLatin1(name)); }
