@@ -528,6 +528,18 @@ void TExplorePanel::applyToGrid()
     const int field = rows.fieldIndex(QStringLiteral("Object Number"));
     if (field < 0)
         return;
+    if (rows.isLoading()) {
+        // The rows arrive in blocks while the grid shows them; the query's rows are picked out
+        // when all are in, never by waiting for them here.
+        if (!m_gridWaiting) {
+            m_gridWaiting = true;
+            connect(&rows, &data::Recordset::loaded, this, [this]() {
+                m_gridWaiting = false;
+                applyToGrid();
+            }, Qt::SingleShotConnection);
+        }
+        return;
+    }
     if (m_explorer->query().isEmpty()) {
         if (rows.hasKeySubset())
             rows.setKeySubset(field, std::nullopt);
@@ -674,6 +686,7 @@ void TExplorePanel::exportCharts()
 
 void TExplorePanel::datasetClosing()
 {
+    m_gridWaiting = false;
     btnSelectArea->setChecked(false);
     m_findsQuery->close();
 }

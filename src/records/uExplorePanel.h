@@ -101,6 +101,7 @@ private:
     SaveFileChooser m_chooseFile;
     NameChooser m_chooseName;
     bool m_showing = false; ///< while results are put into the controls
+    bool m_gridWaiting = false; ///< the grid's rows are still arriving: the result waits for them
 
     QLineEdit *edtSearch;
     QLineEdit *edtQuery;
