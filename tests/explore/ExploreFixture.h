@@ -21,8 +21,10 @@ namespace exploretest {
 /// out the groups too).
 QString writeDatabase(const testsupport::TempDir &dir, const QStringList &leaveOut = {});
 
+/// The map of the table above: features 100 and 200 with their landscapes, intervention 10 drawn.
 explore::MapFacts mapFacts();
 
+/// The index of the database; "map" in `leaveOut` also leaves out the map's facts.
 std::shared_ptr<const explore::FindIndex> smallIndex(const QStringList &leaveOut = {});
 
 } // namespace exploretest

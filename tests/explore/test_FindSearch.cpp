@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"text=RIM", "1 5", Facet::Material, "Pottery=2"},
         SearchCase{"text=rim jar", "1", Facet::Material, "Pottery=1"},
         SearchCase{"text=burnt", "2", Facet::Material, "Pottery=1"},
-        SearchCase{"text=rim flint", "", Facet::Material, ""}));
+        SearchCase{"text=rim flint", "", Facet::Material, ""},
+        // Punctuation separates words, in the query as in the description.
+        SearchCase{"text=jar.", "1", Facet::Material, "Pottery=1"},
+        SearchCase{"text=worked-flint", "3", Facet::Material, "Flint=1"}));
 
 TEST(FindPlaces, UnplacedFindsAreCountedButNotMapped)
 {
