@@ -6,8 +6,10 @@
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
 #include "records/uExploreOverlay.h"
+#include "common/ThreadPools.h"
 
 #include <QReadLocker>
+#include <QThreadPool>
 
 struct TFindExplorer::Counted {
     explore::SearchResult result;
@@ -151,12 +153,14 @@ void TFindExplorer::countFinished(const concurrency::Job::Outcome &outcome)
         Q_EMIT message(tr("The finds cannot be counted: %1").arg(outcome.error));
     if (!outcome.done() || !counted || !m_index)
         return;
-    m_result = std::move(counted->result);
+    // The new result takes the place of the old, whose large parts are freed in the background.
+    std::swap(m_result, counted->result);
+    std::swap(m_numbers, counted->numbers);
     m_profile = std::move(counted->profile);
     m_overlayLayer = std::move(counted->overlay);
     m_pointLayer = std::move(counted->points);
-    m_numbers = std::move(counted->numbers);
     m_gridMask = std::move(counted->gridMask);
+    concurrency::backgroundPool()->start([old = std::move(counted)]() mutable { old.reset(); });
     SelectionModel &selection = m_session.selection();
     // The whole dataset is no choice: nothing narrowed selects nothing.
     selection.setSelected(SelectionModel::Kind::Find, m_query.isEmpty() ? QList<qint64>() : explore::objectNumbers(*m_index, m_result));
