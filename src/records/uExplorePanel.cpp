@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -37,6 +38,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -242,11 +244,6 @@ void TExplorePanel::build()
         }
         m_explorer->setQuery(query);
     });
-    if (auto *table = m_grid->findChild<QTableView *>(QStringLiteral("dbgMain"))) {
-        // The model is made when the grid first shows its rows: follow its selection from then.
-        connect(table, &QTableView::pressed, this, [this]() { gridRowsPicked(); });
-        connect(table, &QTableView::activated, this, [this]() { gridRowsPicked(); });
-    }
     splitter->addWidget(facetArea);
     splitter->addWidget(tabResult);
     splitter->setStretchFactor(0, 1);
@@ -319,6 +316,17 @@ QGroupBox *TExplorePanel::makeRangeFacet(Facet facet)
         m_explorer->setQuery(query);
     });
     return box;
+}
+
+bool TExplorePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press of a key or a button in the grid: the selection it makes is the user's pick.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) {
+        if (!m_userPicking)
+            QTimer::singleShot(0, this, [this]() { m_userPicking = false; });
+        m_userPicking = true;
+    }
+    return QDockWidget::eventFilter(watched, event);
 }
 
 void TExplorePanel::showEvent(QShowEvent *event)
@@ -511,6 +519,8 @@ void TExplorePanel::showResult()
 
 void TExplorePanel::applyToGrid()
 {
+    // The grid moves its own cursor while it takes the rows: no pick of the user's.
+    const QScopedValueRollback<bool> applying(m_applyingGrid, true);
     if (!m_explorer->index() || !m_session.database().isOpen())
         return;
     if (!m_findsQuery->isOpen()) {
@@ -519,6 +529,14 @@ void TExplorePanel::applyToGrid()
             data::Recordset &opened = m_findsQuery->openInBlocks();
             TADOModule::applyFields(opened, TADOModule::allFindsFields());
             m_grid->setDataSource(opened);
+            // The rows picked there, by mouse or keys, are marked (the grid's model, and with
+            // it its selection, is made when it binds the rows).
+            if (auto *table = m_grid->findChild<QTableView *>(QStringLiteral("dbgMain")); table && table->selectionModel()) {
+                connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TExplorePanel::gridRowsPicked,
+                        Qt::UniqueConnection);
+                table->installEventFilter(this);
+                table->viewport()->installEventFilter(this);
+            }
         } catch (...) {
             lblQueryMessage->setText(errorMessage(std::current_exception()));
             return;
@@ -557,6 +575,9 @@ void TExplorePanel::applyToGrid()
 
 void TExplorePanel::gridRowsPicked()
 {
+    // Only what the user picks: the grid also moves its cursor as rows arrive or reorder.
+    if (m_applyingGrid || !m_userPicking)
+        return;
     const explore::FindIndex *index = m_explorer->index();
     auto *table = m_grid->findChild<QTableView *>(QStringLiteral("dbgMain"));
     if (!index || !table || !table->selectionModel() || !m_findsQuery->isOpen())
@@ -565,10 +586,11 @@ void TExplorePanel::gridRowsPicked()
     const int field = rows.fieldIndex(QStringLiteral("Object Number"));
     if (field < 0)
         return;
+    // By the selection's ranges: a whole grid picked is one range, not a cell each.
     QSet<qint64> picked;
-    for (const QModelIndex &cell : table->selectionModel()->selectedIndexes()) {
-        if (cell.row() < rows.recordCount())
-            picked.insert(rows.value(cell.row(), field).toLongLong());
+    for (const QItemSelectionRange &range : table->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom() && row < rows.recordCount(); ++row)
+            picked.insert(rows.value(row, field).toLongLong());
     }
     std::vector<std::uint32_t> marked;
     std::vector<std::int64_t> interventions;

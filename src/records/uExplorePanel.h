@@ -71,6 +71,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void build();
@@ -101,6 +102,8 @@ private:
     SaveFileChooser m_chooseFile;
     NameChooser m_chooseName;
     bool m_showing = false; ///< while results are put into the controls
+    bool m_applyingGrid = false; ///< while the grid takes the query's rows
+    bool m_userPicking = false;  ///< a key or button was pressed in the grid in this turn of events
     bool m_gridWaiting = false; ///< the grid's rows are still arriving: the result waits for them
 
     QLineEdit *edtSearch;

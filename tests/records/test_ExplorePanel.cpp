@@ -119,6 +119,7 @@ TEST_F(ExplorePanel, TickingValuesNarrowsTheSelectionTheGridAndTheMap)
         EXPECT_EQ(rows->recordCount(), numbers.size());
         EXPECT_GT(panel->overlay().shapeCount(), 0);
         EXPECT_NE(session.map().find(TExploreOverlay::layerName()), nullptr);
+        EXPECT_EQ(highlighted(), 0) << "the grid's own cursor picks nothing";
     }
     // A chip removes its part; Clear all leaves nothing narrowed and no overlay.
     auto *chip = panel->findChild<QToolButton *>(QStringLiteral("chiplandscape"));
@@ -197,6 +198,47 @@ TEST_F(ExplorePanel, ABarClickNarrowsAndGridRowsAreMarked)
     module.ClearHighlight();
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 2)).center());
     EXPECT_GT(highlighted(), 0) << "the picked find's intervention is highlighted";
+    // The keys pick too: the next row's intervention takes the highlight's place.
+    const auto interventionOfRow = [&](int row) {
+        const qint64 number = panel->grid().recordset()->value(row, panel->grid().recordset()->fieldIndex("Object Number")).toLongLong();
+        const explore::FindIndex &index = *panel->explorer().index();
+        for (std::uint32_t r = 0; r < index.size(); ++r) {
+            if (index.objectNumber[r] == number)
+                return index.intervention[r];
+        }
+        return explore::FindIndex::kNoNumber;
+    };
+    const auto placed = [&](int row) {
+        const qint64 number = panel->grid().recordset()->value(row, panel->grid().recordset()->fieldIndex("Object Number")).toLongLong();
+        const explore::FindIndex &index = *panel->explorer().index();
+        for (std::uint32_t r = 0; r < index.size(); ++r) {
+            if (index.objectNumber[r] == number)
+                return index.placement[r] == explore::Placement::Placed;
+        }
+        return false;
+    };
+    int next = 1;
+    while (next < table->model()->rowCount() && (interventionOfRow(next) == interventionOfRow(0) || !placed(next)))
+        ++next;
+    ASSERT_LT(next, table->model()->rowCount());
+    table->setFocus();
+    for (int i = 0; i < next; ++i)
+        QTest::keyClick(table, Qt::Key_Down);
+    // The highlight covers that intervention's outline (its copies carry no attributes).
+    gis::GisLayerVector *marked = highlight();
+    ASSERT_NE(marked, nullptr);
+    gis::GisLayerVector &base = layer(layernames::BaseMapping);
+    gis::GisExtent want, got;
+    for (std::uint32_t s = 0; s < base.shapeCount(); ++s) {
+        if (base.attributeText(s, QStringLiteral("Context_ID")).toInt() == interventionOfRow(next))
+            want = want.united(base.shapeExtent(s));
+    }
+    for (std::uint32_t s = 0; s < marked->shapeCount(); ++s) {
+        if (!marked->isDeleted(s))
+            got = got.united(marked->shapeExtent(s));
+    }
+    EXPECT_DOUBLE_EQ(got.XMin, want.XMin) << "row " << next << "'s intervention is highlighted; the grid is on row " << table->currentIndex().row();
+    EXPECT_DOUBLE_EQ(got.YMax, want.YMax);
 }
 
 TEST_F(ExplorePanel, ARubberBandOnTheMapNarrowsToItsInterventions)
