@@ -24,6 +24,8 @@ SizePlan planFor(DatasetSize size)
 {
     if (size == DatasetSize::Large)
         return {QRectF(530000, 250000, 20000, 15000), 100800, 200000, 20000, 1000, 400, 1024};
+    if (size == DatasetSize::Huge)
+        return {QRectF(530000, 250000, 20000, 15000), 100800, 1000000, 20000, 1000, 400, 1024};
     return {QRectF(541400, 262500, 900, 600), 1400, 1500, 160, 40, 20, 512};
 }
 

@@ -17,7 +17,8 @@
 
 namespace sample {
 
-enum class DatasetSize { Small, Large };
+/// Small: about 1 500 finds; Large: 200 000; Huge: the large site with 1 000 000 finds.
+enum class DatasetSize { Small, Large, Huge };
 
 struct Landscape {
     QString code;        ///< the LANDSCAPE value

@@ -25,7 +25,7 @@ int main(int argc, char **argv)
     parser.addPositionalArgument(QStringLiteral("DIR"), QStringLiteral("Folder to write the dataset folder into."));
     const QCommandLineOption name(QStringLiteral("name"), QStringLiteral("Dataset name (default WendlowFen)."), QStringLiteral("NAME"), QStringLiteral("WendlowFen"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("small or large (default small)."), QStringLiteral("SIZE"), QStringLiteral("small"));
+    const QCommandLineOption size(QStringLiteral("size"), QStringLiteral("small, large or huge (default small)."), QStringLiteral("SIZE"), QStringLiteral("small"));
     const QCommandLineOption layout(QStringLiteral("layout"), QStringLiteral("1: images by number; 2: version table and site-code folders."), QStringLiteral("1|2"), QStringLiteral("1"));
     const QCommandLineOption registry(QStringLiteral("registry"), QStringLiteral("Registry file to add the dataset to (default: the per-user plotwright.ini)."), QStringLiteral("FILE"));
     parser.addOptions({name, seed, size, layout, registry});
@@ -46,9 +46,11 @@ int main(int argc, char **argv)
     if (!ok)
         return fail(QStringLiteral("the seed must be a whole number"));
     const QString sizeText = parser.value(size).toLower();
-    if (sizeText != QLatin1String("small") && sizeText != QLatin1String("large"))
-        return fail(QStringLiteral("the size must be small or large"));
-    options.size = sizeText == QLatin1String("large") ? sample::DatasetSize::Large : sample::DatasetSize::Small;
+    if (sizeText != QLatin1String("small") && sizeText != QLatin1String("large") && sizeText != QLatin1String("huge"))
+        return fail(QStringLiteral("the size must be small, large or huge"));
+    options.size = sizeText == QLatin1String("huge")    ? sample::DatasetSize::Huge
+                   : sizeText == QLatin1String("large") ? sample::DatasetSize::Large
+                                                        : sample::DatasetSize::Small;
     options.layout = parser.value(layout).toInt(&ok);
     if (!ok)
         return fail(QStringLiteral("the layout must be 1 or 2"));

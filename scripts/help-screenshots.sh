@@ -25,6 +25,7 @@ SCENES=(
   "categories categories"
   "labels labels"
   "locate locate"
+  "explore explore"
   "about about"
   "open-project open-project"
   "feature-record feature-record"

@@ -40,6 +40,7 @@ const std::vector<THelpTopic> &THelp::Topics()
         {DateChart, "dating-chart.html", "The dating chart"},
         {ImageWindows, "images.html", "Photographs and section drawings"},
         {RecordBrowser, "finds-samples.html", "Browsing finds and samples"},
+        {ExplorePanel, "explore.html", "Exploring the finds"},
         {LocateWindow, "locate.html", "Locating a number on the map"},
         {MeasuringWindow, "measuring.html", "Measuring distances and areas"},
         {ExportLayer, "export.html", "Exporting a map layer"},

@@ -22,6 +22,8 @@
 #include "records/ufrmLocate.h"
 #include "records/uDatasetCheckCommand.h"
 #include "records/ufrmCheckDataset.h"
+#include "records/uExplorePanel.h"
+#include "records/uFindExplorer.h"
 #include "tools/uDistance.h"
 #include "tools/uToolActions.h"
 
@@ -299,6 +301,22 @@ const std::vector<TScreenshotScene> &ScreenshotScenes()
              QWidget *locate = locateWindow(window);
              return locate ? windowWith(window, *locate) : grabbed(window);
          }},
+        {"explore", "the Explore panel with the pottery of the fen edge, its interventions shaded on the map",
+         [](TfrmMainForm &window) {
+             window.recordActions().aExplore->trigger();
+             TExplorePanel &panel = window.explorePanel();
+             panel.explorer().wait();
+             if (!panel.explorer().index())
+                 return false;
+             auto *query = panel.findChild<QLineEdit *>(QStringLiteral("edtQuery"));
+             if (!query)
+                 return false;
+             query->setText(QStringLiteral("Material=Pottery; landscape=Fen edge"));
+             Q_EMIT query->returnPressed();
+             panel.explorer().wait();
+             return true;
+         },
+         [](TfrmMainForm &window) { return grabbed(window); }},
         {"open-project", "the Open Project dialog listing the other installed datasets",
          [](TfrmMainForm &window) {
              QStringList names, descriptions;

@@ -12,6 +12,7 @@
 #include "records/uDatasetCheckCommand.h"
 #include "records/uFeatureRecordWindows.h"
 #include "records/uImageWindows.h"
+#include "records/uExplorePanel.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
 #include "uikit/ActionSpec.h"
@@ -79,6 +80,12 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     m_imageWindows = new TImageWindows(m_session, database, this, this);
     connect(m_featureRecords, &TFeatureRecordWindows::imagesRequested, m_imageWindows, &TImageWindows::open);
     m_datasetCheck = new TDatasetCheckCommand(m_session, database, this, this);
+    // The Explore panel: a dock on the right, hidden until its command shows it.
+    m_explorePanel = new TExplorePanel(m_session, database, this);
+    addDockWidget(Qt::RightDockWidgetArea, m_explorePanel);
+    m_explorePanel->hide();
+    m_recordActions->setExplorePanel(m_explorePanel);
+    m_explorePanel->setViewer(GIS);
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
     createMenus();
@@ -128,7 +135,8 @@ void TfrmMainForm::createSubsystems()
                     map.aAddLayer, map.aDeleteLayer, map.aSelect, aAbout, map.aFont, m_legendActions->aReset,
                     m_recordActions->aFinds, m_recordActions->aSamples, m_legendActions->aLegendFilter, map.aPrint,
                     m_toolActions->aExportLayer, m_legendActions->aColorChange, m_legendActions->aClearLegend,
-                    m_toolActions->aDistance, m_recordActions->aMapLocate, map.aZoomLayer, map.aCaptions, map.aShowScaleBar};
+                    m_toolActions->aDistance, m_recordActions->aMapLocate, map.aZoomLayer, map.aCaptions, map.aShowScaleBar,
+                    m_recordActions->aExplore};
     addActions(m_actionList);
 }
 
@@ -146,6 +154,7 @@ void TfrmMainForm::createToolbars()
     tbarmain->addAction(m_toolActions->aDistance);
     tbarmain->addSeparator();
     tbarmain->addAction(m_legendActions->aReset);
+    tbarmain->addAction(m_recordActions->aExplore);
 
     // The caption toolbar and its tools belong to the map view; the window places them.
     TCaptionToolbar &captions = m_mapView->CaptionToolbar();
@@ -235,6 +244,8 @@ void TfrmMainForm::createMenus()
 
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     view->addActions({map.aZoomExtents, map.aZoomWindow, map.aZoomIn, map.aZoomOut, map.aPan});
+    view->addSeparator();
+    view->addAction(m_recordActions->aExplore);
     QMenu *browse = menuBar()->addMenu(QStringLiteral("&Browse Data"));
     browse->addActions({m_recordActions->aFinds, m_recordActions->aSamples});
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));

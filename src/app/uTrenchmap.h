@@ -36,6 +36,7 @@ class TADOModule;
 class TRecordActions;
 class TFeatureRecordWindows;
 class TImageWindows;
+class TExplorePanel;
 class TToolActions;
 class TDatasetCheckCommand;
 
@@ -107,6 +108,7 @@ public:
     TImageWindows &imageWindows() { return *m_imageWindows; }
     /// The check of the open dataset (Help > "Check Dataset...").
     TDatasetCheckCommand &datasetCheck() { return *m_datasetCheck; }
+    TExplorePanel &explorePanel() { return *m_explorePanel; }
     /// The display controller and the category tree's clicks.
     TThematicDisplay &thematicDisplay() { return *m_thematicDisplay; }
     /// The help (the pages, how they are opened) and the about box.
@@ -184,6 +186,7 @@ private:
     TRecordActions *m_recordActions = nullptr;
     TFeatureRecordWindows *m_featureRecords = nullptr;
     TImageWindows *m_imageWindows = nullptr;
+    TExplorePanel *m_explorePanel = nullptr;
     TToolActions *m_toolActions = nullptr;
     TDatasetCheckCommand *m_datasetCheck = nullptr;
     THelp *m_help = nullptr;

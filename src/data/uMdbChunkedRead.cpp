@@ -1,8 +1,7 @@
 #include "data/uMdbChunkedRead.h"
 
+#include "common/ThreadPools.h"
 #include "data/uMdbImporter.h"
-
-#include <QThreadPool>
 
 #include <algorithm>
 #include <exception>
@@ -59,7 +58,7 @@ ChunkedRead::ChunkedRead(const QString &mdbPath, const std::vector<TableToRead> 
     const int count = std::max(1, std::min<int>(readers, static_cast<int>(m_chunks.size())));
     m_running = count;
     for (int i = 0; i < count; ++i)
-        QThreadPool::globalInstance()->start([this] { readerLoop(); });
+        concurrency::immediatePool()->start([this] { readerLoop(); });
 }
 
 ChunkedRead::~ChunkedRead()

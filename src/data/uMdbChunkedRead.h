@@ -61,7 +61,8 @@ std::vector<TableChunk> cutIntoChunks(const std::vector<TableToRead> &tables, si
 
 class ChunkedRead {
 public:
-    /// Starts `readers` readers on QThreadPool::globalInstance(). `maxRows` bounds the rows
+    /// Starts `readers` readers on concurrency::immediatePool(), as the writer waits for them
+    /// (a stage of a pipeline). `maxRows` bounds the rows
     /// of one table (a damaged page chain can make libmdb's walk go round in circles).
     ChunkedRead(const QString &mdbPath, const std::vector<TableToRead> &tables, std::vector<TableChunk> chunks,
                 int readers, qint64 maxRows);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <deque>
 #include <exception>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <cmath>
@@ -918,7 +919,7 @@ void Recordset::drain(int budgetMs)
         for (int raw = before; raw < after; ++raw) {
             m_queryOrder.push_back(raw);
             m_order.push_back(raw);
-            if (!m_filterRoot || matches(*m_filterRoot, raw))
+            if (keeps(raw))
                 shown.push_back(raw);
         }
         if (!shown.empty()) {
@@ -1229,15 +1230,86 @@ bool Recordset::orderAsQuery(const std::vector<SortKey> &keys)
 
 void Recordset::rebuildVisible()
 {
-    if (!m_filterRoot) {
+    if (!m_filterRoot && !m_subset && !m_rowMask) {
         m_visible = m_order;
         return;
     }
     m_visible.clear();
     for (int raw : m_order) {
-        if (matches(*m_filterRoot, raw))
+        if (keeps(raw))
             m_visible.push_back(raw);
     }
+}
+
+std::vector<qint64> Recordset::arrivalIntegers(int field, qint64 none)
+{
+    waitUntilLoaded();
+    std::vector<qint64> out;
+    if (field < 0 || field >= fieldCount())
+        return out;
+    const auto &col = m_storage->columns[static_cast<size_t>(field)];
+    out.resize(static_cast<size_t>(m_storage->rows), none);
+    for (size_t raw = 0; raw < out.size(); ++raw) {
+        if (col.nulls[raw])
+            continue;
+        if (col.storage == Storage::Int)
+            out[raw] = col.ints[raw];
+        else if (col.storage == Storage::Real)
+            out[raw] = static_cast<qint64>(std::llround(col.reals[raw]));
+    }
+    return out;
+}
+
+void Recordset::setRowMask(std::shared_ptr<const std::vector<char>> mask)
+{
+    waitUntilLoaded();
+    const int currentRaw = (m_current >= 0 && m_current < recordCount()) ? m_visible[static_cast<size_t>(m_current)] : -1;
+    Q_EMIT aboutToReorder();
+    m_subset.reset();
+    m_rowMask = std::move(mask);
+    rebuildVisible();
+    Q_EMIT reordered();
+    const auto found = std::find(m_visible.begin(), m_visible.end(), currentRaw);
+    m_current = -2; // force the signal
+    setCurrentRow(found != m_visible.end() ? static_cast<int>(found - m_visible.begin()) : (recordCount() > 0 ? 0 : -1));
+}
+
+bool Recordset::keeps(int raw) const
+{
+    if (m_rowMask && (static_cast<size_t>(raw) >= m_rowMask->size() || !(*m_rowMask)[static_cast<size_t>(raw)]))
+        return false;
+    if (m_filterRoot && !matches(*m_filterRoot, raw))
+        return false;
+    if (!m_subset)
+        return true;
+    const auto &col = m_storage->columns[static_cast<size_t>(m_subsetField)];
+    if (col.nulls[raw])
+        return false;
+    const qint64 key = col.storage == Storage::Int ? col.ints[raw] : static_cast<qint64>(std::llround(col.reals[raw]));
+    return m_subset->contains(key);
+}
+
+void Recordset::setKeySubset(int field, std::optional<QSet<qint64>> keys)
+{
+    waitUntilLoaded();
+    if (keys) {
+        if (field < 0 || field >= fieldCount())
+            throw DataError(DataErrorKind::SqlError, QStringLiteral("There is no field %1").arg(field));
+        const auto storage = m_storage->columns[static_cast<size_t>(field)].storage;
+        if (storage != Storage::Int && storage != Storage::Real)
+            throw DataError(DataErrorKind::SqlError,
+                            QStringLiteral("The field %1 holds no numbers").arg(m_fields[static_cast<size_t>(field)].name()));
+    }
+    const int currentRaw = (m_current >= 0 && m_current < recordCount()) ? m_visible[static_cast<size_t>(m_current)] : -1;
+    Q_EMIT aboutToReorder();
+    m_subset = std::move(keys);
+    m_subsetField = field;
+    m_rowMask.reset();
+    rebuildVisible();
+    Q_EMIT reordered();
+    const auto found = std::find(m_visible.begin(), m_visible.end(), currentRaw);
+    m_current = -2; // force the signal
+    setCurrentRow(found != m_visible.end() ? static_cast<int>(found - m_visible.begin()) : (recordCount() > 0 ? 0 : -1));
 }
 
 bool Recordset::matches(const CompiledFilterNode &node, int raw) const

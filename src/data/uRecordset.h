@@ -11,11 +11,13 @@
 #include "data/uField.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -139,6 +141,18 @@ public:
     /// value that does not suit its field; the old filter then stays.
     void setFilter(const QString &filterText);
     void clearFilter() { setFilter(QString()); }
+    /// Keeps, beside the filter, only the rows whose whole-number field `field` holds one of
+    /// `keys` (rows where it is empty go too); none: every row. Waits for every row. Throws
+    /// DataError (SqlError) for a field that holds no whole numbers.
+    void setKeySubset(int field, std::optional<QSet<qint64>> keys);
+    bool hasKeySubset() const { return m_subset.has_value() || m_rowMask != nullptr; }
+    /// As setKeySubset(), with the rows kept given as a flag per row in the order the rows
+    /// arrived (totalRecordCount() flags; made by whoever knows which rows to keep, on any thread);
+    /// null keeps every row. Waits for every row.
+    void setRowMask(std::shared_ptr<const std::vector<char>> mask);
+    /// The whole-number field's values in the order the rows arrived (what setRowMask()'s
+    /// flags follow); `none` for empty cells. Waits for every row.
+    std::vector<qint64> arrivalIntegers(int field, qint64 none);
 
     // --- locate ---
     /// Makes the first row (from the top, under sort and filter) whose field matches
@@ -170,6 +184,8 @@ private:
     void sortBy(const std::vector<SortKey> &keys, const QString &sortText);
     void rebuildVisible();
     bool matches(const CompiledFilterNode &node, int rawRow) const;
+    /// Whether a raw row is shown: it passes the filter and the key subset.
+    bool keeps(int rawRow) const;
 
     std::shared_ptr<RecordsetStorage> m_storage; ///< shared with snapshots once every row is in
     std::vector<Field> m_fields;
@@ -180,6 +196,9 @@ private:
     QString m_sortText;
     QString m_filterText;
     std::unique_ptr<CompiledFilterNode> m_filterRoot;
+    std::optional<QSet<qint64>> m_subset;
+    int m_subsetField = -1;
+    std::shared_ptr<const std::vector<char>> m_rowMask;
     // How the columns are read from a statement.
     std::vector<bool> m_inferred;
     std::vector<quint8> m_reads;

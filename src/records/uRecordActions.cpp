@@ -14,11 +14,14 @@ TRecordActions::TRecordActions(DatasetSession &session, QObject *parent)
       aFinds(createAction({"aFinds", "Browse Finds", "Click to browse the finds"}, this)),
       aSamples(createAction({"aSamples", "Browse samples", "Click to browse the environmental samples"}, this)),
       aMapLocate(createAction({"aMapLocate", "aMapLocate", "Use to locate a number on the map", "locate"}, this)),
+      aExplore(createAction({"aExplore", "Explore Finds", "Explore the finds by their facets, on the map, in a grid and in charts",
+                             "explore"}, this)),
       m_session(session)
 {
     connect(aMapLocate, &QAction::triggered, this, &TRecordActions::aMapLocateExecute);
     connect(aFinds, &QAction::triggered, this, &TRecordActions::aFindsExecute);
     connect(aSamples, &QAction::triggered, this, &TRecordActions::aSamplesExecute);
+    connect(aExplore, &QAction::triggered, this, &TRecordActions::aExploreExecute);
     connect(&session, &DatasetSession::opened, this, &TRecordActions::updateActions);
     connect(&session, &DatasetSession::closed, this, &TRecordActions::updateActions);
     connect(&session.modalState(), &ModalState::changed, this, &TRecordActions::updateActions);
@@ -36,6 +39,7 @@ void TRecordActions::updateActions()
 {
     const bool usable = m_session.isOpen() && m_session.modalState().allowsCommands();
     aMapLocate->setEnabled(usable);
+    aExplore->setEnabled(usable);
     // A browse command stays disabled while its browser is open.
     aFinds->setEnabled(usable && !m_finds);
     aSamples->setEnabled(usable && !m_samples);
@@ -53,6 +57,14 @@ void TRecordActions::aMapLocateExecute()
         return;
     m_locate = new TfrmLocate(*m_module, m_owner);
     m_locate->show();
+}
+
+void TRecordActions::aExploreExecute()
+{
+    if (!m_explore)
+        return;
+    m_explore->show();
+    m_explore->raise();
 }
 
 TfrmLocate *TRecordActions::locateWindow() const

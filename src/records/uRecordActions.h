@@ -1,6 +1,7 @@
 #pragma once
 
-// The excavation records' commands: browsing all finds or all samples, and locating a number.
+// The excavation records' commands: browsing all finds or all samples, locating a number, and
+// showing the Explore panel.
 // While a free-standing browser of finds or samples is open its command is disabled; it comes
 // back once the browser has gone.
 
@@ -23,11 +24,16 @@ public:
     QAction *aFinds;
     QAction *aSamples;
     QAction *aMapLocate;
+    QAction *aExplore;
 
 
     /// The database module the locate window searches through, and the window that owns the
     /// locate window (both must outlive this object). Until set, aMapLocate does nothing.
     void setDatabaseModule(TADOModule *module, QWidget *owner);
+    /// The Explore panel aExplore shows (it must outlive this object or be destroyed with it).
+    void setExplorePanel(QWidget *panel) { m_explore = panel; }
+    /// Shows and raises the Explore panel.
+    void aExploreExecute();
     /// Opens the locate window, unless one is open already.
     void aMapLocateExecute();
     /// The open locate window; null when none.
@@ -51,6 +57,7 @@ private:
     TADOModule *m_module = nullptr;
     QWidget *m_owner = nullptr;
     QPointer<TfrmLocate> m_locate;
+    QPointer<QWidget> m_explore;
     QPointer<TfrmDBBase> m_finds;
     QPointer<TfrmDBBase> m_samples;
 };

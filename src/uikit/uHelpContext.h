@@ -27,6 +27,7 @@ enum Context : int {
     LocateWindow = 15,
     MeasuringWindow = 16,
     CheckDataset = 17,
+    ExplorePanel = 18,
 };
 
 /// Gives `widget` the help context `context` (NoContext takes it away).
