@@ -4,7 +4,9 @@
 #include "data/uDataError.h"
 #include "data/uJetFunctions.h"
 #include "data/uJetSql.h"
+#include "data/uDatabaseFile.h"
 #include "data/uMdbCache.h"
+#include "data/uTablePackage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,13 +55,13 @@ void AttributeDatabase::open(const QString &connectionString, const ImportProgre
     if (path.isEmpty())
         throw DataError(DataErrorKind::BadConnectionString,
                         QStringLiteral("The connection string names no database (Data Source is missing)."));
-    openFile(path, progress);
+    openFile(attributeDatabaseFile(path), progress);
 }
 
 void AttributeDatabase::openFile(const QString &mdbPath, const ImportProgress &progress)
 {
     close();
-    const QString copy = ensureCachedCopy(mdbPath, progress);
+    const QString copy = isTablePackage(mdbPath) ? ensurePackageCopy(mdbPath, progress) : ensureCachedCopy(mdbPath, progress);
     openCopy(copy);
     m_databasePath = QFileInfo(mdbPath).absoluteFilePath();
 }

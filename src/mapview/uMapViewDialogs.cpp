@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -57,6 +58,13 @@ void TMapViewDialogs::fillDefaults(QWidget *parent)
             dialog.setFileMode(QFileDialog::ExistingFile);
             dialog.setDefaultSuffix(defaultSuffix);
             return filedialogs::exec(dialog, filedialogs::kMapLayers);
+        };
+    if (!chooseItem)
+        chooseItem = [owner](const QString &question, const QStringList &items) {
+            const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
+            bool ok = false;
+            const QString chosen = QInputDialog::getItem(owner, kTitle, question, items, 0, false, &ok);
+            return ok ? chosen : QString();
         };
     if (!confirm)
         confirm = [owner](const QString &question) {

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -15,6 +16,8 @@ struct TMapViewDialogs {
     /// Asks for a file to open: `filter` in Qt's form, `defaultSuffix` without the dot.
     /// Returns the chosen file, or empty when the user cancels.
     std::function<QString(const QString &filter, const QString &defaultSuffix)> askOpenFile;
+    /// Lets the user pick one of `items` (a file's layers); empty when the user cancels.
+    std::function<QString(const QString &question, const QStringList &items)> chooseItem;
     /// A Yes/No question; true only for Yes.
     std::function<bool(const QString &question)> confirm;
     /// A plain message with one OK button.

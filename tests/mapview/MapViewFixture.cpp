@@ -47,6 +47,10 @@ TMapViewDialogs DialogLog::dialogs()
         if (preview)
             preview(printer, paint);
     };
+    d.chooseItem = [this](const QString &, const QStringList &items) {
+        choices << items;
+        return choiceAnswer;
+    };
     d.chooseColour = [this](const QColor &initial) {
         colourInitials << initial;
         return colourAnswer;
