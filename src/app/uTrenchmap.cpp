@@ -12,6 +12,7 @@
 #include "records/uImageWindows.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
+#include "archive/uArchiveActions.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/ToolbarLayout.h"
@@ -130,6 +131,7 @@ void TfrmMainForm::createSubsystems()
     m_thematicDisplay = new TThematicDisplay(m_session, *VST1, *m_treeModel, *m_legendActions, std::move(links), this);
     m_recordActions = new TRecordActions(m_session, this);
     m_toolActions = new TToolActions(m_session, *GIS, this);
+    m_archiveActions = new TArchiveActions(m_session, this, this);
 
     // The action list, in its designed order; shortcuts work anywhere in the window.
     const TMapViewActions &map = m_mapView->Actions();
@@ -137,7 +139,8 @@ void TfrmMainForm::createSubsystems()
                     map.aAddLayer, map.aDeleteLayer, map.aSelect, aAbout, map.aFont, m_legendActions->aReset,
                     m_recordActions->aFinds, m_recordActions->aSamples, m_legendActions->aLegendFilter, map.aPrint,
                     m_toolActions->aExportLayer, m_legendActions->aColorChange, m_legendActions->aClearLegend,
-                    m_toolActions->aDistance, m_recordActions->aMapLocate, map.aZoomLayer, map.aCaptions, map.aShowScaleBar};
+                    m_toolActions->aDistance, m_recordActions->aMapLocate, map.aZoomLayer, map.aCaptions, map.aShowScaleBar,
+                    m_archiveActions->aExportArchive};
     addActions(m_actionList);
 }
 
@@ -251,7 +254,7 @@ void TfrmMainForm::createMenus()
     New1->setToolTip(QStringLiteral("Create a new project"));
     New1->setEnabled(false);
     connect(New1, &QAction::triggered, this, &TfrmMainForm::aNewExecute);
-    file->addActions({aOpen, aSaveProject, m_toolActions->aExportLayer, map.aPrint});
+    file->addActions({aOpen, aSaveProject, m_toolActions->aExportLayer, m_archiveActions->aExportArchive, map.aPrint});
     mnuExit = file->addAction(QStringLiteral("Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &TfrmMainForm::mnuExitClick);

@@ -24,6 +24,7 @@ const char *const kUsage =
     "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
     "  delvescope-cli record PROJECT FEATURE [--format rtf|html|text] [--chart FILE.png|FILE.svg]\n"
     "  delvescope-cli grid PROJECT finds|samples [--filter TEXT] [--sort FIELD[:desc]] --out FILE.csv|FILE.xml\n"
+    "  delvescope-cli archive PROJECT DIR\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 } // namespace
@@ -50,7 +51,7 @@ int main(int argc, char **argv)
         {QStringLiteral("export"), cli::runExport}, {QStringLiteral("sql"), cli::runSql},
         {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
         {QStringLiteral("record"), cli::runRecord}, {QStringLiteral("grid"), cli::runGrid},
-        {QStringLiteral("export-image"), cli::runExportImage},
+        {QStringLiteral("export-image"), cli::runExportImage}, {QStringLiteral("archive"), cli::runArchive},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

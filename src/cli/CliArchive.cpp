@@ -1,0 +1,55 @@
+// delvescope-cli archive PROJECT DIR
+// Writes the dataset of the project file PROJECT (NAME.ini, with NAME.dat and
+// AttributeData\NAME.mdb beside it) as an open archive in the new or empty folder DIR.
+#include "cli/CliCommands.h"
+
+#include "archive/DatasetArchive.h"
+#include "data/uAttributeDatabase.h"
+#include "data/uConnectionString.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+namespace cli {
+
+int runArchive(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const char *usage = "Usage: delvescope-cli archive PROJECT DIR\n";
+    if (args.size() != 2) {
+        err << usage;
+        return 2;
+    }
+    const QFileInfo project(args[0]);
+    if (!project.isFile()) {
+        err << "delvescope-cli archive: no such project file: " << args[0] << "\n";
+        return 1;
+    }
+    archive::ArchiveSource source;
+    source.root = project.absolutePath() + QLatin1Char('/');
+    source.name = project.completeBaseName();
+    source.projectFile = project.absoluteFilePath();
+    const QString refusal = archive::archiveTargetRefusal(args[1], source.root);
+    if (!refusal.isEmpty()) {
+        err << "delvescope-cli archive: " << refusal << "\n";
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    data::AttributeDatabase database;
+    database.open(data::ConnectionString::forDataset(source.root, source.name));
+    source.databaseCopy = database.copyPath();
+    archive::ArchiveProgress report;
+    QString last;
+    report.progress = [&](const QString &text, qint64, qint64) {
+        if (text != last)
+            err << text << "\n";
+        err.flush();
+        last = text;
+    };
+    archive::writeDatasetArchive(source, args[1], report);
+    out << "archive: " << source.name << " written to " << args[1] << " in " << QString::number(timer.elapsed() / 1000.0, 'f', 1)
+        << " s\n";
+    return 0;
+}
+
+} // namespace cli
