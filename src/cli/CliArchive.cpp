@@ -4,6 +4,8 @@
 #include "cli/CliCommands.h"
 
 #include "archive/DatasetArchive.h"
+#include "common/IniDocument.h"
+#include "common/uPlatformFolders.h"
 #include "data/uAttributeDatabase.h"
 #include "data/uConnectionString.h"
 
@@ -28,6 +30,9 @@ int runArchive(const QStringList &args, QTextStream &out, QTextStream &err)
     source.root = project.absolutePath() + QLatin1Char('/');
     source.name = project.completeBaseName();
     source.projectFile = project.absoluteFilePath();
+    // The description the registry gives the dataset, when it is registered.
+    if (const auto registry = IniDocument::load(platform::UserRegistryFile()))
+        source.description = registry->value(QStringLiteral("Details"), source.name).value_or(QString());
     const QString refusal = archive::archiveTargetRefusal(args[1], source.root);
     if (!refusal.isEmpty()) {
         err << "delvescope-cli archive: " << refusal << "\n";

@@ -16,6 +16,7 @@
 #include "projects/DatasetSession.h"
 #include "projects/ModalState.h"
 #include "projects/uRegisterDataset.h"
+#include "projects/ufrmOpenProject.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -341,4 +343,46 @@ TEST(Archive, TheWindowsCommandShowsProgressCancelsAndWrites)
     EXPECT_TRUE(told[0].startsWith("The dataset WendlowFen is written as an open archive to ")) << told[0].toStdString();
     EXPECT_TRUE(bagit::verify(target).ok) << bagit::verify(target).message.toStdString();
     EXPECT_EQ(actions.progressWindow(), nullptr);
+}
+
+TEST(Archive, TheOpenProjectDialogAddsAnArchiveThatThenOpensWithItsRecord)
+{
+    const Sample &s = sampleArchive();
+    TempDir dir;
+    const QString registry = dir.filePath("plotwright.ini");
+    TOpenProjectDialog dialog(nullptr, {}, {});
+    dialog.setRegistryFile(registry);
+    QString chosen;
+    dialog.setFolderChooser([&chosen]() { return chosen; });
+    QStringList told;
+    dialog.setMessageHandler([&told](const QString &text, bool) { told << text; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    // A damaged copy is refused by name and lists nothing.
+    chosen = copyOfBag(dir.filePath("damaged"));
+    QFile::remove(chosen + "/data/gis/styles/category-tree.json");
+    QTest::mouseClick(dialog.AddFolderButton(), Qt::LeftButton);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains("data/gis/styles/category-tree.json is missing")) << told[0].toStdString();
+    EXPECT_EQ(dialog.List()->model()->rowCount(), 0);
+
+    chosen = s.bag;
+    QTest::mouseClick(dialog.AddFolderButton(), Qt::LeftButton);
+    EXPECT_EQ(told.size(), 1);
+    ASSERT_GT(dialog.List()->model()->rowCount(), 0);
+    QTest::mouseClick(dialog.OpenButton(), Qt::LeftButton);
+    ASSERT_EQ(dialog.SelectedProject(), s.name);
+
+    // The session opens it as any dataset: the map from the GeoPackage, the record from the CSV.
+    DatasetSession session;
+    ASSERT_TRUE(session.open(registeredRoot(registry, s.name), s.name, dialog.SelectedDetails()));
+    EXPECT_EQ(session.map().layerCount(), 4);
+    EXPECT_TRUE(session.map().find("Features"));
+    const auto finds = session.database().openRecordset("SELECT COUNT(*) AS n FROM FindsSummaries");
+    finds->first();
+    EXPECT_EQ(finds->fieldValue("n").toLongLong(), 1500);
+    EXPECT_FALSE(session.categoryTree().IsEmpty());
+    session.close();
+    EXPECT_TRUE(bagit::verify(s.bag).ok) << "opening changed the archive";
 }
