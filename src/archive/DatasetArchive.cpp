@@ -29,8 +29,10 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 
@@ -92,6 +94,48 @@ void copyFile(const QString &from, const QString &to)
     makeFolder(QFileInfo(to).absolutePath());
     if (!QFile::copy(from, to))
         throw ProgramError(QStringLiteral("The file %1 cannot be copied to %2.").arg(shown(from), shown(to)));
+}
+
+/// The checksums of payload files made while they were written, by path relative to the bag.
+class Checksums {
+public:
+    explicit Checksums(QString bag) : m_bag(std::move(bag)) {}
+    void add(const QString &file, const QString &sha256)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_sums.insert(QDir(m_bag).relativeFilePath(file), sha256);
+    }
+    const QHash<QString, QString> &all() const { return m_sums; }
+
+private:
+    QString m_bag;
+    std::mutex m_mutex;
+    QHash<QString, QString> m_sums;
+};
+
+/// Copies the files `pairs` (from, to) side by side, each read once and its checksum kept.
+/// Stops early once cancelled (the caller then checks).
+void copyFiles(const std::vector<std::pair<QString, QString>> &pairs, Checksums &sums, Reporter &reporter)
+{
+    std::atomic<bool> failed{false};
+    QString failure;
+    std::mutex failureMutex;
+    QtConcurrent::blockingMap(pairs, [&](const std::pair<QString, QString> &pair) {
+        if (failed || (reporter.cancelled() && reporter.cancelled()()))
+            return;
+        QDir().mkpath(QFileInfo(pair.second).absolutePath());
+        const QString sum = bagit::copyWithChecksum(pair.first, pair.second);
+        if (sum.isEmpty()) {
+            const std::lock_guard<std::mutex> lock(failureMutex);
+            failed = true;
+            failure = QStringLiteral("The file %1 cannot be copied to %2.").arg(shown(pair.first), shown(pair.second));
+            return;
+        }
+        sums.add(pair.second, sum);
+    });
+    reporter.check();
+    if (failed)
+        throw ProgramError(failure);
 }
 
 void writeBytes(const QString &path, const QByteArray &bytes)
@@ -279,7 +323,8 @@ data::SqliteDatabase openCopy(const QString &path)
 }
 
 /// Writes tables/ and returns the package's resources.
-QJsonArray writeTables(sqlite3 *db, const QString &dataFolder, Reporter &reporter, const std::vector<data::PackageTable> &tables)
+QJsonArray writeTables(sqlite3 *db, const QString &dataFolder, Reporter &reporter, const std::vector<data::PackageTable> &tables,
+                       Checksums &sums)
 {
     QHash<QString, QStringList> columns;
     QHash<QString, QString> resourceOf;
@@ -296,7 +341,10 @@ QJsonArray writeTables(sqlite3 *db, const QString &dataFolder, Reporter &reporte
     for (const data::PackageTable &table : tables) {
         reporter.check();
         reporter.tell(QStringLiteral("Writing the table %1").arg(table.name));
-        const qint64 rows = data::writeTableCsv(db, table, QDir(dataFolder).filePath(table.path), reporter.cancelled());
+        QString sha;
+        const QString file = QDir(dataFolder).filePath(table.path);
+        const qint64 rows = data::writeTableCsv(db, table, file, reporter.cancelled(), &sha);
+        sums.add(file, sha);
         QJsonObject resource = data::tableResource(table, rows);
         QJsonObject schema = resource.value(QStringLiteral("schema")).toObject();
         addKeysAndLinks(db, table, schema, columns, resourceOf, keyed);
@@ -381,7 +429,7 @@ QString datasetFolder(const QString &root, const QString &name)
 }
 
 /// Copies the photographs and section drawings and writes images.csv.
-void writeImages(sqlite3 *db, const QString &root, const QString &imagesFolder, Reporter &reporter)
+void writeImages(sqlite3 *db, const QString &root, const QString &imagesFolder, Reporter &reporter, Checksums &sums)
 {
     makeFolder(imagesFolder);
     QByteArray table = "file,kind,number,intervention\r\n";
@@ -407,14 +455,14 @@ void writeImages(sqlite3 *db, const QString &root, const QString &imagesFolder, 
         if (folder.isEmpty())
             continue;
         const QStringList files = filesBelow(folder);
+        reporter.tell(QStringLiteral("Copying the %1s").arg(kind.kind));
+        std::vector<std::pair<QString, QString>> copies;
+        for (const QString &file : files)
+            copies.emplace_back(QDir(folder).filePath(file), QDir(imagesFolder).filePath(kind.folder + QLatin1Char('/') + file));
+        copyFiles(copies, sums, reporter);
         for (qsizetype i = 0; i < files.size(); ++i) {
-            if (i % 64 == 0) {
-                reporter.check();
-                reporter.tell(QStringLiteral("Copying the %1s").arg(kind.kind));
-            }
             const QString file = files[i];
             const QString archived = kind.folder + QLatin1Char('/') + file;
-            copyFile(QDir(folder).filePath(file), QDir(imagesFolder).filePath(archived));
             const QString number = QFileInfo(file).completeBaseName();
             QList<qint64> of = interventions.values(number);
             std::sort(of.begin(), of.end());
@@ -470,6 +518,7 @@ void writeDatasetArchive(const ArchiveSource &source, const QString &target, con
     const QString bag = work.path();
     const QString dataFolder = QDir(bag).filePath(QStringLiteral("data"));
     Reporter reporter(report);
+    Checksums sums(bag);
 
     const std::vector<LayerPlan> layers = planLayers(source.projectFile, source.root);
     const data::SqliteDatabase tablesDb = openCopy(source.databaseCopy);
@@ -487,7 +536,7 @@ void writeDatasetArchive(const ArchiveSource &source, const QString &target, con
     });
     QJsonArray resources;
     try {
-        resources = writeTables(tablesDb.get(), dataFolder, reporter, tables);
+        resources = writeTables(tablesDb.get(), dataFolder, reporter, tables, sums);
     } catch (...) {
         gis.waitForFinished();
         throw;
@@ -501,11 +550,12 @@ void writeDatasetArchive(const ArchiveSource &source, const QString &target, con
     writeStyles(source, layers, QDir(dataFolder).filePath(QStringLiteral("gis/styles")));
     const QString spatial = datasetFolder(source.root, QStringLiteral("spatialdata"));
     if (!spatial.isEmpty()) {
+        std::vector<std::pair<QString, QString>> copies;
         for (const QString &file : filesBelow(spatial))
-            copyFile(QDir(spatial).filePath(file), QDir(dataFolder).filePath(QStringLiteral("gis/spatialdata/") + file));
+            copies.emplace_back(QDir(spatial).filePath(file), QDir(dataFolder).filePath(QStringLiteral("gis/spatialdata/") + file));
+        copyFiles(copies, sums, reporter);
     }
-    const data::SqliteDatabase imagesDb = openCopy(source.databaseCopy);
-    writeImages(imagesDb.get(), source.root, QDir(dataFolder).filePath(QStringLiteral("images")), reporter);
+    writeImages(tablesDb.get(), source.root, QDir(dataFolder).filePath(QStringLiteral("images")), reporter, sums);
 
     const QJsonObject package{
         {QStringLiteral("profile"), QStringLiteral("tabular-data-package")},
@@ -531,10 +581,8 @@ void writeDatasetArchive(const ArchiveSource &source, const QString &target, con
         {QStringLiteral("Bagging-Date"), QDate::currentDate().toString(Qt::ISODate)},
         {QStringLiteral("Bag-Software-Agent"), QStringLiteral("Delvescope")},
     };
-    if (!bagit::writeTagFiles(bag, info, &error, [&reporter](int done, int) {
-            if (done % 256 == 0)
-                reporter.check();
-        }))
+    // Most payload files were hashed as they were written; the GIS files are read once more here.
+    if (!bagit::writeTagFiles(bag, info, &error, {}, sums.all()))
         throw ProgramError(QStringLiteral("The archive cannot be written: %1").arg(error));
     reporter.check();
 

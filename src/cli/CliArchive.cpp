@@ -45,10 +45,12 @@ int runArchive(const QStringList &args, QTextStream &out, QTextStream &err)
     source.databaseCopy = database.copyPath();
     archive::ArchiveProgress report;
     QString last;
+    // Each new step once, with the time it started at.
     report.progress = [&](const QString &text, qint64, qint64) {
-        if (text != last)
-            err << text << "\n";
-        err.flush();
+        if (text != last) {
+            err << QString::number(timer.elapsed() / 1000.0, 'f', 1) << " s  " << text << "\n";
+            err.flush();
+        }
         last = text;
     };
     archive::writeDatasetArchive(source, args[1], report);

@@ -126,10 +126,21 @@ QString encodeManifestPath(const QString &path)
 }
 
 bool writeTagFiles(const QString &bag, const QList<QPair<QString, QString>> &info, QString *error,
-                   const std::function<void(int done, int total)> &progress)
+                   const std::function<void(int done, int total)> &progress, const QHash<QString, QString> &known)
 {
     const QStringList files = payloadFiles(bag);
-    const QStringList sums = checksums(bag, files, progress);
+    QStringList unknown;
+    for (const QString &file : files) {
+        if (!known.contains(file))
+            unknown << file;
+    }
+    const QStringList made = checksums(bag, unknown, progress);
+    QHash<QString, QString> all = known;
+    for (qsizetype i = 0; i < unknown.size(); ++i)
+        all.insert(unknown[i], made[i]);
+    QStringList sums;
+    for (const QString &file : files)
+        sums << all.value(file);
     QString manifest;
     qint64 octets = 0;
     for (qsizetype i = 0; i < files.size(); ++i) {
@@ -160,6 +171,29 @@ bool writeTagFiles(const QString &bag, const QList<QPair<QString, QString>> &inf
     for (const QString &tag : {QStringLiteral("bagit.txt"), QStringLiteral("bag-info.txt"), QStringLiteral("manifest-sha256.txt")})
         tags += sha256File(root.filePath(tag)) + QStringLiteral("  ") + tag + QLatin1Char('\n');
     return writeText(root.filePath(QStringLiteral("tagmanifest-sha256.txt")), tags, error);
+}
+
+QString copyWithChecksum(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = in.read(buffer.data(), buffer.size());
+        if (read < 0)
+            return {};
+        if (read == 0)
+            break;
+        hash.addData(QByteArrayView(buffer.constData(), read));
+        if (out.write(buffer.constData(), read) != read)
+            return {};
+    }
+    if (!out.flush())
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 bool isBag(const QString &folder)

@@ -4,6 +4,7 @@
 // of every payload file in manifest-sha256.txt and of every tag file in
 // tagmanifest-sha256.txt, beside bagit.txt and bag-info.txt.
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,10 +26,16 @@ QString encodeManifestPath(const QString &path);
 /// Writes the tag files of the bag in `bag`, whose payload is complete under data/: the
 /// payload manifest (checksums made side by side), bagit.txt, bag-info.txt with `info`
 /// (label, value) in order followed by Payload-Oxum and Bag-Size, and the tag manifest.
-/// `progress` is told (files hashed, files) and may throw to stop. Returns false with the
+/// `progress` is told (files hashed, files) from the hashing threads; it must not throw. Returns false with the
 /// reason in `error` when a file cannot be read or written.
+/// `known` gives the checksums already made of some payload files (by their path relative to
+/// `bag`), which are then not read again.
 bool writeTagFiles(const QString &bag, const QList<QPair<QString, QString>> &info, QString *error,
-                   const std::function<void(int done, int total)> &progress = {});
+                   const std::function<void(int done, int total)> &progress = {}, const QHash<QString, QString> &known = {});
+
+/// Copies the file `from` to `to` (made or replaced), returning the SHA-256 of the bytes
+/// copied, read once; empty when it cannot be read or written.
+QString copyWithChecksum(const QString &from, const QString &to);
 
 /// What checking a bag found.
 struct Check {

@@ -8,6 +8,7 @@
 #include "common/Job.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -224,8 +225,10 @@ std::vector<PackageTable> packageTables(sqlite3 *db)
     return tables;
 }
 
-qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path, const std::function<bool()> &cancelled)
+qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path, const std::function<bool()> &cancelled,
+                     QString *sha256)
 {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DataError(DataErrorKind::FileWriteFailed,
@@ -246,6 +249,8 @@ qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path
         throw DataError(DataErrorKind::SqlError,
                         QStringLiteral("The table %1 cannot be read: %2").arg(table.name, QString::fromUtf8(sqlite3_errmsg(db))));
     const auto flush = [&] {
+        if (sha256)
+            hash.addData(out);
         if (file.write(out) != out.size())
             throw DataError(DataErrorKind::FileWriteFailed,
                             QStringLiteral("The file %1 cannot be written: %2").arg(displayPath(path), file.errorString()));
@@ -297,6 +302,8 @@ qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path
     if (!file.flush())
         throw DataError(DataErrorKind::FileWriteFailed,
                         QStringLiteral("The file %1 cannot be written: %2").arg(displayPath(path), file.errorString()));
+    if (sha256)
+        *sha256 = QString::fromLatin1(hash.result().toHex());
     return count;
 }
 

@@ -51,9 +51,10 @@ std::vector<PackageTable> packageTables(sqlite3 *db);
 
 /// Writes every row of `table` to the CSV file `path` (made or replaced). `cancelled` is asked
 /// every few thousand rows; true stops the write with concurrency::JobCancelled. Returns the
-/// rows written. Throws DataError on failure.
+/// rows written; `sha256`, when given, receives the file's SHA-256 (hexadecimal). Throws
+/// DataError on failure.
 qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path,
-                     const std::function<bool()> &cancelled = {});
+                     const std::function<bool()> &cancelled = {}, QString *sha256 = nullptr);
 
 /// The Data Package resource of `table`, with its Table Schema (fields and their types,
 /// missingValues) and what the copy needs to be made again. Keys are the caller's to add.
