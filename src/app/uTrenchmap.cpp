@@ -517,6 +517,21 @@ void TfrmMainForm::closeEvent(QCloseEvent *event)
         }
         m_toolActions->stopExport();
     }
+    if (m_archiveActions->job().isRunning()) {
+        // The archive is cancelled and waited for: it leaves no folder.
+        if (!m_unattended) {
+            const OverrideCursor arrow(Qt::ArrowCursor);
+            const auto answer = QMessageBox::question(
+                this, QStringLiteral("Delvescope"),
+                QStringLiteral("The dataset is being written as an open archive. Cancel the archive and close Delvescope?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                event->ignore();
+                return;
+            }
+        }
+        m_archiveActions->stop();
+    }
     m_session.close();
     // Close every other window of the program first.
     const auto windows = QApplication::topLevelWidgets();

@@ -65,7 +65,10 @@ QString archiveReadme(const QJsonObject &package, const QString &bag)
                 to << f.toString();
             links << QStringLiteral("  %1.%2 -> %3.%4 (%5)")
                          .arg(resource.value(QStringLiteral("title")).toString(), from.join(QLatin1Char('+')),
-                              titles.value(reference[QStringLiteral("resource")].toString()), to.join(QLatin1Char('+')),
+                              reference[QStringLiteral("resource")].toString().isEmpty()
+                                  ? resource.value(QStringLiteral("title")).toString()
+                                  : titles.value(reference[QStringLiteral("resource")].toString()),
+                              to.join(QLatin1Char('+')),
                               fk[QStringLiteral("description")].toString());
         }
     }

@@ -273,7 +273,8 @@ void addKeysAndLinks(sqlite3 *db, const data::PackageTable &table, QJsonObject &
             continue;
         foreignKeys.append(QJsonObject{
             {QStringLiteral("fields"), QJsonArray::fromStringList(link.fields)},
-            {QStringLiteral("reference"), QJsonObject{{QStringLiteral("resource"), resourceOf.value(target)},
+            // A link within one table names no resource.
+            {QStringLiteral("reference"), QJsonObject{{QStringLiteral("resource"), target == table.name.toLower() ? QString() : resourceOf.value(target)},
                                                       {QStringLiteral("fields"), QJsonArray::fromStringList(link.referencedFields)}}},
             {QStringLiteral("description"), link.meaning},
         });
@@ -523,7 +524,8 @@ void writeDatasetArchive(const ArchiveSource &source, const QString &target, con
     const std::vector<LayerPlan> layers = planLayers(source.projectFile, source.root);
     const data::SqliteDatabase tablesDb = openCopy(source.databaseCopy);
     const std::vector<data::PackageTable> tables = data::packageTables(tablesDb.get());
-    reporter.setTotal(qint64(tables.size() + layers.size()) + 40);
+    // One report a table and a layer, then the styles, the photographs, the drawings, the checksums.
+    reporter.setTotal(qint64(tables.size() + layers.size()) + 4);
 
     // The tables and the map layers are written side by side.
     std::exception_ptr gisFailure;

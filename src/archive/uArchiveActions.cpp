@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 
+#include <utility>
+
 namespace {
 
 const QString kTitle = QStringLiteral("Export Dataset as Open Archive");
@@ -48,6 +50,14 @@ TArchiveActions::TArchiveActions(DatasetSession &session, QWidget *window, QObje
 TArchiveActions::~TArchiveActions()
 {
     // A write under way is cancelled and waited for; it leaves no folder.
+    stop();
+}
+
+void TArchiveActions::stop()
+{
+    if (!m_job.isRunning())
+        return;
+    m_quiet = true;
     m_job.cancel();
     m_job.wait();
 }
@@ -131,6 +141,8 @@ void TArchiveActions::finished(const concurrency::Job::Outcome &outcome)
     }
     m_session.modalState().jobEnded();
     updateActions();
+    if (std::exchange(m_quiet, false))
+        return;
     if (outcome.done())
         tell(QStringLiteral("The dataset %1 is written as an open archive to %2.")
                  .arg(m_session.name(), QDir::toNativeSeparators(m_target)),

@@ -38,6 +38,8 @@ public:
     void aExportArchiveExecute();
     /// The archive under way.
     concurrency::Job &job() { return m_job; }
+    /// Cancels the archive under way and waits for it, without a message (the window closes).
+    void stop();
     /// The progress window while the archive is written, else null.
     QProgressDialog *progressWindow() const { return m_progress; }
 
@@ -52,6 +54,7 @@ private:
     concurrency::Job m_job;
     QPointer<QProgressDialog> m_progress;
     QString m_target;
+    bool m_quiet = false; ///< the run's end is told to no one
     std::function<QString()> m_chooseFolder;
     std::function<void(const QString &, bool)> m_tell;
 };

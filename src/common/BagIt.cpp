@@ -1,6 +1,6 @@
 #include "common/BagIt.h"
+#include "common/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -98,10 +98,23 @@ QString sha256File(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+    Sha256 hash;
+    if (file.size() > 0) {
+        if (const uchar *mapped = file.map(0, file.size())) {
+            hash.add(QByteArrayView(reinterpret_cast<const char *>(mapped), file.size()));
+            return hash.hex();
+        }
+    }
+    QByteArray buffer(1 << 20, Qt::Uninitialized);
+    while (true) {
+        const qint64 read = file.read(buffer.data(), buffer.size());
+        if (read < 0)
+            return {};
+        if (read == 0)
+            break;
+        hash.add(QByteArrayView(buffer.constData(), read));
+    }
+    return hash.hex();
 }
 
 QStringList payloadFiles(const QString &bag)
@@ -179,7 +192,7 @@ QString copyWithChecksum(const QString &from, const QString &to)
     QFile out(to);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     while (true) {
         const qint64 read = in.read(buffer.data(), buffer.size());
@@ -187,13 +200,13 @@ QString copyWithChecksum(const QString &from, const QString &to)
             return {};
         if (read == 0)
             break;
-        hash.addData(QByteArrayView(buffer.constData(), read));
+        hash.add(QByteArrayView(buffer.constData(), read));
         if (out.write(buffer.constData(), read) != read)
             return {};
     }
     if (!out.flush())
         return {};
-    return QString::fromLatin1(hash.result().toHex());
+    return hash.hex();
 }
 
 bool isBag(const QString &folder)

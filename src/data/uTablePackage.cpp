@@ -6,9 +6,9 @@
 #include "data/uMdbCache.h"
 
 #include "common/Job.h"
+#include "common/Sha256.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -80,7 +80,10 @@ QJsonObject fieldDescriptor(const PackageColumn &column)
         field.insert(QStringLiteral("trueValues"), QJsonArray{QStringLiteral("true")});
         field.insert(QStringLiteral("falseValues"), QJsonArray{QStringLiteral("false")});
         break;
-    case PackageColumnKind::DateTime: field.insert(QStringLiteral("type"), QStringLiteral("datetime")); break;
+    case PackageColumnKind::DateTime:
+        field.insert(QStringLiteral("type"), QStringLiteral("datetime"));
+        field.insert(QStringLiteral("format"), QStringLiteral("%Y-%m-%dT%H:%M:%S")); // no time zone: as recorded
+        break;
     case PackageColumnKind::Binary:
         field.insert(QStringLiteral("type"), QStringLiteral("string"));
         field.insert(QStringLiteral("format"), QStringLiteral("binary"));
@@ -228,7 +231,7 @@ std::vector<PackageTable> packageTables(sqlite3 *db)
 qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path, const std::function<bool()> &cancelled,
                      QString *sha256)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DataError(DataErrorKind::FileWriteFailed,
@@ -250,7 +253,7 @@ qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path
                         QStringLiteral("The table %1 cannot be read: %2").arg(table.name, QString::fromUtf8(sqlite3_errmsg(db))));
     const auto flush = [&] {
         if (sha256)
-            hash.addData(out);
+            hash.add(out);
         if (file.write(out) != out.size())
             throw DataError(DataErrorKind::FileWriteFailed,
                             QStringLiteral("The file %1 cannot be written: %2").arg(displayPath(path), file.errorString()));
@@ -303,7 +306,7 @@ qint64 writeTableCsv(sqlite3 *db, const PackageTable &table, const QString &path
         throw DataError(DataErrorKind::FileWriteFailed,
                         QStringLiteral("The file %1 cannot be written: %2").arg(displayPath(path), file.errorString()));
     if (sha256)
-        *sha256 = QString::fromLatin1(hash.result().toHex());
+        *sha256 = hash.hex();
     return count;
 }
 
