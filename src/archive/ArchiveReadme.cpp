@@ -41,6 +41,8 @@ QString archiveReadme(const QJsonObject &package, const QString &bag)
     QStringList links;
     for (const QJsonValue &r : resources) {
         const QJsonObject resource = r.toObject();
+        if (!resource.contains(QStringLiteral("delvescope")))
+            continue; // the archive's own tables (images.csv, layers.csv), described above
         const QJsonObject schema = resource.value(QStringLiteral("schema")).toObject();
         const qint64 rows = resource.value(QStringLiteral("delvescope")).toObject().value(QStringLiteral("rows")).toInteger();
         QString line = QStringLiteral("  %1 (%2): %3 rows, %4 fields")

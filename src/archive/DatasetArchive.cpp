@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <exception>
+#include <tuple>
 #include <mutex>
 
 namespace archive {
@@ -559,6 +560,44 @@ void writeDatasetArchive(const ArchiveSource &source, const QString &target, con
     }
     writeImages(tablesDb.get(), source.root, QDir(dataFolder).filePath(QStringLiteral("images")), reporter, sums);
 
+    // The archive's own tables: which file shows which intervention, which layer is where.
+    const auto stringField = [](const char *name, const char *description) {
+        return QJsonObject{{QStringLiteral("name"), QLatin1String(name)}, {QStringLiteral("type"), QStringLiteral("string")},
+                           {QStringLiteral("description"), QLatin1String(description)}};
+    };
+    QJsonObject imagesSchema{
+        {QStringLiteral("fields"),
+         QJsonArray{stringField("file", "the image file, relative to images/"),
+                    stringField("kind", "photograph or section drawing"),
+                    stringField("number", "the view number of a photograph, the section number of a drawing"),
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("intervention")}, {QStringLiteral("type"), QStringLiteral("integer")},
+                                {QStringLiteral("description"), QStringLiteral("an intervention the image shows (empty: none recorded)")}}}},
+        {QStringLiteral("missingValues"), QJsonArray{QString()}}};
+    for (const QJsonValue &r : std::as_const(resources)) {
+        if (r[QStringLiteral("title")].toString() == QLatin1String("ContextData"))
+            imagesSchema.insert(QStringLiteral("foreignKeys"),
+                                QJsonArray{QJsonObject{{QStringLiteral("fields"), QJsonArray{QStringLiteral("intervention")}},
+                                                       {QStringLiteral("reference"),
+                                                        QJsonObject{{QStringLiteral("resource"), r[QStringLiteral("name")].toString()},
+                                                                    {QStringLiteral("fields"), QJsonArray{QStringLiteral("Context Number")}}}}}});
+    }
+    const QJsonObject layersSchema{
+        {QStringLiteral("fields"),
+         QJsonArray{stringField("section", "the layer's section of the project file (gis/styles/)"),
+                    stringField("name", "the layer's name in the project"), stringField("kind", "vector or raster"),
+                    stringField("file", "the file that holds it, relative to gis/"),
+                    stringField("layer", "its layer in that file (a GeoPackage)"),
+                    stringField("config", "its configuration file, relative to gis/")}},
+        {QStringLiteral("missingValues"), QJsonArray{QString()}}};
+    for (const auto &[name, path, schema] : {std::tuple{"archive-images", "images/images.csv", imagesSchema},
+                                             std::tuple{"archive-layers", "gis/layers.csv", layersSchema}}) {
+        resources.append(QJsonObject{{QStringLiteral("name"), QLatin1String(name)}, {QStringLiteral("path"), QLatin1String(path)},
+                                     {QStringLiteral("profile"), QStringLiteral("tabular-data-resource")},
+                                     {QStringLiteral("format"), QStringLiteral("csv")},
+                                     {QStringLiteral("mediatype"), QStringLiteral("text/csv")},
+                                     {QStringLiteral("encoding"), QStringLiteral("utf-8")},
+                                     {QStringLiteral("schema"), schema}});
+    }
     const QJsonObject package{
         {QStringLiteral("profile"), QStringLiteral("tabular-data-package")},
         {QStringLiteral("name"), safeFileName(source.name).toLower()},
