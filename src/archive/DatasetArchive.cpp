@@ -366,10 +366,16 @@ void writeGis(const std::vector<LayerPlan> &layers, const QString &gisFolder, Re
         reporter.check();
         reporter.tell(QStringLiteral("Writing the layer %1").arg(layer.name));
         const gis::GisLayerSource archived = gis::GisLayerSource::parse(layer.archived);
-        if (layer.raster)
-            gis::GisPackageWriter::writeGeoTiff(layer.source, QDir(gisFolder).filePath(archived.file), kBritishNationalGrid);
-        else
-            gis::GisPackageWriter::addVectorLayer(layer.source, gpkg, layer.name, kBritishNationalGrid);
+        const std::function<bool()> cancelled = reporter.cancelled();
+        try {
+            if (layer.raster)
+                gis::GisPackageWriter::writeGeoTiff(layer.source, QDir(gisFolder).filePath(archived.file), kBritishNationalGrid, cancelled);
+            else
+                gis::GisPackageWriter::addVectorLayer(layer.source, gpkg, layer.name, kBritishNationalGrid, cancelled);
+        } catch (...) {
+            reporter.check(); // a copy stopped by a cancel ends as cancelled
+            throw;
+        }
         const QList<QByteArray> cells = {layer.section.toUtf8(), layer.name.toUtf8(),
                                          layer.raster ? QByteArray("raster") : QByteArray("vector"), archived.file.toUtf8(),
                                          archived.layer.toUtf8(),

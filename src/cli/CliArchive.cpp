@@ -9,10 +9,25 @@
 #include "data/uAttributeDatabase.h"
 #include "data/uConnectionString.h"
 
+#include "common/Job.h"
+
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <atomic>
+#include <csignal>
+
 namespace cli {
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void stopArchive(int)
+{
+    interrupted = true;
+}
+
+} // namespace
 
 int runArchive(const QStringList &args, QTextStream &out, QTextStream &err)
 {
@@ -53,7 +68,16 @@ int runArchive(const QStringList &args, QTextStream &out, QTextStream &err)
         }
         last = text;
     };
-    archive::writeDatasetArchive(source, args[1], report);
+    // Ctrl+C (or a terminate) stops the write at its next check, and it leaves no folder.
+    std::signal(SIGINT, stopArchive);
+    std::signal(SIGTERM, stopArchive);
+    report.cancelled = []() { return interrupted.load(); };
+    try {
+        archive::writeDatasetArchive(source, args[1], report);
+    } catch (const concurrency::JobCancelled &) {
+        err << "delvescope-cli archive: stopped; no archive was written\n";
+        return 1;
+    }
     out << "archive: " << source.name << " written to " << args[1] << " in " << QString::number(timer.elapsed() / 1000.0, 'f', 1)
         << " s\n";
     return 0;

@@ -27,6 +27,13 @@ private:
     CPLStringList m_list;
 };
 
+/// GDAL's progress callback: false (stop) once the caller's `cancelled` says so.
+int CPL_STDCALL keepGoing(double, const char *, void *data)
+{
+    const auto *cancelled = static_cast<const std::function<bool()> *>(data);
+    return (*cancelled && (*cancelled)()) ? FALSE : TRUE;
+}
+
 QString reasonOf(const GdalErrorCollector &errors)
 {
     const QString why = errors.failures();
@@ -35,7 +42,8 @@ QString reasonOf(const GdalErrorCollector &errors)
 
 } // namespace
 
-void GisPackageWriter::addVectorLayer(const QString &sourceText, const QString &gpkg, const QString &layerName, int epsg)
+void GisPackageWriter::addVectorLayer(const QString &sourceText, const QString &gpkg, const QString &layerName, int epsg,
+                                      const std::function<bool()> &cancelled)
 {
     ensureGdal();
     GdalErrorCollector errors;
@@ -60,6 +68,7 @@ void GisPackageWriter::addVectorLayer(const QString &sourceText, const QString &
     GDALVectorTranslateOptions *options = GDALVectorTranslateOptionsNew(args.list(), nullptr);
     if (!options)
         throw GisError(QStringLiteral("The layer \"%1\" cannot be copied%2").arg(layerName, reasonOf(errors)));
+    GDALVectorTranslateOptionsSetProgress(options, keepGoing, const_cast<std::function<bool()> *>(&cancelled));
     GDALDatasetH sources[] = {GDALDataset::ToHandle(in.get())};
     int failed = 0;
     GDALDatasetH out = GDALVectorTranslate(gpkg.toUtf8().constData(), nullptr, 1, sources, options, &failed);
@@ -70,7 +79,7 @@ void GisPackageWriter::addVectorLayer(const QString &sourceText, const QString &
         throw GisError(QStringLiteral("The layer \"%1\" cannot be written to \"%2\"%3").arg(layerName, gpkg, reasonOf(errors)));
 }
 
-void GisPackageWriter::writeGeoTiff(const QString &sourceText, const QString &tif, int epsg)
+void GisPackageWriter::writeGeoTiff(const QString &sourceText, const QString &tif, int epsg, const std::function<bool()> &cancelled)
 {
     ensureGdal();
     GdalErrorCollector errors;
@@ -86,6 +95,7 @@ void GisPackageWriter::writeGeoTiff(const QString &sourceText, const QString &ti
     GDALTranslateOptions *options = GDALTranslateOptionsNew(args.list(), nullptr);
     if (!options)
         throw GisError(QStringLiteral("The raster \"%1\" cannot be copied%2").arg(source.file, reasonOf(errors)));
+    GDALTranslateOptionsSetProgress(options, keepGoing, const_cast<std::function<bool()> *>(&cancelled));
     int failed = 0;
     GDALDatasetH out = GDALTranslate(tif.toUtf8().constData(), GDALDataset::ToHandle(in.get()), options, &failed);
     GDALTranslateOptionsFree(options);
