@@ -559,9 +559,11 @@ TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
 {
     const auto [feature, count] = busiestFeature(imagekinds::Photos);
     std::vector<TFileEntry> rows = imagesByFeature(site(), module, session.root(), imagekinds::Photos)[feature];
-    while (rows.size() < 20)
-        rows.push_back(rows[rows.size() % std::size_t(count)]);
     const int firstRows = 9; // three rows at the window's size: its scroll bar shows
+    const int workers = QThread::idealThreadCount();
+    // Enough images that every worker is still held once the first rows are through.
+    while (rows.size() < std::max<std::size_t>(20, std::size_t(firstRows + workers)))
+        rows.push_back(rows[rows.size() % std::size_t(count)]);
     auto gate = std::make_shared<QSemaphore>(firstRows);
     auto busy = std::make_shared<std::atomic<int>>(0);
     QPointer<TfrmImageWrapper> w = new TfrmImageWrapper(imagekinds::Photos, feature, module, session.root());
@@ -573,7 +575,6 @@ TEST_F(ImageWindow, PaintsWhileEveryWorkerIsBusy)
     });
     w->view()->loadEntries(imagekinds::Photos, rows);
     w->show();
-    const int workers = QThread::idealThreadCount();
     ASSERT_TRUE(QTest::qWaitFor([&]() { return w->view()->entryCount() == firstRows && busy->load() == workers; }, 10000));
     w->repaint(); // on screen, as the window paints itself
     EXPECT_EQ(busy->load(), workers) << "painting waited for the thumbnails";
