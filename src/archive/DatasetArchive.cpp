@@ -165,7 +165,7 @@ QString safeFileName(const QString &name)
 }
 
 /// The project's layers in order, as the project reader finds them.
-std::vector<LayerPlan> planLayers(const QString &projectFile, const QString &root)
+std::vector<LayerPlan> planLayers(const QString &projectFile, const QString &root, const std::function<void(const QString &)> &warn)
 {
     QString why;
     const std::optional<IniDocument> ini = IniDocument::load(projectFile, IniDocument::RepeatedSections::Joined, &why);
@@ -188,9 +188,17 @@ std::vector<LayerPlan> planLayers(const QString &projectFile, const QString &roo
         if (plan.name.isEmpty())
             plan.name = QFileInfo(source.file).fileName();
         const auto format = gis::GisLayerFactory::formatOf(plan.source);
-        if (format == gis::GisLayerFactory::Format::None || format == gis::GisLayerFactory::Format::Unsupported
-            || !QFileInfo::exists(source.file))
-            continue; // the program cannot show it either
+        // What the program cannot show is not in the archive either; the user is told.
+        if (!QFileInfo::exists(source.file)) {
+            if (warn)
+                warn(QStringLiteral("The layer %1 is not in the archive: its file %2 does not exist.").arg(plan.name, shown(source.file)));
+            continue;
+        }
+        if (format == gis::GisLayerFactory::Format::None || format == gis::GisLayerFactory::Format::Unsupported) {
+            if (warn)
+                warn(QStringLiteral("The layer %1 is not in the archive: no layer format reads its file %2.").arg(plan.name, shown(source.file)));
+            continue;
+        }
         std::unique_ptr<gis::GisLayer> probe = gis::GisLayerFactory::create(plan.source, plan.name);
         plan.raster = probe && probe->isRaster();
         if (plan.raster) {
@@ -249,7 +257,7 @@ QJsonObject treeNodeJson(const TLegendNode &node)
 
 /// The key and links of `table` that the copy bears out: a key only where its values are
 /// unique and present, a link only where both ends exist (and its target is a key).
-void addKeysAndLinks(sqlite3 *db, const data::PackageTable &table, QJsonObject &schema,
+void addKeysAndLinks(const data::PackageTable &table, QJsonObject &schema,
                      const QHash<QString, QStringList> &columns, const QHash<QString, QString> &resourceOf,
                      const QSet<QString> &keyed)
 {
@@ -280,7 +288,6 @@ void addKeysAndLinks(sqlite3 *db, const data::PackageTable &table, QJsonObject &
             {QStringLiteral("description"), link.meaning},
         });
     }
-    Q_UNUSED(db);
     if (!foreignKeys.isEmpty())
         schema.insert(QStringLiteral("foreignKeys"), foreignKeys);
 }
@@ -349,7 +356,7 @@ QJsonArray writeTables(sqlite3 *db, const QString &dataFolder, Reporter &reporte
         sums.add(file, sha);
         QJsonObject resource = data::tableResource(table, rows);
         QJsonObject schema = resource.value(QStringLiteral("schema")).toObject();
-        addKeysAndLinks(db, table, schema, columns, resourceOf, keyed);
+        addKeysAndLinks(table, schema, columns, resourceOf, keyed);
         resource.insert(QStringLiteral("schema"), schema);
         resources.append(resource);
     }
@@ -528,7 +535,7 @@ void writeDatasetArchive(const ArchiveSource &source, const QString &target, con
     Reporter reporter(report);
     Checksums sums(bag);
 
-    const std::vector<LayerPlan> layers = planLayers(source.projectFile, source.root);
+    const std::vector<LayerPlan> layers = planLayers(source.projectFile, source.root, report.warn);
     const data::SqliteDatabase tablesDb = openCopy(source.databaseCopy);
     const std::vector<data::PackageTable> tables = data::packageTables(tablesDb.get());
     // One report a table and a layer, then the styles, the photographs, the drawings, the checksums.

@@ -39,6 +39,8 @@ struct ArchiveProgress {
     std::function<void(const QString &text, qint64 done, qint64 total)> progress;
     /// True stops the write at its next check (concurrency::JobCancelled is thrown).
     std::function<bool()> cancelled;
+    /// Told of what the archive leaves out (a layer whose file is missing or unreadable).
+    std::function<void(const QString &message)> warn;
 };
 
 /// Why an archive of the dataset in `root` must not be written to `target`, or empty when it

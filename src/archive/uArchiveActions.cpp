@@ -123,10 +123,12 @@ void TArchiveActions::aExportArchiveExecute()
     m_progress->show();
 
     m_session.modalState().jobStarted();
-    m_job.start([source, target](concurrency::Job::Context &context) {
+    m_left = std::make_shared<QStringList>();
+    m_job.start([source, target, left = m_left](concurrency::Job::Context &context) {
         archive::ArchiveProgress report;
         report.progress = [&context](const QString &text, qint64 done, qint64 total) { context.progress(text, done, total); };
         report.cancelled = [&context]() { return context.cancelled(); };
+        report.warn = [left](const QString &message) { *left << message; }; // read once the job has ended
         archive::writeDatasetArchive(source, target, report);
     });
     updateActions();
@@ -145,7 +147,8 @@ void TArchiveActions::finished(const concurrency::Job::Outcome &outcome)
         return;
     if (outcome.done())
         tell(QStringLiteral("The dataset %1 is written as an open archive to %2.")
-                 .arg(m_session.name(), QDir::toNativeSeparators(m_target)),
+                     .arg(m_session.name(), QDir::toNativeSeparators(m_target))
+                 + (m_left->isEmpty() ? QString() : QStringLiteral("\n") + m_left->join(QLatin1Char('\n'))),
              false);
     else if (outcome.cancelled())
         tell(QStringLiteral("The archive was cancelled: no folder was written."), false);

@@ -11,7 +11,10 @@
 #include <QPointer>
 #include <QProgressDialog>
 
+#include <QStringList>
+
 #include <functional>
+#include <memory>
 
 class DatasetSession;
 class QAction;
@@ -55,6 +58,7 @@ private:
     QPointer<QProgressDialog> m_progress;
     QString m_target;
     bool m_quiet = false; ///< the run's end is told to no one
+    std::shared_ptr<QStringList> m_left; ///< what the run left out, told at its end
     std::function<QString()> m_chooseFolder;
     std::function<void(const QString &, bool)> m_tell;
 };

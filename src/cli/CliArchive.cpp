@@ -72,6 +72,7 @@ int runArchive(const QStringList &args, QTextStream &out, QTextStream &err)
     std::signal(SIGINT, stopArchive);
     std::signal(SIGTERM, stopArchive);
     report.cancelled = []() { return interrupted.load(); };
+    report.warn = [&err](const QString &message) { err << "delvescope-cli archive: " << message << "\n"; };
     try {
         archive::writeDatasetArchive(source, args[1], report);
     } catch (const concurrency::JobCancelled &) {

@@ -386,3 +386,27 @@ TEST(Archive, TheOpenProjectDialogAddsAnArchiveThatThenOpensWithItsRecord)
     session.close();
     EXPECT_TRUE(bagit::verify(s.bag).ok) << "opening changed the archive";
 }
+
+TEST(Archive, ALayerTheProgramCannotReadIsToldAndLeftOut)
+{
+    const Sample &s = sampleArchive();
+    TempDir dir;
+    testsupport::writeFile(dir.filePath("plan.dwg"), "AC1015");
+    const QString project = dir.filePath("Site.ini");
+    ASSERT_TRUE(testsupport::writeFile(project, ("[TatukGIS]\r\n"
+                                                 "[TatukGIS Layer1]\r\nName=Features\r\nPath=" + s.root + "Features.shp\r\n"
+                                                 "[TatukGIS Layer2]\r\nName=Lost\r\nPath=gone.shp\r\n"
+                                                 "[TatukGIS Layer3]\r\nName=Plan\r\nPath=plan.dwg\r\n").toUtf8()));
+    data::AttributeDatabase db;
+    db.open(data::ConnectionString::forDataset(s.root, s.name));
+    const archive::ArchiveSource source{s.root, s.name, QString(), project, db.copyPath()};
+    QStringList warnings;
+    archive::ArchiveProgress report;
+    report.warn = [&warnings](const QString &message) { warnings << message; };
+    archive::writeDatasetArchive(source, dir.filePath("out"), report);
+    EXPECT_EQ(warnings, QStringList({"The layer Lost is not in the archive: its file " + dir.filePath("gone.shp") + " does not exist.",
+                                     "The layer Plan is not in the archive: no layer format reads its file " + dir.filePath("plan.dwg") + "."}));
+    EXPECT_EQ(testsupport::readFile(dir.filePath("out/data/gis/layers.csv")),
+              "section,name,kind,file,layer,config\r\nTatukGIS Layer1,Features,vector,dataset.gpkg,Features,styles/Features.shp.ini\r\n");
+    EXPECT_TRUE(bagit::verify(dir.filePath("out")).ok);
+}
