@@ -24,6 +24,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QListView>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -128,6 +132,23 @@ TEST(Archive, HoldsTheBagFilesAndATableOfEveryLayer)
               "TatukGIS Layer3,Detailed Entities,vector,dataset.gpkg,Detailed Entities,styles/mapping/DetailedEntities.shp.ini\r\n"
               "TatukGIS Layer4,Archaeological base mapping,vector,dataset.gpkg,Archaeological base mapping,"
               "styles/mapping/styles/BaseMapping.ini\r\n");
+    // The package declares the keys the data bears out and the record's links; the README tells them.
+    const QJsonObject package = QJsonDocument::fromJson(testsupport::readFile(s.bag + "/data/datapackage.json")).object();
+    QHash<QString, QJsonObject> schemas;
+    for (const QJsonValue &r : package["resources"].toArray())
+        schemas.insert(r["name"].toString(), r["schema"].toObject());
+    EXPECT_EQ(schemas["contextdata"]["primaryKey"].toArray(), QJsonArray{"Context Number"});
+    QStringList links;
+    for (const QJsonValue &fk : schemas["contextdata"]["foreignKeys"].toArray())
+        links << fk["fields"][0].toString() + " -> " + fk["reference"]["resource"].toString() + "." + fk["reference"]["fields"][0].toString();
+    EXPECT_EQ(links, QStringList({"SG Number -> stratigraphicgroups.SG Number", "Fill of -> .Context Number"}));
+    EXPECT_EQ(schemas["findssummaries"]["foreignKeys"][0]["reference"]["resource"].toString(), "contextdata");
+    EXPECT_EQ(schemas["archive-images"]["foreignKeys"][0]["reference"]["resource"].toString(), "contextdata");
+    const QByteArray readme = testsupport::readFile(s.bag + "/data/README.txt");
+    EXPECT_TRUE(readme.contains("  FindsSummaries.Deposit -> ContextData.Context Number (a find comes from a context)\r\n"));
+    EXPECT_TRUE(readme.contains("  ContextData.Fill of -> ContextData.Context Number (a context is the fill of an intervention)\r\n"));
+    EXPECT_TRUE(readme.contains("  ContextData (tables/ContextData.csv): "));
+
     // Images keep their site-code folders and name the interventions they show.
     const QByteArray images = testsupport::readFile(s.bag + "/data/images/images.csv");
     EXPECT_TRUE(images.startsWith("file,kind,number,intervention\r\nPhotos/")) << images.left(200).toStdString();
