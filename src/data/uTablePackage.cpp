@@ -6,18 +6,24 @@
 #include "data/uMdbCache.h"
 
 #include "common/Job.h"
+#include "common/ThreadPools.h"
 #include "common/Sha256.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
 #include <charconv>
+#include <exception>
 #include <cstdio>
 
 namespace data {
@@ -561,7 +567,49 @@ QString ensurePackageCopy(const QString &packagePath, const ImportProgress &prog
                         QStringLiteral("The cache folder %1 cannot be made.").arg(displayPath(folder)));
     const QString temporary = copy + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     QFile::remove(temporary);
-    importDataPackage(packagePath, temporary, progress);
+    // The tables are read on a worker while the caller waits in an event loop of its own, as it
+    // waits for the Access import: the window repaints (its progress shows) and user input
+    // stays queued. Progress is handed back to the caller's thread.
+    QEventLoop loop;
+    std::exception_ptr failure;
+    std::exception_ptr progressFailure; // the caller's progress ended the reading
+    std::atomic<bool> stop{false};
+    const ImportProgress relay = [&loop, &progress, &stop, &progressFailure](const QString &table, qint64 rows) {
+        if (stop)
+            throw concurrency::JobCancelled();
+        if (progress)
+            QMetaObject::invokeMethod(&loop, [&progress, &stop, &progressFailure, table, rows]() {
+                if (stop)
+                    return;
+                try {
+                    progress(table, rows);
+                } catch (...) {
+                    progressFailure = std::current_exception();
+                    stop = true;
+                }
+            }, Qt::QueuedConnection);
+    };
+    QFutureWatcher<void> watcher;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run(concurrency::immediatePool(), [&]() noexcept {
+        try {
+            importDataPackage(packagePath, temporary, relay);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    if (!watcher.isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    watcher.waitForFinished();
+    QCoreApplication::sendPostedEvents(&loop); // the last progress reports
+    if (progressFailure) {
+        QFile::remove(temporary);
+        std::rethrow_exception(progressFailure);
+    }
+    if (failure) {
+        QFile::remove(temporary);
+        std::rethrow_exception(failure);
+    }
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(copy).constData()) != 0) {
         QFile::remove(temporary);
         throw DataError(DataErrorKind::CacheUnwritable,

@@ -32,6 +32,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -430,4 +431,25 @@ TEST(Archive, ALayerTheProgramCannotReadIsToldAndLeftOut)
     EXPECT_EQ(testsupport::readFile(dir.filePath("out/data/gis/layers.csv")),
               "section,name,kind,file,layer,config\r\nTatukGIS Layer1,Features,vector,dataset.gpkg,Features,styles/Features.shp.ini\r\n");
     EXPECT_TRUE(bagit::verify(dir.filePath("out")).ok);
+}
+
+TEST(Archive, TheFirstOpeningReadsTheTablesBesideTheWindowAndTellsItsProgressOnTheWindowsThread)
+{
+    const Sample &s = sampleArchive();
+    TempDir dir;
+    const QString bag = copyOfBag(dir.filePath("copy")); // a bag of its own: its tables are not cached yet
+    const QString registry = dir.filePath("plotwright.ini");
+    ASSERT_EQ(RegisterDatasetFolder(bag, registry).outcome, TRegisterResult::Registered);
+    DatasetSession session;
+    QStringList told;
+    bool elsewhere = false;
+    QObject::connect(&session, &DatasetSession::progress, [&](const QString &text) {
+        told << text;
+        elsewhere = elsewhere || QThread::currentThread() != qApp->thread();
+    });
+    ASSERT_TRUE(session.open(registeredRoot(registry, s.name), s.name, QString()));
+    EXPECT_FALSE(elsewhere);
+    EXPECT_TRUE(told.contains("Reading FindsSummaries (1500 rows)")) << told.join('\n').toStdString();
+    EXPECT_EQ(told.last(), QString());
+    session.close();
 }
