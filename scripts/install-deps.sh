@@ -11,6 +11,7 @@ packages=(
   libgdal-dev gdal-bin gdal-data proj-data
   mdbtools mdbtools-dev
   libsqlite3-dev sqlite3
+  libssl-dev
   libgtest-dev libgmock-dev
   libjpeg-dev
   fonts-liberation

@@ -7,6 +7,8 @@
 #include <ogr_srs_api.h>
 #include <sqlite3.h>
 
+#include <openssl/crypto.h>
+
 #ifndef DELVESCOPE_MDBTOOLS_VERSION
 #define DELVESCOPE_MDBTOOLS_VERSION ""
 #endif
@@ -69,6 +71,11 @@ std::vector<TComponentNotice> ComponentNotices()
          QStringLiteral("the copy of the attribute database the program reads"),
          QStringLiteral("D. Richard Hipp and the SQLite authors, who have dedicated the code to the public domain"),
          QStringLiteral("Public domain"), {}},
+        {QStringLiteral("OpenSSL"), QString::fromLatin1(OpenSSL_version(OPENSSL_VERSION_STRING)),
+         QStringLiteral("the SHA-256 checksums of the open archive (its libcrypto)"),
+         QStringLiteral("Copyright (c) 1998-2023 The OpenSSL Project Authors; Copyright (c) 1995-1998 Eric A. Young, "
+                        "Tim J. Hudson"),
+         QStringLiteral("Apache License 2.0"), QStringLiteral("/usr/share/common-licenses/Apache-2.0")},
         {QStringLiteral("mdbtools"), QString::fromLatin1(DELVESCOPE_MDBTOOLS_VERSION),
          QStringLiteral("reading the Microsoft Access attribute database"),
          QStringLiteral("Copyright (C) 2000-2016 Brian Bruns and the mdbtools contributors"),

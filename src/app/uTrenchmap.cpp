@@ -15,6 +15,7 @@
 #include "records/uExplorePanel.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
+#include "archive/uArchiveActions.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/ToolbarLayout.h"
@@ -128,6 +129,7 @@ void TfrmMainForm::createSubsystems()
     // The main toolbar is made here, filled later: the measuring window is placed below it.
     tbarmain = addToolBar(QStringLiteral("tbarmain"));
     m_toolActions = new TToolActions(m_session, *GIS, this, tbarmain);
+    m_archiveActions = new TArchiveActions(m_session, this, this);
 
     // The action list, in its designed order; shortcuts work anywhere in the window.
     const TMapViewActions &map = m_mapView->Actions();
@@ -136,7 +138,7 @@ void TfrmMainForm::createSubsystems()
                     m_recordActions->aFinds, m_recordActions->aSamples, m_legendActions->aLegendFilter, map.aPrint,
                     m_toolActions->aExportLayer, m_legendActions->aColorChange, m_legendActions->aClearLegend,
                     m_toolActions->aDistance, m_recordActions->aMapLocate, map.aZoomLayer, map.aCaptions, map.aShowScaleBar,
-                    m_recordActions->aExplore};
+                    m_recordActions->aExplore, m_archiveActions->aExportArchive};
     addActions(m_actionList);
 }
 
@@ -237,7 +239,7 @@ void TfrmMainForm::createMenus()
     New1->setToolTip(QStringLiteral("Create a new project"));
     New1->setEnabled(false);
     connect(New1, &QAction::triggered, this, &TfrmMainForm::aNewExecute);
-    file->addActions({aOpen, aSaveProject, m_toolActions->aExportLayer, map.aPrint});
+    file->addActions({aOpen, aSaveProject, m_toolActions->aExportLayer, m_archiveActions->aExportArchive, map.aPrint});
     mnuExit = file->addAction(QStringLiteral("Exit"));
     mnuExit->setObjectName(QStringLiteral("mnuExit"));
     connect(mnuExit, &QAction::triggered, this, &TfrmMainForm::mnuExitClick);
@@ -497,6 +499,21 @@ void TfrmMainForm::closeEvent(QCloseEvent *event)
             }
         }
         m_toolActions->stopExport();
+    }
+    if (m_archiveActions->job().isRunning()) {
+        // The archive is cancelled and waited for: it leaves no folder.
+        if (!m_unattended) {
+            const OverrideCursor arrow(Qt::ArrowCursor);
+            const auto answer = QMessageBox::question(
+                this, QStringLiteral("Delvescope"),
+                QStringLiteral("The dataset is being written as an open archive. Cancel the archive and close Delvescope?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+            if (answer != QMessageBox::Yes) {
+                event->ignore();
+                return;
+            }
+        }
+        m_archiveActions->stop();
     }
     m_session.close();
     // Close every other window of the program first.

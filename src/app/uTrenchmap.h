@@ -39,6 +39,7 @@ class TImageWindows;
 class TExplorePanel;
 class TToolActions;
 class TDatasetCheckCommand;
+class TArchiveActions;
 
 class TStatusPanels;
 class TfrmSplash;
@@ -100,6 +101,7 @@ public:
     DatasetSession &session() { return m_session; }
     /// The measuring and export commands.
     TToolActions &toolActions() { return *m_toolActions; }
+    TArchiveActions &archiveActions() { return *m_archiveActions; }
     /// The excavation records' commands.
     TRecordActions &recordActions() { return *m_recordActions; }
     /// The feature record windows the map's select clicks open (their imagesRequested asks for
@@ -189,6 +191,7 @@ private:
     TExplorePanel *m_explorePanel = nullptr;
     TToolActions *m_toolActions = nullptr;
     TDatasetCheckCommand *m_datasetCheck = nullptr;
+    TArchiveActions *m_archiveActions = nullptr;
     THelp *m_help = nullptr;
     TfrmAbout *m_about = nullptr;
 };

@@ -29,6 +29,7 @@ const char *const kUsage =
     "  delvescope-cli grid PROJECT finds|samples [--filter TEXT] [--sort FIELD[:desc]] --out FILE.csv|FILE.xml\n"
     "  delvescope-cli check PROJECT [--format text|csv|html] [--out FILE]\n"
     "  delvescope-cli query PROJECT [QUERY] [--counts FACET] [--profile] [--interventions] --out FILE.csv|FILE.geojson\n"
+    "  delvescope-cli archive PROJECT DIR\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 /// Whether the command asks for the dating chart, the one thing drawn with widgets.
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
         {QStringLiteral("record"), cli::runRecord}, {QStringLiteral("grid"), cli::runGrid},
         {QStringLiteral("export-image"), cli::runExportImage},
         {QStringLiteral("check"), cli::runCheck},   {QStringLiteral("query"), cli::runQuery},
+        {QStringLiteral("archive"), cli::runArchive},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

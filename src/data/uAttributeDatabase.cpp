@@ -4,7 +4,9 @@
 #include "data/uDataError.h"
 #include "data/uJetFunctions.h"
 #include "data/uJetSql.h"
+#include "data/uDatabaseFile.h"
 #include "data/uMdbCache.h"
+#include "data/uTablePackage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -52,7 +54,7 @@ QString AttributeDatabase::databaseFileOf(const QString &connectionString)
     if (path.isEmpty())
         throw DataError(DataErrorKind::BadConnectionString,
                         QStringLiteral("The connection string names no database (Data Source is missing)."));
-    return path;
+    return attributeDatabaseFile(path);
 }
 
 void AttributeDatabase::open(const QString &connectionString, const ImportProgress &progress)
@@ -64,7 +66,12 @@ void AttributeDatabase::open(const QString &connectionString, const ImportProgre
 void AttributeDatabase::openFile(const QString &mdbPath, const ImportProgress &progress)
 {
     close();
-    openCachedCopy(ensureCachedCopy(mdbPath, progress), mdbPath);
+    openCachedCopy(ensureCopy(mdbPath, progress), mdbPath);
+}
+
+QString AttributeDatabase::ensureCopy(const QString &databaseFile, const ImportProgress &progress)
+{
+    return isTablePackage(databaseFile) ? ensurePackageCopy(databaseFile, progress) : ensureCachedCopy(databaseFile, progress);
 }
 
 void AttributeDatabase::openCachedCopy(const QString &copyPath, const QString &mdbPath)

@@ -58,7 +58,11 @@ public:
     /// The Access file the Data Source of an OLE DB connection string names (as open() reads
     /// it). Throws DataError (BadConnectionString) when it names none.
     static QString databaseFileOf(const QString &connectionString);
-    /// Opens `copyPath`, the copy ensureCachedCopy() made of the Access file `mdbPath`: so that
+    /// Makes (or finds current) the SQLite copy of a database file databaseFileOf() names: an
+    /// Access file through ensureCachedCopy(), an archive's table package through
+    /// ensurePackageCopy(). Its path; throws DataError as they do. Any thread.
+    static QString ensureCopy(const QString &databaseFile, const ImportProgress &progress = {});
+    /// Opens `copyPath`, the copy ensureCopy() made of the database file `mdbPath`: so that
     /// the copy can be made on another thread and opened on the thread that uses it.
     void openCachedCopy(const QString &copyPath, const QString &mdbPath);
     /// Opens an SQLite copy directly (made by delvescope-mdb-import, or by tests).

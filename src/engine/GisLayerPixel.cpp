@@ -2,6 +2,7 @@
 
 #include "engine/GisError.h"
 #include "engine/GisGdal.h"
+#include "engine/GisLayerSource.h"
 
 #include <QFileInfo>
 
@@ -24,10 +25,11 @@ void GisLayerPixel::open()
         return;
     ensureGdal();
     GdalErrorCollector errors;
-    if (!QFileInfo::exists(path()))
-        throw GisError(QStringLiteral("The file \"%1\" does not exist").arg(path()));
+    const GisLayerSource source = GisLayerSource::parse(path());
+    if (!QFileInfo::exists(source.file))
+        throw GisError(QStringLiteral("The file \"%1\" does not exist").arg(source.file));
     const unsigned flags = GDAL_OF_RASTER | GDAL_OF_READONLY;
-    m_dataset.reset(GDALDataset::Open(path().toUtf8().constData(), flags));
+    m_dataset.reset(GDALDataset::Open(gdalRasterName(source).toUtf8().constData(), flags));
     if (!m_dataset && path().endsWith(QLatin1String(".adf"), Qt::CaseInsensitive)) {
         // A binary grid is a folder of .adf files; GDAL opens the folder.
         m_dataset.reset(GDALDataset::Open(QFileInfo(path()).absolutePath().toUtf8().constData(), flags));

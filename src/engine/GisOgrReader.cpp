@@ -4,6 +4,7 @@
 #include "common/uAnsiCodec.h"
 #include "engine/GisError.h"
 #include "engine/GisGdal.h"
+#include "engine/GisLayerSource.h"
 #include "engine/GisLayerVector.h"
 
 #include <QFileInfo>
@@ -211,10 +212,12 @@ void readAll(OGRLayer *src, Sink &sink)
 
 } // namespace
 
-void GisOgrReader::read(GisLayerVector &layer, const QString &path)
+void GisOgrReader::read(GisLayerVector &layer, const QString &sourceText)
 {
     ensureGdal();
     GdalErrorCollector errors;
+    const GisLayerSource source = GisLayerSource::parse(sourceText);
+    const QString &path = source.file;
     const QString file = QFileInfo(path).fileName();
     if (!QFileInfo::exists(path))
         throw GisError(QStringLiteral("The file \"%1\" does not exist").arg(path));
@@ -225,7 +228,14 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
         throw GisError(QStringLiteral("The file \"%1\" cannot be read as a vector layer%2")
                            .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
-    OGRLayer *src = ds->GetLayerCount() > 0 ? ds->GetLayer(0) : nullptr;
+    OGRLayer *src = nullptr;
+    if (!source.layer.isEmpty()) {
+        src = ds->GetLayerByName(source.layer.toUtf8().constData());
+        if (!src)
+            throw GisError(QStringLiteral("The file \"%1\" holds no vector layer named \"%2\"").arg(path, source.layer));
+    } else if (ds->GetLayerCount() > 0) {
+        src = ds->GetLayer(0);
+    }
     if (!src)
         throw GisError(QStringLiteral("The file \"%1\" holds no vector layer").arg(path));
 
@@ -294,7 +304,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &path)
         auto readAttributesAside = [&] {
             GdalErrorCollector threadErrors;
             GDALDatasetUniquePtr ds2(GDALDataset::Open(nativePath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, openOptions));
-            OGRLayer *src2 = ds2 && ds2->GetLayerCount() > 0 ? ds2->GetLayer(0) : nullptr;
+            OGRLayer *src2 = ds2 && ds2->GetLayerCount() > 0 ? ds2->GetLayer(0) : nullptr; // a shapefile's one layer
             if (!src2)
                 return;
             const char *noGeometry[] = {"OGR_GEOMETRY", nullptr};

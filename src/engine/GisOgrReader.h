@@ -11,9 +11,10 @@ class GisLayerVector;
 
 class GisOgrReader {
 public:
-    /// Fills `layer` (which must be empty) from the first layer of the file at `path`.
-    /// Throws GisError naming the file when it cannot be opened or read.
-    static void read(GisLayerVector &layer, const QString &path);
+    /// Fills `layer` (which must be empty) from `source`: a file's first layer, or the layer
+    /// "FILE|LAYER" names (see GisLayerSource.h). Throws GisError naming the file when it
+    /// cannot be opened or read, or holds no such layer.
+    static void read(GisLayerVector &layer, const QString &source);
 };
 
 } // namespace gis

@@ -2,6 +2,7 @@
 
 #include "engine/GisError.h"
 #include "engine/GisLayerFactory.h"
+#include "engine/GisLayerSource.h"
 #include "engine/GisMap.h"
 #include "engine/GisValueForms.h"
 
@@ -100,10 +101,13 @@ void GisProjectReader::open(GisMap &map, const QString &path)
         std::vector<Entry> layers;
         for (const QString &entry : entries) {
             const QString written = textOf(*ini, entry, QStringLiteral("Path")).trimmed();
-            const QString file = paths::resolve(folder, written);
+            // "FILE.gpkg|LAYER" names one layer of a file: the file is found, the layer kept.
+            GisLayerSource source = GisLayerSource::parse(written);
+            source.file = paths::resolve(folder, source.file);
+            const QString file = source.text();
             QString name = textOf(*ini, entry, QStringLiteral("Name"));
             if (name.isEmpty())
-                name = paths::splitParts(written).value(paths::splitParts(written).size() - 1);
+                name = source.layer.isEmpty() ? paths::splitParts(written).value(paths::splitParts(written).size() - 1) : source.layer;
             try {
                 std::unique_ptr<GisLayer> layer = GisLayerFactory::create(file, name);
                 if (!layer) {

@@ -15,7 +15,8 @@ public:
     ///  1. closes the map and reads the project keys of "TatukGIS";
     ///  2. counts the layers: n = 1, 2, ... while "TatukGIS Layer<n>" has a non-empty Path;
     ///  3. with drawing locked, for each n in order (layer 1 at the bottom): resolves Path
-    ///     against the project folder (either separator, any letter case), creates the layer by
+    ///     against the project folder (either separator, any letter case; "FILE.gpkg|LAYER"
+    ///     names one layer of a GeoPackage), creates the layer by
     ///     the file's extension with the name Name (an entry no format matches is skipped),
     ///     gives it its configuration file (Config, else Path, resolved likewise, ".ini"
     ///     appended unless present) and adds it; a failure is collected and loading goes on;

@@ -9,6 +9,7 @@
 #include "enginewidgets/GisControlLegend.h"
 #include "engine/GisError.h"
 #include "engine/GisLayerFactory.h"
+#include "engine/GisLayerSource.h"
 #include "enginewidgets/GisViewerWnd.h"
 #include "uikit/uStatusPanels.h"
 #include "projects/FixedLayerNames.h"
@@ -119,7 +120,10 @@ void TLayerCommands::pmnuLegendPopup()
 const QString &TLayerCommands::AddLayerFilter()
 {
     static const QString filter = QStringLiteral(
-        "All supported file formats|*.ADF;*.BIL;*.BMP;*.DGN;*.DXF;*.DWG;*.E00;*.GRD;*.GML;*.IMG;*.JPG;*.MIF;*.RT1;*.SHP;*.TAB;*.TIF"
+        "All supported file formats|*.ADF;*.BIL;*.BMP;*.DGN;*.DXF;*.DWG;*.E00;*.FGB;*.GEOJSON;*.GPKG;*.GRD;*.GML;*.IMG;*.JPG;"
+        "*.JSON;*.MIF;*.RT1;*.SHP;*.TAB;*.TIF;*.TIFF"
+        "|GeoPackage (*.gpkg)|*.GPKG|GeoJSON (*.geojson, *.json)|*.GEOJSON;*.JSON|FlatGeobuf (*.fgb)|*.FGB"
+        "|GeoTIFF and Cloud-Optimized GeoTIFF (*.tif, *.tiff)|*.TIF;*.TIFF"
         "|ArcView Shape Files (*.shp)|*.SHP|Autocad (*.dxf)|*.DXF|Autocad 2000 (*.dwg)|*.DWG"
         "|MapInfo Interchange (*.mif, *.mid)|*.MIF|MapInfo Native Format (*.tab)|*.TAB"
         "|Microstation Native Format (*.dgn)|*.DGN|ArcInfo Export ARC segment (*.e00)|*.E00"
@@ -151,21 +155,55 @@ void TLayerCommands::aAddLayerExecute()
     const QString fileName = FDialogs.askOpenFile(QtFilter(AddLayerFilter()), QStringLiteral("shp"));
     if (fileName.isEmpty())
         return;
-    AddLayerFile(fileName);
+    if (!gis::isMultiLayerFile(fileName)) {
+        AddLayerFile(fileName);
+        return;
+    }
+    // A GeoPackage may hold several layers: the user picks one.
+    std::vector<gis::GisSourceLayer> layers;
+    try {
+        layers = gis::listSourceLayers(fileName);
+    } catch (const std::exception &error) {
+        FSession.tell(QStringLiteral("An error occurred: unable to open file ") + QFileInfo(fileName).fileName()
+                          + QLatin1Char('\n') + errorMessage(error),
+                      false);
+        return;
+    }
+    QStringList names;
+    for (const gis::GisSourceLayer &layer : layers) {
+        if (!layer.name.isEmpty())
+            names << layer.name;
+    }
+    if (names.isEmpty()) { // no named layer: the file's own (a single raster)
+        AddLayerFile(fileName);
+        return;
+    }
+    QString chosen = names.first();
+    if (names.size() > 1) {
+        chosen = FDialogs.chooseItem(QStringLiteral("%1 holds several layers. Which one do you want to add?")
+                                         .arg(QFileInfo(fileName).fileName()),
+                                     names);
+        if (chosen.isEmpty())
+            return;
+    }
+    AddLayerFile(gis::GisLayerSource{fileName, chosen}.text());
 }
 
 gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
 {
     const OverrideCursor wait;
     gis::GisMap &map = FViewer.map();
-    const QString shortName = QFileInfo(fileName).fileName();
+    const gis::GisLayerSource source = gis::GisLayerSource::parse(fileName);
+    const QString fileShortName = QFileInfo(source.file).fileName();
+    // A layer of a file of several is named after both: "roads (world.gpkg)".
+    const QString shortName = source.layer.isEmpty() ? fileShortName : QStringLiteral("%1 (%2)").arg(source.layer, fileShortName);
     std::optional<gis::GisMapLock> lock;
     QString failure;
     try {
         std::unique_ptr<gis::GisLayer> created = gis::GisLayerFactory::create(fileName, shortName);
         if (!created)
             throw gis::GisError(QStringLiteral("Files of type \"%1\" are not map layers this program can read.")
-                                    .arg(QFileInfo(fileName).suffix()));
+                                    .arg(QFileInfo(source.file).suffix()));
         const bool wasEmpty = map.isEmpty();
         const gis::GisExtent view = FViewer.visibleExtent();
         if (created->isVector()) {
@@ -191,7 +229,7 @@ gis::GisLayer *TLayerCommands::AddLayerFile(const QString &fileName)
     } catch (const std::exception &error) {
         failure = errorMessage(error);
     }
-    FSession.tell(QStringLiteral("An error occurred: unable to open file ") + shortName + QLatin1Char('\n') + failure, false);
+    FSession.tell(QStringLiteral("An error occurred: unable to open file ") + fileShortName + QLatin1Char('\n') + failure, false);
     return nullptr;
 }
 

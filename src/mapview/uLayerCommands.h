@@ -57,12 +57,14 @@ public:
     void pmnuLegendPopup();
     int HelpContext() const { return FHelpContext; }
 
-    /// Asks for a file and adds it as a layer (see AddLayerFile).
+    /// Asks for a file and adds it as a layer (see AddLayerFile); of a GeoPackage holding
+    /// several layers the user chooses one.
     void aAddLayerExecute();
     /// Adds the file `fileName` as a layer on top of the drawing order (a raster goes to its
     /// place under the vector layers), makes it current, keeps the view where it was. A file
     /// that cannot be read adds nothing and shows "An error occurred: unable to open file "
-    /// with the file's name and the reason. Returns the layer, or null on failure.
+    /// with the file's name and the reason. "FILE.gpkg|LAYER" adds one layer of a file, named
+    /// "LAYER (FILE.gpkg)". Returns the layer, or null on failure.
     gis::GisLayer *AddLayerFile(const QString &fileName);
     /// Asks, then removes the current layer; never a project layer or a layer of fixed role.
     /// Throws the map's GisError when no layer of that name exists.

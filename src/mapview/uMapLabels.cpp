@@ -175,6 +175,8 @@ void TMapLabels::ToggleLabels(gis::GisLayer &layer)
             throw gis::GisError(QStringLiteral("Files of type \"%1\" are not map layers this program can read.").arg(QFileInfo(layer.path()).suffix()));
         created->setHideFromLegend(true);
         created->setUseConfig(true);
+        // The configuration file the layer was given (a project's Config key, an archive's styles).
+        created->setConfigPath(layer.configPath());
         gis::GisMapLock lock(FMap);
         const gis::GisLayer *configured = FMap.add(std::move(created));
         const int count = std::min(configured->sections().count(), layer.sections().count());

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -58,6 +59,14 @@ QString TMapViewDialogs::askOpenFile(const QString &filter, const QString &defau
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
     return filedialogs::exec(dialog, filedialogs::kMapLayers);
+}
+
+QString TMapViewDialogs::chooseItem(const QString &question, const QStringList &items)
+{
+    const OverrideCursor arrow(Qt::ArrowCursor); // the normal cursor while a dialog is open
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(m_parent, kTitle, question, items, 0, false, &ok);
+    return ok ? chosen : QString();
 }
 
 bool TMapViewDialogs::confirm(const QString &question)

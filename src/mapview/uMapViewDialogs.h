@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,6 +23,8 @@ public:
     /// Asks for a file to open: `filter` in Qt's form, `defaultSuffix` without the dot.
     /// Returns the chosen file, or empty when the user cancels.
     virtual QString askOpenFile(const QString &filter, const QString &defaultSuffix);
+    /// Lets the user pick one of `items` (a file's layers); empty when the user cancels.
+    virtual QString chooseItem(const QString &question, const QStringList &items);
     /// A Yes/No question; true only for Yes.
     virtual bool confirm(const QString &question);
     /// Shows the print preview for `printer`; `paint` draws the page onto a printer when the

@@ -12,7 +12,6 @@
 #include "common/uPlatformFolders.h"
 #include "data/uConnectionString.h"
 #include "data/uDataError.h"
-#include "data/uMdbCache.h"
 #include "engine/GisError.h"
 
 #include <QEventLoop>
@@ -208,7 +207,7 @@ bool DatasetSession::loadDataset()
                 [this](const QString &text, qint64, qint64) { Q_EMIT progress(text); });
         const auto copy = std::make_shared<QString>();
         copying.start([mdbPath, copy](concurrency::Job::Context &context) {
-            *copy = data::ensureCachedCopy(mdbPath, [&context](const QString &table, qint64 rows) {
+            *copy = data::AttributeDatabase::ensureCopy(mdbPath, [&context](const QString &table, qint64 rows) {
                 context.progress(QStringLiteral("Reading %1 (%2 rows)").arg(table).arg(rows));
             });
         });

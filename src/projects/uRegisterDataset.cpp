@@ -1,5 +1,8 @@
 #include "projects/uRegisterDataset.h"
 
+#include "projects/uArchiveDataset.h"
+
+#include "common/BagIt.h"
 #include "common/IniDocument.h"
 
 #include <QDir>
@@ -65,9 +68,25 @@ QString addEntry(IniDocument &ini, const QString &name, const QString &root, con
 
 } // namespace
 
-TRegisterResult RegisterDatasetFolder(const QString &folder, const QString &registryFile, const QString &description)
+TRegisterResult RegisterDatasetFolder(const QString &chosen, const QString &registryFile, const QString &chosenDescription)
 {
     TRegisterResult result;
+    QString folder = chosen;
+    QString description = chosenDescription;
+    QString archive;
+    if (!chosen.isEmpty() && bagit::isBag(chosen)) {
+        const TArchiveDataset prepared = PrepareArchiveDataset(chosen);
+        if (!prepared.ok) {
+            result.outcome = TRegisterResult::BadArchive;
+            result.name = prepared.name;
+            result.message = prepared.message + QStringLiteral("\nNothing was registered.");
+            return result;
+        }
+        archive = QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath());
+        folder = prepared.folder;
+        if (description.isEmpty())
+            description = prepared.description;
+    }
     const QFileInfo info(folder);
     const QString shown = QDir::toNativeSeparators(folder);
     if (folder.isEmpty() || !info.isDir()) {
@@ -134,8 +153,11 @@ TRegisterResult RegisterDatasetFolder(const QString &folder, const QString &regi
         return result;
     }
     result.outcome = TRegisterResult::Registered;
-    result.message = QStringLiteral("The dataset %1 in %2 is registered; it is listed when you open a dataset.")
-                         .arg(name, QDir::toNativeSeparators(root));
+    result.message = archive.isEmpty()
+                         ? QStringLiteral("The dataset %1 in %2 is registered; it is listed when you open a dataset.")
+                               .arg(name, QDir::toNativeSeparators(root))
+                         : QStringLiteral("The dataset %1 of the archive in %2 is registered (its checksums are verified); "
+                                          "it is listed when you open a dataset.").arg(name, archive);
     if (!replaced.isEmpty() && QDir::cleanPath(replaced) != QDir::cleanPath(root))
         result.message += QStringLiteral(" It replaces the dataset of that name registered in %1.")
                               .arg(QDir::toNativeSeparators(replaced));

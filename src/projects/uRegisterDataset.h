@@ -4,6 +4,8 @@
 // so that a dataset copied by hand opens like one its publisher installed. The folder must
 // hold the dataset's category tree file NAME.dat and its project file NAME.ini (or NAME.ttkgp,
 // as a dataset left open by an earlier run has it); NAME becomes the registered name.
+// The folder may instead be an open archive the program wrote (see uArchiveDataset.h): its
+// checksums are verified and the dataset folder made for it is registered.
 
 #include <QString>
 
@@ -13,6 +15,7 @@ struct TRegisterResult {
         NoTreeFile,    ///< the folder holds no NAME.dat (or is no folder)
         NoProjectFile, ///< NAME.dat is there but not its project file
         WriteFailed,   ///< the registry file could not be read or written
+        BadArchive,    ///< an archive that is damaged, altered or not the program's
     };
     Outcome outcome = NoTreeFile;
     QString name;    ///< the dataset's name, when one was found

@@ -51,7 +51,8 @@ TEST(MainForm, ActionsCarryTheirCaptionsHintsAndMenus)
     DatasetSession session;
     TADOModule database(session);
     TfrmMainForm form(session, database);
-    EXPECT_EQ(form.ActionList1().size(), 26);
+    EXPECT_EQ(form.ActionList1().size(), 27);
+    EXPECT_EQ(action(form, "aExportArchive")->text(), "Export Dataset as Open Archive...");
     EXPECT_EQ(action(form, "aSelect")->statusTip(), "Select a feature for more information ");
     EXPECT_EQ(action(form, "aPrint")->shortcut(), QKeySequence("Ctrl+P"));
     EXPECT_EQ(action(form, "aCaptions")->text(), "No labels to toggle");

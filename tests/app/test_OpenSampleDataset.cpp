@@ -76,7 +76,7 @@ TEST(OpenSampleDataset, TheWindowShowsTheMapTheLayersAndTheTree)
                 enabled << a->objectName();
         EXPECT_EQ(enabled, QStringList({"aZoomExtents", "aZoomWindow", "aZoomOut", "aZoomIn", "aPan", "aAddLayer", "aSelect",
                                         "aAbout", "aFont", "aReset", "aFinds", "aSamples", "aPrint", "aExportLayer", "aDistance",
-                                        "aMapLocate", "aShowScaleBar", "aExplore"}))
+                                        "aMapLocate", "aShowScaleBar", "aExplore", "aExportArchive"}))
             << "the only dataset is open: no Open; Reset for its categories; nothing of a current layer";
         EXPECT_TRUE(window.cboFontList->isEnabled());
         EXPECT_EQ(database.version(), 1);

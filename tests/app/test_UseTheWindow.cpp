@@ -2,6 +2,7 @@
 // turns and keys on its controls.
 #include "app/uScreenshotScenes.h"
 #include "app/uTrenchmap.h"
+#include "archive/uArchiveActions.h"
 #include "common/uPlatformFolders.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisLegendModel.h"
@@ -887,4 +888,33 @@ TEST_F(UseTheWindow, AnExportHoldsWhatWouldTakeItsLayerAndEscOrClosingTheWindowC
         }
         EXPECT_EQ(filesLeft(), QStringList());
     }
+}
+
+TEST_F(UseTheWindow, AnArchiveHoldsTheDatasetAndClosingTheWindowCancelsIt)
+{
+    testsupport::TempDir out;
+    const QString target = out.filePath("archive");
+    window->archiveActions().setFolderChooser([&target]() { return target; });
+    QStringList told;
+    window->archiveActions().setMessenger([&told](const QString &text, bool) { told << text; });
+    ASSERT_TRUE(action("aExportArchive")->isEnabled());
+    action("aExportArchive")->trigger();
+    ASSERT_TRUE(window->archiveActions().job().isRunning());
+    const QStringList on = commandsOn(*window);
+    for (const char *command : {"aOpen", "aExportLayer", "aExportArchive"})
+        EXPECT_FALSE(on.contains(command)) << command;
+
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    window->close();
+    EXPECT_TRUE(asked.startsWith("The dataset is being written as an open archive")) << asked.toStdString();
+    EXPECT_FALSE(window->archiveActions().job().isRunning());
+    EXPECT_FALSE(session.isOpen());
+    EXPECT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }

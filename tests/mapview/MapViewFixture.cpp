@@ -41,6 +41,11 @@ public:
         m_log.fileFilters << filter;
         return m_log.nextFiles.isEmpty() ? QString() : m_log.nextFiles.takeFirst();
     }
+    QString chooseItem(const QString &, const QStringList &items) override
+    {
+        m_log.choices << items;
+        return m_log.choiceAnswer;
+    }
     bool confirm(const QString &question) override
     {
         m_log.questions << question;

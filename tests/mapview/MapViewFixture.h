@@ -53,6 +53,8 @@ struct DialogLog {
     std::function<void(QPrinter &, const std::function<void(QPrinter *)> &)> preview;
     QList<QColor> colourInitials; ///< the colours the colour dialog started at
     QColor colourAnswer;          ///< the colour dialog's answer; invalid: cancel
+    QList<QStringList> choices;   ///< the items each choice offered
+    QString choiceAnswer;         ///< the choice's answer; empty: cancel
 
     /// Dialogs that answer from this log.
     std::unique_ptr<TMapViewDialogs> dialogs();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QTest>
@@ -352,6 +353,29 @@ TEST_F(LabelToggle, OffAndOnRestoresTheConfiguredLabelsSectionBySection)
     EXPECT_EQ(host.map().find("temp1"), nullptr);
     EXPECT_FALSE(host.mapView->Labels().LabelsOffLayers().contains("trenches.shp"));
     EXPECT_EQ(menuOn("trenches.shp", false), std::make_pair(QString("Toggle labels off"), true));
+    EXPECT_TRUE(host.log.errors.isEmpty()) << host.log.errors.join('\n').toStdString();
+}
+
+TEST_F(LabelToggle, OnAgainReadsTheConfigurationFileTheLayerWasGivenNotOneBesideItsFile)
+{
+    // As a project's Config key (or an opened archive's styles folder) gives it.
+    host.map().remove("trenches.shp");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("styles")));
+    ASSERT_TRUE(QFile::rename(dir.filePath("trenches.shp.ini"), dir.filePath("styles/trenches.ini")));
+    std::unique_ptr<gis::GisLayer> layer = gis::GisLayerFactory::create(dir.filePath("trenches.shp"), "trenches.shp");
+    layer->setConfigPath(dir.filePath("styles/trenches.ini"));
+    trenches = host.add(std::move(layer));
+    ASSERT_EQ(trenches->sections().count(), 3);
+    std::vector<gis::GisParamsLabel> configured;
+    for (const gis::GisSection &section : trenches->sections())
+        configured.push_back(section.label);
+
+    menuOn("trenches.shp", true);
+    trenches->sections()[2].label.fontSize = 30;
+    menuOn("trenches.shp", true);
+    ASSERT_EQ(trenches->sections().count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(trenches->sections()[i].label, configured[std::size_t(i)]) << "section " << i;
     EXPECT_TRUE(host.log.errors.isEmpty()) << host.log.errors.join('\n').toStdString();
 }
 

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTest>
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -244,10 +247,58 @@ TEST_F(AddLayer, OffersTheFormatsOfTheProgramAndCancelAddsNothing)
     EXPECT_TRUE(qtFilter.startsWith("All supported file formats (*.ADF *.adf *.BIL *.bil "));
     EXPECT_TRUE(qtFilter.contains(";;ArcView Shape Files (*.shp) (*.SHP *.shp);;"));
     EXPECT_TRUE(qtFilter.endsWith(";;TatukGIS PixelStore2 (*ttkps) (*.ttkps)"));
-    EXPECT_EQ(qtFilter.count(";;"), 18); // 19 entries
+    EXPECT_TRUE(qtFilter.contains(";;GeoPackage (*.gpkg) (*.GPKG *.gpkg);;GeoJSON (*.geojson, *.json) (*.GEOJSON *.geojson *.JSON *.json);;"
+                                  "FlatGeobuf (*.fgb) (*.FGB *.fgb);;"));
+    EXPECT_EQ(qtFilter.count(";;"), 22); // 23 entries
     EXPECT_TRUE(TLayerCommands::AddLayerFilter().startsWith(
-        "All supported file formats|*.ADF;*.BIL;*.BMP;*.DGN;*.DXF;*.DWG;*.E00;*.GRD;*.GML;*.IMG;*.JPG;*.MIF;*.RT1;*.SHP;*.TAB;*.TIF|"));
+        "All supported file formats|*.ADF;*.BIL;*.BMP;*.DGN;*.DXF;*.DWG;*.E00;*.FGB;*.GEOJSON;*.GPKG;*.GRD;*.GML;*.IMG;*.JPG;"
+        "*.JSON;*.MIF;*.RT1;*.SHP;*.TAB;*.TIF;*.TIFF|"));
     EXPECT_TRUE(host.log.messages.isEmpty());
+}
+
+TEST_F(AddLayer, AGeoPackageOfSeveralLayersOffersThemAndAddsTheOneChosen)
+{
+    const QString gpkg = dir.filePath("site.gpkg");
+    {
+        GDALAllRegister();
+        GDALDatasetUniquePtr ds(GetGDALDriverManager()->GetDriverByName("GPKG")->Create(gpkg.toUtf8().constData(), 0, 0, 0,
+                                                                                        GDT_Unknown, nullptr));
+        ASSERT_TRUE(ds);
+        for (const char *name : {"ditches", "pits"}) {
+            OGRLayer *layer = ds->CreateLayer(name, nullptr, wkbPoint);
+            ASSERT_NE(layer, nullptr);
+            for (int i = 0; i < (name[0] == 'p' ? 2 : 1); ++i) {
+                OGRFeature feature(layer->GetLayerDefn());
+                feature.SetGeometryDirectly(new OGRPoint(150 + i, 150));
+                ASSERT_EQ(layer->CreateFeature(&feature), OGRERR_NONE);
+            }
+        }
+    }
+    // Cancelling the choice adds nothing.
+    addFile(gpkg);
+    ASSERT_EQ(host.log.choices.size(), 1);
+    EXPECT_EQ(host.log.choices[0], QStringList({"ditches", "pits"}));
+    EXPECT_EQ(host.map().layerCount(), 1);
+
+    host.log.choiceAnswer = "pits";
+    addFile(gpkg);
+    ASSERT_EQ(host.map().layerCount(), 2);
+    const auto *pits = dynamic_cast<const gis::GisLayerVector *>(host.map().layer(1));
+    ASSERT_NE(pits, nullptr);
+    EXPECT_EQ(pits->name(), "pits (site.gpkg)");
+    EXPECT_EQ(pits->path(), gpkg + "|pits");
+    EXPECT_EQ(pits->shapeCount(), 2u);
+    EXPECT_TRUE(host.log.messages.isEmpty()) << host.log.messages.join("\n").toStdString();
+    expectShown();
+    expectSettled();
+
+    // A damaged GeoPackage is told, and nothing is asked.
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("broken.gpkg"), "not a database"));
+    addFile(dir.filePath("broken.gpkg"));
+    EXPECT_EQ(host.log.choices.size(), 2);
+    ASSERT_EQ(host.log.messages.size(), 1);
+    EXPECT_TRUE(host.log.messages[0].startsWith("An error occurred: unable to open file broken.gpkg\n"));
+    EXPECT_EQ(host.map().layerCount(), 2);
 }
 
 TEST_F(AddLayer, ShapefileGetsTheAddedLookBritishGridAndKeepsTheView)

@@ -10,6 +10,7 @@
 
 #include "app/uCrashReporter.h"
 #include "app/uTrenchmap.h"
+#include "archive/uArchiveActions.h"
 #include "tools/uToolActions.h"
 #include "common/uPlatformFolders.h"
 #include "projects/DatasetSession.h"
@@ -115,8 +116,9 @@ int runWindow(int argc, char **argv, const RunOptions &options)
         monkeyOptions.logFile = options.log;
         Monkey monkey(monkeyOptions);
         monkey.start([&window]() {
-            // An export still running is cancelled with the window (which would ask first).
+            // An export or an archive still running is cancelled with the window (which would ask first).
             window.toolActions().stopExport();
+            window.archiveActions().stop();
             window.mnuExit->setEnabled(true);
             window.mnuExit->trigger();
         });
