@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace distribution {
@@ -28,23 +29,36 @@ Groups groupsOf(const std::vector<double> &sorted, std::size_t limit)
     }
     if (g.value.size() <= limit)
         return g;
-    // Too many distinct values for the exact division: neighbours join into `limit` groups of
-    // about equal numbers of values, each standing at its mean.
+    // Too many distinct values for the exact division: neighbours join into about `limit`
+    // groups of about equal numbers of values, each standing at its mean. No group spans one
+    // of the widest gaps between neighbouring values, where natural breaks are likeliest.
+    std::vector<bool> forcedEnd(g.value.size(), false);
+    {
+        std::vector<std::pair<double, std::size_t>> gaps;
+        gaps.reserve(g.value.size());
+        for (std::size_t i = 0; i + 1 < g.value.size(); ++i)
+            gaps.emplace_back(g.value[i + 1] - g.value[i], i);
+        const std::size_t keep = std::min(gaps.size(), limit / 10);
+        std::nth_element(gaps.begin(), gaps.begin() + std::ptrdiff_t(keep), gaps.end(), std::greater<>());
+        for (std::size_t i = 0; i < keep; ++i)
+            forcedEnd[gaps[i].second] = true;
+    }
     Groups joined;
     const double total = double(sorted.size());
     double taken = 0;
     double sum = 0, weight = 0;
-    std::size_t group = 1;
+    double next = total / double(limit);
     for (std::size_t i = 0; i < g.value.size(); ++i) {
         sum += g.value[i] * g.weight[i];
         weight += g.weight[i];
         taken += g.weight[i];
-        if (taken >= total * double(group) / double(limit) || i + 1 == g.value.size()) {
+        if (taken >= next || forcedEnd[i] || i + 1 == g.value.size()) {
             joined.value.push_back(sum / weight);
             joined.weight.push_back(weight);
             joined.last.push_back(g.last[i]);
             sum = weight = 0;
-            ++group;
+            while (next <= taken)
+                next += total / double(limit);
         }
     }
     return joined;

@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 
+#include <cpl_vsi.h>
 #include <ogr_spatialref.h>
 
 namespace gis {
@@ -24,7 +25,10 @@ void GisLayerPixel::open()
         return;
     ensureGdal();
     GdalErrorCollector errors;
-    if (!QFileInfo::exists(path()))
+    // A surface the program made itself lives in GDAL's memory files, which only GDAL sees.
+    VSIStatBufL stat;
+    const bool inMemory = path().startsWith(QLatin1String("/vsimem/")) && VSIStatL(path().toUtf8().constData(), &stat) == 0;
+    if (!inMemory && !QFileInfo::exists(path()))
         throw GisError(QStringLiteral("The file \"%1\" does not exist").arg(path()));
     const unsigned flags = GDAL_OF_RASTER | GDAL_OF_READONLY;
     m_dataset.reset(GDALDataset::Open(path().toUtf8().constData(), flags));
