@@ -12,6 +12,7 @@
 #include "records/uImageWindows.h"
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
+#include "distributionview/uDistributionMaps.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/ToolbarLayout.h"
@@ -130,6 +131,8 @@ void TfrmMainForm::createSubsystems()
     m_thematicDisplay = new TThematicDisplay(m_session, *VST1, *m_treeModel, *m_legendActions, std::move(links), this);
     m_recordActions = new TRecordActions(m_session, this);
     m_toolActions = new TToolActions(m_session, *GIS, this);
+    m_distributionMaps = new TDistributionMaps(m_session, GIS->view(), this);
+    connect(m_distributionMaps, &TDistributionMaps::message, this, &TfrmMainForm::showMessage);
 
     // The action list, in its designed order; shortcuts work anywhere in the window.
     const TMapViewActions &map = m_mapView->Actions();
@@ -274,6 +277,8 @@ void TfrmMainForm::createMenus()
     pmnuGIS->addAction(map.aSelect);
     pmnuGIS->addSeparator();
     pmnuGIS->addAction(map.aShowScaleBar);
+    pmnuGIS->addSeparator();
+    pmnuGIS->addAction(m_distributionMaps->aDistribution);
     pmnuLegend->addActions({map.aZoomLayer, map.aAddLayer, map.aDeleteLayer});
     pmnuLegend->addSeparator();
     pmnuLegend->addActions({m_legendActions->aLegendFilter, m_legendActions->aColorChange, map.aCaptions});

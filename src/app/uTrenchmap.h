@@ -37,6 +37,7 @@ class TRecordActions;
 class TFeatureRecordWindows;
 class TImageWindows;
 class TToolActions;
+class TDistributionMaps;
 
 class TStatusPanels;
 class TfrmSplash;
@@ -98,6 +99,7 @@ public:
     DatasetSession &session() { return m_session; }
     /// The measuring and export commands.
     TToolActions &toolActions() { return *m_toolActions; }
+    TDistributionMaps &distributionMaps() { return *m_distributionMaps; }
     /// The excavation records' commands.
     TRecordActions &recordActions() { return *m_recordActions; }
     /// The feature record windows the map's select clicks open (their imagesRequested asks for
@@ -182,6 +184,7 @@ private:
     TFeatureRecordWindows *m_featureRecords = nullptr;
     TImageWindows *m_imageWindows = nullptr;
     TToolActions *m_toolActions = nullptr;
+    TDistributionMaps *m_distributionMaps = nullptr;
     THelp *m_help = nullptr;
     TfrmAbout *m_about = nullptr;
 };
