@@ -19,6 +19,7 @@ int runGrid(const QStringList &args, QTextStream &out, QTextStream &err);
 int runExportImage(const QStringList &args, QTextStream &out, QTextStream &err);
 int runTree(const QStringList &args, QTextStream &out, QTextStream &err);
 int runRecord(const QStringList &args, QTextStream &out, QTextStream &err);
+int runDistribution(const QStringList &args, QTextStream &out, QTextStream &err);
 
 /// "FIELD=VALUE[:COLOUR]" as the record of a category node; false when it has no field or value.
 bool parseCategory(const QString &text, TMyRec &rec);

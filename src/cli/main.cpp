@@ -24,6 +24,9 @@ const char *const kUsage =
     "  delvescope-cli locate PROJECT NUMBER [--scope KIND]\n"
     "  delvescope-cli record PROJECT FEATURE [--format rtf|html|text] [--chart FILE.png|FILE.svg]\n"
     "  delvescope-cli grid PROJECT finds|samples [--filter TEXT] [--sort FIELD[:desc]] --out FILE.csv|FILE.xml\n"
+    "  delvescope-cli distribution PROJECT [QUERY] --unit feature|intervention|grid:SIZE --measure count|objects|weight\n"
+    "                 [--classes N --method equal|quantile|breaks] [--draw graduated|proportional|density]\n"
+    "                 [--ramp NAME] [--samples] [--finds FILE] [--omit-empty] [--bandwidth M] --out FILE.png|FILE.gpkg|FILE.tif\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 } // namespace
@@ -51,6 +54,7 @@ int main(int argc, char **argv)
         {QStringLiteral("tree"), cli::runTree},     {QStringLiteral("locate"), cli::runLocate},
         {QStringLiteral("record"), cli::runRecord}, {QStringLiteral("grid"), cli::runGrid},
         {QStringLiteral("export-image"), cli::runExportImage},
+        {QStringLiteral("distribution"), cli::runDistribution},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

@@ -85,7 +85,7 @@ QString Classes::rangeText(int k) const
 {
     if (k < 1 || k > count())
         return {};
-    const double low = lowerOf(k);
+    const double low = whole && k > 1 ? lowerOf(k) + 1 : lowerOf(k);
     const double high = upper[std::size_t(k - 1)];
     if (numberText(low) == numberText(high))
         return numberText(high);
@@ -173,13 +173,30 @@ Classes classify(const std::vector<std::optional<double>> &values, ClassMethod m
     return result;
 }
 
+namespace {
+
+bool isWhole(double v) { return std::abs(v - std::round(v)) < 1e-9; }
+
+Classes classifySorted(const std::vector<double> &sorted, ClassMethod method, int classes);
+
+} // namespace
+
 Classes classify(const std::vector<double> &values, ClassMethod method, int classes)
 {
-    Classes result;
-    if (values.empty())
-        return result;
     std::vector<double> sorted = values;
     std::sort(sorted.begin(), sorted.end());
+    Classes result = classifySorted(sorted, method, classes);
+    result.whole = std::all_of(sorted.begin(), sorted.end(), isWhole) && std::all_of(result.upper.begin(), result.upper.end(), isWhole);
+    return result;
+}
+
+namespace {
+
+Classes classifySorted(const std::vector<double> &sorted, ClassMethod method, int classes)
+{
+    Classes result;
+    if (sorted.empty())
+        return result;
     classes = std::clamp(classes, kMinClasses, kMaxClasses);
     result.minimum = sorted.front();
     const double maximum = sorted.back();
@@ -210,6 +227,8 @@ Classes classify(const std::vector<double> &values, ClassMethod method, int clas
     // The first class may end where the smallest value is; that class then holds it alone.
     return result;
 }
+
+} // namespace
 
 QString methodKey(ClassMethod method)
 {

@@ -23,6 +23,7 @@ struct Classes {
     double minimum = 0;          ///< the smallest value classified
     std::vector<double> upper;   ///< the upper bound of each class, ascending; the last is the largest value
     int nullCount = 0;           ///< values that were Null and took no class
+    bool whole = false;          ///< every value and every bound is a whole number
 
     int count() const { return int(upper.size()); }
     /// The class (1 .. count()) of `value`; 0 when there is no class.
@@ -31,7 +32,8 @@ struct Classes {
     /// upper bound of the class below.
     double lowerOf(int k) const { return k <= 1 ? minimum : upper[std::size_t(k - 2)]; }
     /// "lower – upper" of class `k`, the text the legend, the print and the exported attributes
-    /// show; a class of one value shows that value alone.
+    /// show; a class of one value shows that value alone. Of whole numbers, a class above the
+    /// first starts at the whole number after the bound below it ("1 – 3", "4 – 7").
     QString rangeText(int k) const;
 };
 

@@ -415,18 +415,24 @@ QString DistributionSummary::report(const DistributionRequest &request) const
                      .arg(countText(records - recordsWithoutUnit, recordWord(request.records, false), word),
                           countText(int(units.size()), unitWord(request, false), unitWord(request)));
         if (recordsWithoutUnit > 0)
-            parts << QStringLiteral("%1 belong to no %2 and are left out.")
-                         .arg(countText(recordsWithoutUnit, recordWord(request.records, false), word), unitWord(request, false));
+            parts << QStringLiteral("%1 %2 to no %3 and %4 left out.")
+                         .arg(countText(recordsWithoutUnit, recordWord(request.records, false), word),
+                              recordsWithoutUnit == 1 ? QStringLiteral("belongs") : QStringLiteral("belong"), unitWord(request, false),
+                              recordsWithoutUnit == 1 ? QStringLiteral("is") : QStringLiteral("are"));
         if (unitsWithoutGeometry > 0)
-            parts << QStringLiteral("%1 have no shape on the map and are not drawn.")
-                         .arg(countText(unitsWithoutGeometry, unitWord(request, false), unitWord(request)));
+            parts << QStringLiteral("%1 %2 no shape on the map and %3 not drawn.")
+                         .arg(countText(unitsWithoutGeometry, unitWord(request, false), unitWord(request)),
+                              unitsWithoutGeometry == 1 ? QStringLiteral("has") : QStringLiteral("have"),
+                              unitsWithoutGeometry == 1 ? QStringLiteral("is") : QStringLiteral("are"));
     }
     if (nullValues > 0)
         parts << QStringLiteral("%1 Null in %2, counted as 0.")
                      .arg(request.measure == Measure::Weight ? QStringLiteral("Weight") : QStringLiteral("Object Count"),
                           countText(nullValues, recordWord(request.records, false), word));
     if (missingSelected > 0)
-        parts << QStringLiteral("%1 of the selection are not in the database.").arg(countText(missingSelected, recordWord(request.records, false), word));
+        parts << QStringLiteral("%1 of the selection %2 not in the database.")
+                     .arg(countText(missingSelected, recordWord(request.records, false), word),
+                          missingSelected == 1 ? QStringLiteral("is") : QStringLiteral("are"));
     return parts.join(QLatin1Char(' '));
 }
 

@@ -66,8 +66,11 @@ TEST(Classification, EveryValueFallsInTheClassItsRangeShows)
     for (const auto &r : rows)
         EXPECT_EQ(classes.classOf(r.value), r.k) << r.value;
     EXPECT_EQ(classes.rangeText(1), QStringLiteral("1 \u2013 3"));
-    EXPECT_EQ(classes.rangeText(2), QStringLiteral("3 \u2013 12"));
-    EXPECT_EQ(classes.rangeText(3), QStringLiteral("12 \u2013 20"));
+    // Whole numbers: each class starts after the one below.
+    EXPECT_EQ(classes.rangeText(2), QStringLiteral("4 \u2013 12"));
+    EXPECT_EQ(classes.rangeText(3), QStringLiteral("13 \u2013 20"));
+    const Classes parts = classify(std::vector<double>{0.5, 1, 2, 10}, ClassMethod::NaturalBreaks, 3);
+    EXPECT_EQ(parts.rangeText(2), QStringLiteral("1 \u2013 2"));
     const Classes one = classify(std::vector<double>{2.5, 2.5}, ClassMethod::Quantile, 5);
     EXPECT_EQ(one.rangeText(1), QStringLiteral("2.5"));
     EXPECT_EQ(one.classOf(2.5), 1);

@@ -104,7 +104,7 @@ TEST_F(DistributionTest, TheLayerTheLegendAndTheAttributesShowTheSameClasses)
                            QStringLiteral("9.17 \u2013 10 (1 feature)"), QStringLiteral("No finds (1 feature)"),
                            QStringLiteral("Weight Null in 1 find, counted as 0")}));
     EXPECT_EQ(s.report(request), QStringLiteral("4 finds in 2 features mapped. 2 finds belong to no feature and are left out. "
-                                                "1 feature have no shape on the map and are not drawn. "
+                                                "1 feature has no shape on the map and is not drawn. "
                                                 "Weight Null in 1 find, counted as 0."));
 
     const auto layer = buildLayer(request, s, m_geometry, QStringLiteral("Distribution 1"));
