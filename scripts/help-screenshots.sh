@@ -38,6 +38,7 @@ SCENES=(
   "display-properties display-properties"
   "measuring measuring"
   "export export"
+  "distribution distribution"
 )
 
 for name in "$@"; do

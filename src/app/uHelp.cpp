@@ -42,6 +42,7 @@ const std::vector<THelpTopic> &THelp::Topics()
         {RecordBrowser, "finds-samples.html", "Browsing finds and samples"},
         {LocateWindow, "locate.html", "Locating a number on the map"},
         {MeasuringWindow, "measuring.html", "Measuring distances and areas"},
+        {DistributionWindow, "distribution.html", "Distribution maps"},
         {ExportLayer, "export.html", "Exporting a map layer"},
         {NoContext, "printing.html", "Printing the map"},
         {OpenProject, "open-project.html", "The Open Project dialog"},

@@ -465,20 +465,26 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
     const double rmax = summary.largestCircle;
     const QString numberField = unitField(request.unit);
 
-    auto setValues = [&](std::uint32_t s, const UnitValue *u) {
+    QStringList rangeTexts;
+    for (int k = 0; k <= summary.classes.count(); ++k)
+        rangeTexts << (k > 0 ? summary.classes.rangeText(k) : QString());
+    auto setValues = [&](std::uint32_t s, const UnitValue *u, bool withNumber) {
         if (grid) {
             layer->setAttribute(s, QStringLiteral("Cell_X"), QString::number(double(u->number) * request.cellSize, 'g', 17));
             layer->setAttribute(s, QStringLiteral("Cell_Y"), QString::number(double(u->row) * request.cellSize, 'g', 17));
-        } else if (u) {
+        } else if (withNumber) {
             layer->setAttribute(s, numberField, QString::number(u->number));
         }
-        const int k = u ? summary.classes.classOf(u->value) : 0;
-        layer->setAttribute(s, QStringLiteral("Measure"), u ? QString::number(u->value, 'g', 17) : QStringLiteral("0"));
+        const int k = summary.classes.classOf(u->value);
+        layer->setAttribute(s, QStringLiteral("Measure"), QString::number(u->value, 'g', 17));
         layer->setAttribute(s, QStringLiteral("Class"), QString::number(k));
         if (k > 0)
-            layer->setAttribute(s, QStringLiteral("Range"), summary.classes.rangeText(k));
+            layer->setAttribute(s, QStringLiteral("Range"), rangeTexts[k]);
     };
 
+    // The units' own shapes, copied together (their number field comes with them).
+    std::vector<std::uint32_t> copies;
+    std::vector<const UnitValue *> copied;
     for (const UnitValue &u : summary.units) {
         if (grid) {
             const double x = double(u.number) * request.cellSize, y = double(u.row) * request.cellSize;
@@ -488,7 +494,7 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
             } else {
                 addPolygon(*layer, s, {{x, y}, {x, y + request.cellSize}, {x + request.cellSize, y + request.cellSize}, {x + request.cellSize, y}, {x, y}});
             }
-            setValues(s, &u);
+            setValues(s, &u, false);
             continue;
         }
         const auto found = shapes.constFind(u.number);
@@ -504,13 +510,19 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
             }
             const std::uint32_t s = layer->createShape(gis::GisShapeType::Polygon);
             addPolygon(*layer, s, circle(sum / weight, circleRadius(u.value, largest, rmax)));
-            setValues(s, &u);
+            setValues(s, &u, true);
         } else {
             for (std::uint32_t shape : *found) {
-                const std::uint32_t s = layer->addShapeCopy(*source, shape);
-                setValues(s, &u);
+                copies.push_back(shape);
+                copied.push_back(&u);
             }
         }
+    }
+    if (!copies.empty()) {
+        const std::uint32_t first = layer->shapeCount();
+        layer->addShapeCopies(*source, copies);
+        for (std::size_t i = 0; i < copied.size(); ++i)
+            setValues(first + std::uint32_t(i), copied[i], layer->attributeText(first + std::uint32_t(i), numberField).isEmpty());
     }
     // The units that hold nothing, as outlines below the circles or among the classes.
     const bool showEmpty = request.showEmpty && !grid && summary.emptyUnits > 0;
@@ -520,15 +532,16 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
             held.insert(u.number, true);
         QList<qint64> numbers = shapes.keys();
         std::sort(numbers.begin(), numbers.end());
-        for (qint64 n : numbers) {
-            if (held.contains(n))
-                continue;
-            for (std::uint32_t shape : shapes.value(n)) {
-                const std::uint32_t s = layer->addShapeCopy(*source, shape);
-                layer->setAttribute(s, numberField, QString::number(n));
-                layer->setAttribute(s, QStringLiteral("Measure"), QStringLiteral("0"));
-                layer->setAttribute(s, QStringLiteral("Class"), QStringLiteral("0"));
-            }
+        std::vector<std::uint32_t> empty;
+        for (qint64 n : numbers)
+            if (!held.contains(n))
+                for (std::uint32_t shape : shapes.value(n))
+                    empty.push_back(shape);
+        const std::uint32_t first = layer->shapeCount();
+        layer->addShapeCopies(*source, empty);
+        for (std::uint32_t s = first; s < layer->shapeCount(); ++s) {
+            layer->setAttribute(s, QStringLiteral("Measure"), QStringLiteral("0"));
+            layer->setAttribute(s, QStringLiteral("Class"), QStringLiteral("0"));
         }
     }
 

@@ -1,5 +1,7 @@
 #include "distributionview/ufrmDistribution.h"
 
+#include "uikit/uHelpContext.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -40,6 +42,7 @@ TfrmDistribution::TfrmDistribution(const DistributionRequest &initial, const QSt
 {
     setObjectName(QStringLiteral("frmDistribution"));
     setWindowTitle(QStringLiteral("Distribution"));
+    help::setHelpContext(this, help::DistributionWindow);
     lblSelection = new QLabel(selectionText, this);
     lblSelection->setObjectName(QStringLiteral("lblSelection"));
     lblSelection->setWordWrap(true);

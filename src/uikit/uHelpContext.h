@@ -26,6 +26,7 @@ enum Context : int {
     RecordBrowser = 14,
     LocateWindow = 15,
     MeasuringWindow = 16,
+    DistributionWindow = 17,
 };
 
 /// Gives `widget` the help context `context` (NoContext takes it away).
