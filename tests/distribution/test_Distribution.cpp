@@ -5,6 +5,8 @@
 
 #include "distribution/DistributionMap.h"
 #include "engine/GisLayerPixel.h"
+#include "engine/GisLegendModel.h"
+#include "engine/GisMap.h"
 #include "support/TestSupport.h"
 
 #include <gdal_priv.h>
@@ -201,6 +203,10 @@ TEST_F(DistributionTest, DensitySurfaceIsALayerWithItsClassesInTheLegend)
     EXPECT_EQ(layer->bandCount(), 4);
     EXPECT_EQ(layer->sections().count(), 5);
     EXPECT_TRUE(layer->sections()[4].legend.endsWith(QStringLiteral("per m\u00B2")));
+    // The layer legend (and so the print) lists the surface's classes with their colours.
+    EXPECT_EQ(gis::GisLegendModel::legendSections(*layer), QList<int>({1, 2, 3, 4}));
+    const QImage symbol = gis::GisLegendModel::sectionSymbol(*layer, 4, QSize(20, 14)).toImage();
+    EXPECT_EQ(symbol.pixelColor(10, 7), s.colours.last());
     layer.reset();
     VSIUnlink(path.toUtf8().constData());
 }
