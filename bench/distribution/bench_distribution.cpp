@@ -9,10 +9,11 @@
 //                 (goal 500 ms)
 //   add           what the interface thread does at the end of a run: the layer put on the map
 //                 (goal 20 ms; everything else runs as a job)
+//   window        the same three made by the Distribution command's job while the interface
+//                 thread changes the map every 15 ms: the longest any change waited (goal 20 ms)
 // beside QGIS counting the finds in the features with its processing tools ("Count points in
 // polygon") where qgis_process is installed; otherwise that comparison is skipped with a message.
 #include "distribution/DistributionMap.h"
-#include "data/uConnectionString.h"
 #include "engine/GisError.h"
 #include "engine/GisLayerPixel.h"
 #include "engine/GisMap.h"
@@ -20,6 +21,7 @@
 #include "engine/GisViewport.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
+#include "distributionview/uDistributionMaps.h"
 
 #include "../SampleBenchArgs.h"
 
@@ -32,6 +34,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <functional>
@@ -86,14 +91,11 @@ int main(int argc, char **argv)
 
     DatasetSession session;
     gis::GisMap &map = session.map();
-    const QString project = sample.root + sample.name + ".ini";
-    try {
-        map.open(project);
-        session.database().open(data::ConnectionString::forDataset(sample.root, sample.name));
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_distribution: %s\n", e.what());
+    QObject::connect(&session, &DatasetSession::message, [](const QString &text) {
+        std::fprintf(stderr, "bench_distribution: %s\n", qPrintable(text));
+    });
+    if (!session.open(sample.root, sample.name, sample.name))
         return 1;
-    }
     UnitGeometry geometry;
     geometry.features = borrowed(map, layernames::Features);
     geometry.interventions = borrowed(map, layernames::BaseMapping);
@@ -155,6 +157,46 @@ int main(int argc, char **argv)
             VSIUnlink(memory.toUtf8().constData());
         }
         std::printf("%-10s %10.1f %10.2f %8.0f\n", c.name, median(t.total), median(t.add), c.goal);
+    }
+
+    // In the window: the map made by the Distribution command's job while the interface thread
+    // changes the map every 15 ms (a legend click takes the drawing lock): how long each change
+    // waited for the job to let go of the map.
+    TDistributionMaps maps(session, view, nullptr);
+    std::printf("%-10s %10s %10s %8s\n", "window", "made", "held max", "goal");
+    for (const auto &c : cases) {
+        std::vector<double> made, held;
+        for (int run = 0; run < args->runs; ++run) {
+            DistributionRequest request;
+            request.unit = c.unit;
+            request.style = c.style;
+            const int before = map.layerCount();
+            QElapsedTimer clock;
+            clock.start();
+            if (!maps.start(request)) {
+                std::fprintf(stderr, "bench_distribution: the map could not be started\n");
+                return 1;
+            }
+            double longest = 0;
+            while (maps.job().isRunning()) {
+                QElapsedTimer wait;
+                wait.start();
+                {
+                    const gis::GisMapLock locked(map);
+                }
+                longest = std::max(longest, wait.nsecsElapsed() / 1e6);
+                QCoreApplication::processEvents();
+                QThread::msleep(15);
+            }
+            made.push_back(clock.nsecsElapsed() / 1e6);
+            held.push_back(longest);
+            if (map.layerCount() != before + 1) {
+                std::fprintf(stderr, "bench_distribution: the window made no layer\n");
+                return 1;
+            }
+            map.remove(map.layer(map.layerCount() - 1)->name());
+        }
+        std::printf("%-10s %10.1f %10.2f %8d\n", c.name, median(made), *std::max_element(held.begin(), held.end()), 20);
     }
 
     // The peer: QGIS counting the finds in the features.

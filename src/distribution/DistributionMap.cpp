@@ -437,8 +437,10 @@ QString DistributionSummary::report(const DistributionRequest &request) const
 }
 
 std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &request, const DistributionSummary &summary,
-                                                const UnitGeometry &geometry, const QString &name)
+                                                const UnitGeometry &geometry, const QString &name,
+                                                const std::function<bool()> &stopped)
 {
+    auto stop = [&stopped](std::size_t i) { return stopped && (i & 0xFFF) == 0 && stopped(); };
     auto layer = std::make_unique<gis::GisLayerVector>(QString(), name);
     layer->setCaption(layerCaption(request));
     layer->setEpsg(request.epsg);
@@ -485,7 +487,10 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
     // The units' own shapes, copied together (their number field comes with them).
     std::vector<std::uint32_t> copies;
     std::vector<const UnitValue *> copied;
+    std::size_t done = 0;
     for (const UnitValue &u : summary.units) {
+        if (stop(++done))
+            return nullptr;
         if (grid) {
             const double x = double(u.number) * request.cellSize, y = double(u.row) * request.cellSize;
             const std::uint32_t s = layer->createShape(gis::GisShapeType::Polygon);
@@ -518,11 +523,17 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
             }
         }
     }
-    if (!copies.empty()) {
+    // In runs, so that a stop is heard between them.
+    constexpr std::size_t kRun = 8192;
+    for (std::size_t from = 0; from < copies.size(); from += kRun) {
+        if (stopped && stopped())
+            return nullptr;
+        const std::vector<std::uint32_t> part(copies.begin() + std::ptrdiff_t(from),
+                                              copies.begin() + std::ptrdiff_t(std::min(copies.size(), from + kRun)));
         const std::uint32_t first = layer->shapeCount();
-        layer->addShapeCopies(*source, copies);
-        for (std::size_t i = 0; i < copied.size(); ++i)
-            setValues(first + std::uint32_t(i), copied[i], layer->attributeText(first + std::uint32_t(i), numberField).isEmpty());
+        layer->addShapeCopies(*source, part);
+        for (std::size_t i = 0; i < part.size(); ++i)
+            setValues(first + std::uint32_t(i), copied[from + i], layer->attributeText(first + std::uint32_t(i), numberField).isEmpty());
     }
     // The units that hold nothing, as outlines below the circles or among the classes.
     const bool showEmpty = request.showEmpty && !grid && summary.emptyUnits > 0;
@@ -537,8 +548,12 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
             if (!held.contains(n))
                 for (std::uint32_t shape : shapes.value(n))
                     empty.push_back(shape);
+        if (stopped && stopped())
+            return nullptr;
         const std::uint32_t first = layer->shapeCount();
         layer->addShapeCopies(*source, empty);
+        if (stopped && stopped())
+            return nullptr;
         for (std::uint32_t s = first; s < layer->shapeCount(); ++s) {
             layer->setAttribute(s, QStringLiteral("Measure"), QStringLiteral("0"));
             layer->setAttribute(s, QStringLiteral("Class"), QStringLiteral("0"));

@@ -4,9 +4,9 @@
 // intervention, or a square of a grid), drawn as graduated colours or proportional circles on
 // a layer held in memory, or as a kernel density surface of the records' own positions.
 //
-// The work has two halves so that a job can keep the map's drawing lock short: measure()
-// needs only the records and the units' numbers and positions (UnitGeometry, copied from the
-// map's layers), buildLayer() makes the layer from those copies.
+// The work has two halves, measure() and buildLayer(); both read the units' layers
+// (UnitGeometry) and ask `stopped` now and then, so that a job reading the map's own layers can
+// give way as soon as someone wants to change the map, and start again after.
 
 #include "distribution/Classification.h"
 #include "distribution/ColourRamps.h"
@@ -93,16 +93,18 @@ struct DistributionSummary {
     QString report(const DistributionRequest &request) const;
 };
 
-/// Counts the records into the units and classifies the units' values. `cancelled` may be empty.
+/// Counts the records into the units and classifies the units' values. `cancelled` may be
+/// empty; when it says so the summary is incomplete (the caller throws it away).
 DistributionSummary measure(const DistributionRequest &request, const RecordTable &records, const UnitGeometry &geometry,
                             const std::function<bool()> &cancelled = {});
 
 /// The layer of a graduated or proportional map, named `name`, captioned with the query:
 /// attributes the unit's number ("Feature", "Context_ID", or "Cell_X" and "Cell_Y"),
 /// "Measure", "Class" and "Range"; one display section per class (or per legend size of the
-/// circles) with its legend line.
+/// circles) with its legend line. Null when `stopped` (which may be empty) said so.
 std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &request, const DistributionSummary &summary,
-                                                const UnitGeometry &geometry, const QString &name);
+                                                const UnitGeometry &geometry, const QString &name,
+                                                const std::function<bool()> &stopped = {});
 
 /// The density surface as a raster layer held in GDAL's memory files (at `memoryPath`, a
 /// "/vsimem/" path the caller removes with VSIUnlink once the layer is gone): the ramp's

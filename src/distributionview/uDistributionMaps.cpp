@@ -14,6 +14,9 @@
 
 #include <QAction>
 #include <QReadLocker>
+#include <QThread>
+
+#include <atomic>
 #include <QWidget>
 
 using namespace distribution;
@@ -29,6 +32,8 @@ struct TDistributionMaps::Run {
     std::shared_ptr<const RecordTable> records; ///< given when read before, else read by the work
     std::unique_ptr<gis::GisLayer> layer;
     QString report;
+    bool complete = false;               ///< every record counted, every unit drawn, no Null
+    std::atomic<bool> interrupted{false}; ///< the map is about to change: the work lets go of it
 };
 
 namespace {
@@ -148,6 +153,8 @@ bool TDistributionMaps::start(DistributionRequest request)
         return false;
     }
     m_run = run;
+    m_interruptWatch = connect(&m_session.map(), &gis::GisMap::drawingInterrupted, this, [run]() { run->interrupted = true; },
+                               Qt::DirectConnection);
     m_session.modalState().jobStarted();
     return m_job.start([run](concurrency::Job::Context &context) {
         const auto cancelled = [&context]() { return context.cancelled(); };
@@ -161,30 +168,50 @@ bool TDistributionMaps::start(DistributionRequest request)
         int missing = 0;
         const RecordTable chosen = selectRecords(*run->records, run->selection, &missing);
         context.progress(QStringLiteral("Counting the %1").arg(recordWord(run->request.records)));
-        // The units' shapes are read where they are, while no one changes the map.
-        QReadLocker reading(&run->map->readLock());
-        UnitGeometry geometry;
-        geometry.features = borrowed(*run->map, layernames::Features);
-        geometry.interventions = borrowed(*run->map, layernames::BaseMapping);
-        DistributionSummary summary = measure(run->request, chosen, geometry, cancelled);
-        context.throwIfCancelled();
-        summary.missingSelected = missing;
-        if (run->request.style == MapStyle::Density) {
-            reading.unlock();
-            run->layer = buildDensityLayer(run->request, summary, run->memoryPath, run->layerName);
-        } else {
-            if (summary.units.empty() && !(run->request.showEmpty && summary.emptyUnits > 0))
-                throw ProgramError(QStringLiteral("None of the %1 belongs to a %2 on the map: there is nothing to draw.")
-                                       .arg(recordWord(run->request.records), unitWord(run->request, false)));
-            run->layer = buildLayer(run->request, summary, geometry, run->layerName);
+        // The units' shapes are read where they are, under the map's read lock; whoever wants to
+        // change the map meanwhile (drawingInterrupted) has it at once, and the count starts again.
+        const auto stopped = [&context, &run]() { return context.cancelled() || run->interrupted.load(); };
+        for (;;) {
+            run->interrupted = false;
+            QReadLocker reading(&run->map->readLock());
+            UnitGeometry geometry;
+            geometry.features = borrowed(*run->map, layernames::Features);
+            geometry.interventions = borrowed(*run->map, layernames::BaseMapping);
+            DistributionSummary summary = measure(run->request, chosen, geometry, stopped);
+            context.throwIfCancelled();
+            if (run->interrupted) {
+                reading.unlock();
+                QThread::msleep(5);
+                continue;
+            }
+            summary.missingSelected = missing;
+            if (run->request.style == MapStyle::Density) {
+                reading.unlock();
+                run->layer = buildDensityLayer(run->request, summary, run->memoryPath, run->layerName);
+            } else {
+                if (summary.units.empty() && !(run->request.showEmpty && summary.emptyUnits > 0))
+                    throw ProgramError(QStringLiteral("None of the %1 belongs to a %2 on the map: there is nothing to draw.")
+                                           .arg(recordWord(run->request.records), unitWord(run->request, false)));
+                run->layer = buildLayer(run->request, summary, geometry, run->layerName, stopped);
+                context.throwIfCancelled();
+                if (!run->layer) {
+                    reading.unlock();
+                    QThread::msleep(5);
+                    continue;
+                }
+            }
+            run->report = summary.report(run->request);
+            run->complete = summary.recordsWithoutUnit == 0 && summary.unitsWithoutGeometry == 0 && summary.nullValues == 0 &&
+                            summary.missingSelected == 0;
+            break;
         }
-        run->report = summary.report(run->request);
     });
 }
 
 void TDistributionMaps::finished(const concurrency::Job::Outcome &outcome)
 {
     m_session.modalState().jobEnded();
+    disconnect(m_interruptWatch);
     const std::shared_ptr<Run> run = std::move(m_run);
     if (!run)
         return;
@@ -211,5 +238,7 @@ void TDistributionMaps::finished(const concurrency::Job::Outcome &outcome)
         Q_EMIT message(QStringLiteral("The distribution map could not be shown: %1").arg(errorMessage(error)), true);
         return;
     }
-    Q_EMIT message(run->report, false);
+    // The legend shows what was counted; the user hears of what was not.
+    if (!run->complete)
+        Q_EMIT message(run->report, false);
 }

@@ -45,7 +45,8 @@ public:
     TfrmDistribution *window() const { return m_window; }
 
 Q_SIGNALS:
-    /// What the user is told: what the map counted and left out, or why it could not be made.
+    /// What the user is told: what a map left out (records without a unit, units without a
+    /// shape, Nulls), or why it could not be made.
     void message(const QString &text, bool isError);
 
 private:
@@ -68,5 +69,6 @@ private:
     /// The density surfaces on the map and their memory files, removed with their layer.
     QHash<const gis::GisLayer *, QString> m_memoryFiles;
     int m_made = 0;
+    QMetaObject::Connection m_interruptWatch;
     bool m_discard = false; ///< the dataset is closing: a run's end is dropped
 };

@@ -13,7 +13,11 @@
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
 
+#include "tools/uToolActions.h"
+
 #include <cpl_vsi.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +26,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -107,6 +113,14 @@ public:
         // The menu, then the window, then the job started by its OK.
         ASSERT_TRUE(QTest::qWaitFor([this, runs] { return runsStarted > runs; }, 10000));
     }
+    QPoint tickOf(const QModelIndex &row)
+    {
+        QStyleOptionViewItem option;
+        option.initFrom(window->GIS_Legend);
+        option.rect = window->GIS_Legend->visualRect(row);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return window->GIS_Legend->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, window->GIS_Legend).center();
+    }
     QModelIndex legendRow(const QString &layer)
     {
         return window->GIS_Legend->legendModel().indexOf(session.map().find(layer));
@@ -125,6 +139,7 @@ public:
     std::unique_ptr<TfrmMainForm> window;
     QStringList messages;
     int runsStarted = 0;
+    testsupport::TempDir m_out;
 };
 
 testsupport::TempDir *DistributionWindow::s_dir = nullptr;
@@ -161,12 +176,17 @@ TEST_F(DistributionWindow, ChosenFromTheMapTheLayerIsInTheLegendWithItsClassesUn
             QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         chooseDistributionFromTheMap();
-        // The legend is clicked while the map is being made.
+        // The legend is clicked while the map is being made: a layer switched off and on again
+        // changes the map, which the job gives way to.
         const QModelIndex features = legendRow("Features");
         QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, window->GIS_Legend->visualRect(features).center());
+        QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, tickOf(features));
+        EXPECT_FALSE(session.map().find("Features")->active());
+        QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, tickOf(features));
+        EXPECT_TRUE(session.map().find("Features")->active());
         ASSERT_TRUE(QTest::qWaitFor([this] { return !window->distributionMaps().job().isRunning(); }, 30000));
-        ASSERT_EQ(messages.size(), 1);
-        EXPECT_FALSE(messages.first().startsWith("error")) << messages.first().toStdString();
+        // Everything counted: the legend says it all, nothing else is told.
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         messages.clear();
 
         // On top of the map, named as the next distribution.
@@ -184,6 +204,34 @@ TEST_F(DistributionWindow, ChosenFromTheMapTheLayerIsInTheLegendWithItsClassesUn
         else
             EXPECT_GE(entries, c.styleSteps == 2 ? classes : 2) << "the classes";
         const QString memoryFile = layer->isRaster() ? layer->path() : QString();
+
+        // Exported as any layer: the units with their attributes, the surface as a TIFF picture.
+        const QString file = m_out.filePath(QStringLiteral("%1.%2").arg(&c - cases).arg(layer->isRaster() ? "tif" : "gpkg"));
+        window->toolActions().setSaveFileChooser([file](const QString &) { return file; });
+        whenModal<QDialog>([name](QDialog *dialog) {
+            auto *combo = dialog->findChild<QComboBox *>("cboLayersList");
+            ASSERT_NE(combo, nullptr);
+            QTest::keyClick(combo, Qt::Key_Home);
+            for (int i = 0; i < combo->count() && combo->currentText() != name; ++i)
+                QTest::keyClick(combo, Qt::Key_Down);
+            ASSERT_EQ(combo->currentText(), name);
+            QTest::mouseClick(dialog->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+        });
+        action("aExportLayer")->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->toolActions().exportJob().isRunning(); }, 30000));
+        if (layer->isRaster()) {
+            GDALDatasetUniquePtr tiff(GDALDataset::Open(file.toUtf8().constData(), GDAL_OF_RASTER));
+            ASSERT_TRUE(tiff) << messages.join('\n').toStdString();
+            EXPECT_GE(tiff->GetRasterCount(), 3);
+        } else {
+            GDALDatasetUniquePtr gpkg(GDALDataset::Open(file.toUtf8().constData(), GDAL_OF_VECTOR));
+            ASSERT_TRUE(gpkg) << messages.join('\n').toStdString();
+            OGRFeatureDefn *fields = gpkg->GetLayer(0)->GetLayerDefn();
+            for (const char *field : {"Measure", "Class", "Range"})
+                EXPECT_GE(fields->GetFieldIndex(field), 0) << field;
+            EXPECT_GT(gpkg->GetLayer(0)->GetFeatureCount(), 0);
+        }
+        messages.removeIf([](const QString &m) { return m.startsWith("Exported") || m.contains("written"); });
 
         // Removed as any added layer: chosen in the legend, then Remove Layer, confirmed.
         QTest::mouseClick(window->GIS_Legend->viewport(), Qt::LeftButton, {}, window->GIS_Legend->visualRect(row).center());
