@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QReadLocker>
-#include <QThread>
 
 #include <atomic>
 #include <QWidget>
@@ -46,6 +45,24 @@ std::shared_ptr<const gis::GisLayerVector> borrowed(const gis::GisMap &map, cons
 }
 
 int kindIndex(RecordKind kind) { return kind == RecordKind::Find ? 0 : 1; }
+
+/// Which layers the units came from and the revision of their shapes and attributes.
+struct LayerState {
+    const void *features = nullptr;
+    std::uint64_t featuresRevision = 0;
+    const void *interventions = nullptr;
+    std::uint64_t interventionsRevision = 0;
+    bool operator==(const LayerState &) const = default;
+};
+
+LayerState stateOf(const UnitGeometry &g)
+{
+    return {g.features.get(), g.features ? g.features->dataRevision() : 0, g.interventions.get(),
+            g.interventions ? g.interventions->dataRevision() : 0};
+}
+
+/// The units' layers changed while the work had let go of the map: it counts again.
+struct UnitsChanged {};
 
 } // namespace
 
@@ -135,11 +152,10 @@ bool TDistributionMaps::start(DistributionRequest request)
     const SelectionModel::Kind kind = request.records == RecordKind::Find ? SelectionModel::Kind::Find : SelectionModel::Kind::Sample;
     auto run = std::make_shared<Run>();
     run->selection = m_session.selection().selected(kind);
-    // The query that chose the records names them until the query language gives its text.
-    if (!run->selection.isEmpty())
+    // The layer is captioned with the query that chose the records when the caller gives it
+    // (the Explore panel), else with how many were selected.
+    if (request.queryText.trimmed().isEmpty() && !run->selection.isEmpty())
         request.queryText = QStringLiteral("%1 selected %2").arg(run->selection.size()).arg(recordWord(request.records, run->selection.size() != 1));
-    else
-        request.queryText.clear();
     request.epsg = m_session.map().epsg() > 0 ? m_session.map().epsg() : kBritishNationalGrid;
     request.densityCell = m_view.zoom() > 0 ? 1.0 / m_view.zoom() : 1.0;
     run->request = request;
@@ -168,41 +184,51 @@ bool TDistributionMaps::start(DistributionRequest request)
         int missing = 0;
         const RecordTable chosen = selectRecords(*run->records, run->selection, &missing);
         context.progress(QStringLiteral("Counting the %1").arg(recordWord(run->request.records)));
-        // The units' shapes are read where they are, under the map's read lock; whoever wants to
-        // change the map meanwhile (drawingInterrupted) has it at once, and the count starts again.
-        const auto stopped = [&context, &run]() { return context.cancelled() || run->interrupted.load(); };
+        // The units' shapes are read where they are, under the map's read lock. Whoever wants to
+        // change the map meanwhile (drawingInterrupted) has it at once: the work lets go, waits,
+        // and goes on where it was when the units' layers are still as they were (a layer shown,
+        // hidden or recoloured changes nothing counted), else counts again from the start.
         for (;;) {
-            run->interrupted = false;
             QReadLocker reading(&run->map->readLock());
             UnitGeometry geometry;
             geometry.features = borrowed(*run->map, layernames::Features);
             geometry.interventions = borrowed(*run->map, layernames::BaseMapping);
-            DistributionSummary summary = measure(run->request, chosen, geometry, stopped);
-            context.throwIfCancelled();
-            if (run->interrupted) {
+            const LayerState state = stateOf(geometry);
+            const auto yieldOrStop = [&]() {
+                if (context.cancelled())
+                    return true;
+                if (!run->interrupted.load())
+                    return false;
+                run->interrupted = false;
                 reading.unlock();
-                QThread::msleep(5);
+                reading.relock();
+                if (context.cancelled())
+                    return true;
+                if (!(stateOf(UnitGeometry{borrowed(*run->map, layernames::Features),
+                                           borrowed(*run->map, layernames::BaseMapping)}) == state))
+                    throw UnitsChanged();
+                return false;
+            };
+            try {
+                DistributionSummary summary = measure(run->request, chosen, geometry, yieldOrStop);
+                context.throwIfCancelled();
+                summary.missingSelected = missing;
+                if (run->request.style == MapStyle::Density) {
+                    reading.unlock();
+                    run->layer = buildDensityLayer(run->request, summary, run->memoryPath, run->layerName);
+                } else {
+                    if (summary.units.empty() && !(run->request.showEmpty && summary.emptyUnits > 0))
+                        throw ProgramError(QStringLiteral("None of the %1 belongs to a %2 on the map: there is nothing to draw.")
+                                               .arg(recordWord(run->request.records), unitWord(run->request, false)));
+                    run->layer = buildLayer(run->request, summary, geometry, run->layerName, yieldOrStop);
+                    context.throwIfCancelled();
+                }
+                run->report = summary.report(run->request);
+                run->complete = summary.recordsWithoutUnit == 0 && summary.unitsWithoutGeometry == 0 && summary.nullValues == 0 &&
+                                summary.missingSelected == 0;
+            } catch (const UnitsChanged &) {
                 continue;
             }
-            summary.missingSelected = missing;
-            if (run->request.style == MapStyle::Density) {
-                reading.unlock();
-                run->layer = buildDensityLayer(run->request, summary, run->memoryPath, run->layerName);
-            } else {
-                if (summary.units.empty() && !(run->request.showEmpty && summary.emptyUnits > 0))
-                    throw ProgramError(QStringLiteral("None of the %1 belongs to a %2 on the map: there is nothing to draw.")
-                                           .arg(recordWord(run->request.records), unitWord(run->request, false)));
-                run->layer = buildLayer(run->request, summary, geometry, run->layerName, stopped);
-                context.throwIfCancelled();
-                if (!run->layer) {
-                    reading.unlock();
-                    QThread::msleep(5);
-                    continue;
-                }
-            }
-            run->report = summary.report(run->request);
-            run->complete = summary.recordsWithoutUnit == 0 && summary.unitsWithoutGeometry == 0 && summary.nullValues == 0 &&
-                            summary.missingSelected == 0;
             break;
         }
     });

@@ -36,8 +36,10 @@ public:
 
     QAction *aDistribution;
 
-    /// Starts making the map `request` asks for (the query text and resolution are filled in
-    /// here). False when a map is being made already or no dataset is open.
+    /// Starts making the map `request` asks for, of the selected records (all when none is
+    /// selected). Its query text captions the layer; when empty, the caption says how many were
+    /// selected. The resolution of a density surface is the view's pixel. False when a map is
+    /// being made already or no dataset is open.
     bool start(distribution::DistributionRequest request);
     /// The job making a map (isRunning() tells whether one is).
     concurrency::Job &job() { return m_job; }

@@ -86,6 +86,14 @@ TEST_F(DistributionTest, RecordsCountInTheUnitsTheirLinksReach)
     }
 }
 
+TEST_F(DistributionTest, AStoppedBuildMakesNoLayer)
+{
+    DistributionRequest request;
+    const DistributionSummary s = measure(request, records(RecordKind::Find), m_geometry);
+    EXPECT_EQ(buildLayer(request, s, m_geometry, QStringLiteral("Distribution 1"), [] { return true; }), nullptr);
+    EXPECT_NE(buildLayer(request, s, m_geometry, QStringLiteral("Distribution 1"), [] { return false; }), nullptr);
+}
+
 TEST_F(DistributionTest, SamplesHaveOnlyACount)
 {
     DistributionRequest request;
