@@ -44,11 +44,14 @@ QString measureWord(Measure m)
 }
 
 /// The centres of every unit of `layer` by number: the area-weighted centre of its shapes.
-QHash<qint64, QPointF> centresOf(const gis::GisLayerVector &layer, const QString &field)
+QHash<qint64, QPointF> centresOf(const gis::GisLayerVector &layer, const QString &field, const std::function<bool()> &stopped)
 {
     QHash<qint64, QPointF> centres;
-    const auto shapes = shapesByNumber(layer, field);
+    const auto shapes = shapesByNumber(layer, field, stopped);
+    std::size_t done = 0;
     for (auto it = shapes.begin(); it != shapes.end(); ++it) {
+        if (stopped && (++done & 0x1FFF) == 0 && stopped())
+            return centres;
         double weight = 0;
         QPointF sum;
         for (std::uint32_t s : it.value()) {
@@ -139,7 +142,8 @@ QString unitField(UnitKind unit)
     return unit == UnitKind::Intervention ? QStringLiteral("Context_ID") : QStringLiteral("Feature");
 }
 
-QHash<qint64, std::vector<std::uint32_t>> shapesByNumber(const gis::GisLayerVector &layer, const QString &field)
+QHash<qint64, std::vector<std::uint32_t>> shapesByNumber(const gis::GisLayerVector &layer, const QString &field,
+                                                         const std::function<bool()> &stopped)
 {
     QHash<qint64, std::vector<std::uint32_t>> shapes;
     const int f = layer.attributes().fieldIndex(field);
@@ -147,6 +151,8 @@ QHash<qint64, std::vector<std::uint32_t>> shapesByNumber(const gis::GisLayerVect
         return shapes;
     const bool numeric = layer.attributes().isNumeric(f);
     for (std::uint32_t s = 0; s < layer.shapeCount(); ++s) {
+        if (stopped && (s & 0x1FFF) == 0 && stopped())
+            return shapes;
         if (layer.isDeleted(s))
             continue;
         qint64 number = 0;
@@ -243,6 +249,26 @@ QString layerCaption(const DistributionRequest &request)
 DistributionSummary measure(const DistributionRequest &request, const RecordTable &records, const UnitGeometry &geometry,
                             const std::function<bool()> &cancelled)
 {
+    DistributionSummary summary = countUnits(request, records, geometry, cancelled);
+    classifyUnits(request, summary);
+    return summary;
+}
+
+void classifyUnits(const DistributionRequest &request, DistributionSummary &summary)
+{
+    if (request.style == MapStyle::Density)
+        return; // the surface's classes come with it
+    std::vector<double> values;
+    values.reserve(summary.units.size());
+    for (const UnitValue &u : summary.units)
+        values.push_back(u.value);
+    summary.classes = classify(values, request.method, request.classes);
+    summary.colours = rampColours(request.ramp, summary.classes.count());
+}
+
+DistributionSummary countUnits(const DistributionRequest &request, const RecordTable &records, const UnitGeometry &geometry,
+                               const std::function<bool()> &cancelled)
+{
     if (request.records == RecordKind::Sample && request.measure != Measure::Count)
         throw ProgramError(QStringLiteral("Samples have no object count or weight: map the number of samples."));
     if (request.unit == UnitKind::Grid && !(request.cellSize > 0))
@@ -307,7 +333,7 @@ DistributionSummary measure(const DistributionRequest &request, const RecordTabl
             std::optional<QPointF> p = r.position;
             if (!p && r.intervention > 0 && geometry.interventions) {
                 if (!centresRead) {
-                    interventionCentres = centresOf(*geometry.interventions, unitField(UnitKind::Intervention));
+                    interventionCentres = centresOf(*geometry.interventions, unitField(UnitKind::Intervention), cancelled);
                     centresRead = true;
                 }
                 if (const auto c = interventionCentres.constFind(r.intervention); c != interventionCentres.constEnd())
@@ -343,7 +369,9 @@ DistributionSummary measure(const DistributionRequest &request, const RecordTabl
                   [](const UnitValue &a, const UnitValue &b) { return std::tie(a.row, a.number) < std::tie(b.row, b.number); });
     } else {
         const gis::GisLayerVector *layer = request.unit == UnitKind::Feature ? geometry.features.get() : geometry.interventions.get();
-        const auto shapes = layer ? shapesByNumber(*layer, unitField(request.unit)) : QHash<qint64, std::vector<std::uint32_t>>();
+        const auto shapes = layer ? shapesByNumber(*layer, unitField(request.unit), cancelled) : QHash<qint64, std::vector<std::uint32_t>>();
+        if (cancelled && cancelled())
+            return summary;
         for (const UnitValue &u : std::as_const(byNumber)) {
             if (shapes.contains(u.number))
                 summary.units.push_back(u);
@@ -356,12 +384,6 @@ DistributionSummary measure(const DistributionRequest &request, const RecordTabl
         std::sort(summary.units.begin(), summary.units.end(), [](const UnitValue &a, const UnitValue &b) { return a.number < b.number; });
     }
 
-    std::vector<double> values;
-    values.reserve(summary.units.size());
-    for (const UnitValue &u : summary.units)
-        values.push_back(u.value);
-    summary.classes = classify(values, request.method, request.classes);
-    summary.colours = rampColours(request.ramp, summary.classes.count());
     if (request.style == MapStyle::Proportional)
         summary.largestCircle = largestRadius(request, summary, geometry);
     return summary;
@@ -460,7 +482,9 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
     const QStringList lines = summary.legendLines(request);
     const bool proportional = request.style == MapStyle::Proportional;
     const gis::GisLayerVector *source = grid ? nullptr : request.unit == UnitKind::Feature ? geometry.features.get() : geometry.interventions.get();
-    const auto shapes = source ? shapesByNumber(*source, unitField(request.unit)) : QHash<qint64, std::vector<std::uint32_t>>();
+    const auto shapes = source ? shapesByNumber(*source, unitField(request.unit), stopped) : QHash<qint64, std::vector<std::uint32_t>>();
+    if (stopped && stopped())
+        return nullptr;
     double largest = 0;
     for (const UnitValue &u : summary.units)
         largest = std::max(largest, u.value);
@@ -524,7 +548,7 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
         }
     }
     // In runs, so that a stop is heard between them.
-    constexpr std::size_t kRun = 8192;
+    constexpr std::size_t kRun = 2048;
     for (std::size_t from = 0; from < copies.size(); from += kRun) {
         if (stopped && stopped())
             return nullptr;
@@ -548,15 +572,17 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
             if (!held.contains(n))
                 for (std::uint32_t shape : shapes.value(n))
                     empty.push_back(shape);
-        if (stopped && stopped())
-            return nullptr;
-        const std::uint32_t first = layer->shapeCount();
-        layer->addShapeCopies(*source, empty);
-        if (stopped && stopped())
-            return nullptr;
-        for (std::uint32_t s = first; s < layer->shapeCount(); ++s) {
-            layer->setAttribute(s, QStringLiteral("Measure"), QStringLiteral("0"));
-            layer->setAttribute(s, QStringLiteral("Class"), QStringLiteral("0"));
+        for (std::size_t from = 0; from < empty.size(); from += kRun) {
+            if (stopped && stopped())
+                return nullptr;
+            const std::vector<std::uint32_t> part(empty.begin() + std::ptrdiff_t(from),
+                                                  empty.begin() + std::ptrdiff_t(std::min(empty.size(), from + kRun)));
+            const std::uint32_t first = layer->shapeCount();
+            layer->addShapeCopies(*source, part);
+            for (std::uint32_t s = first; s < layer->shapeCount(); ++s) {
+                layer->setAttribute(s, QStringLiteral("Measure"), QStringLiteral("0"));
+                layer->setAttribute(s, QStringLiteral("Class"), QStringLiteral("0"));
+            }
         }
     }
 

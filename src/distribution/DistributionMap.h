@@ -59,7 +59,9 @@ struct UnitGeometry {
 /// The number field of a unit's layer ("Feature", "Context_ID").
 QString unitField(UnitKind unit);
 /// The shapes of the units of `layer` by their number in `field` (numbers <= 0 left out).
-QHash<qint64, std::vector<std::uint32_t>> shapesByNumber(const gis::GisLayerVector &layer, const QString &field);
+/// `stopped` (may be empty) is asked now and then; when it says so the result is incomplete.
+QHash<qint64, std::vector<std::uint32_t>> shapesByNumber(const gis::GisLayerVector &layer, const QString &field,
+                                                         const std::function<bool()> &stopped = {});
 /// The centre of a shape: the centroid of its area, the mean of its points for a line or a
 /// point (the extent's centre when neither has any weight).
 QPointF shapeCentre(const gis::GisLayerVector &layer, std::uint32_t shape);
@@ -93,10 +95,17 @@ struct DistributionSummary {
     QString report(const DistributionRequest &request) const;
 };
 
-/// Counts the records into the units and classifies the units' values. `cancelled` may be
-/// empty; when it says so the summary is incomplete (the caller throws it away).
+/// Counts the records into the units and classifies the units' values: countUnits(), then
+/// classifyUnits(). `cancelled` may be empty; when it says so the summary is incomplete (the
+/// caller throws it away).
 DistributionSummary measure(const DistributionRequest &request, const RecordTable &records, const UnitGeometry &geometry,
                             const std::function<bool()> &cancelled = {});
+/// The half of measure() that reads the units' layers: the units' totals and what could not be
+/// counted (and the density surface with its classes, for that style).
+DistributionSummary countUnits(const DistributionRequest &request, const RecordTable &records, const UnitGeometry &geometry,
+                               const std::function<bool()> &cancelled = {});
+/// The half of measure() that needs no layer: the classes of the units' totals and their colours.
+void classifyUnits(const DistributionRequest &request, DistributionSummary &summary);
 
 /// The layer of a graduated or proportional map, named `name`, captioned with the query:
 /// attributes the unit's number ("Feature", "Context_ID", or "Cell_X" and "Cell_Y"),

@@ -210,8 +210,16 @@ bool TDistributionMaps::start(DistributionRequest request)
                 return false;
             };
             try {
-                DistributionSummary summary = measure(run->request, chosen, geometry, yieldOrStop);
+                DistributionSummary summary = countUnits(run->request, chosen, geometry, yieldOrStop);
                 context.throwIfCancelled();
+                // The classes need no layer: the map is free meanwhile.
+                run->interrupted = false;
+                reading.unlock();
+                classifyUnits(run->request, summary);
+                reading.relock();
+                if (!(stateOf(UnitGeometry{borrowed(*run->map, layernames::Features),
+                                           borrowed(*run->map, layernames::BaseMapping)}) == state))
+                    throw UnitsChanged();
                 summary.missingSelected = missing;
                 if (run->request.style == MapStyle::Density) {
                     reading.unlock();
