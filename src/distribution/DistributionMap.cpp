@@ -64,11 +64,8 @@ QHash<qint64, QPointF> centresOf(const gis::GisLayerVector &layer, const QString
     return centres;
 }
 
-double densityValueText(double v, QString &text)
-{
-    text = QString::number(v, 'g', 3);
-    return v;
-}
+/// A density as the legend shows it: three significant figures (densities are small numbers).
+QString densityText(double v) { return QString::number(v, 'g', 3); }
 
 void addPolygon(gis::GisLayerVector &layer, std::uint32_t shape, const std::vector<QPointF> &ring)
 {
@@ -395,10 +392,7 @@ QStringList DistributionSummary::legendLines(const DistributionRequest &request)
     const QString many = unitWord(request);
     if (request.style == MapStyle::Density) {
         for (int k = 1; k <= classes.count(); ++k) {
-            QString low, high;
-            densityValueText(classes.lowerOf(k), low);
-            densityValueText(classes.upper[std::size_t(k - 1)], high);
-            lines << QStringLiteral("%1 \u2013 %2 per m\u00B2").arg(low, high);
+            lines << QStringLiteral("%1 \u2013 %2 per m\u00B2").arg(densityText(classes.lowerOf(k)), densityText(classes.upper[std::size_t(k - 1)]));
         }
     } else if (request.style == MapStyle::Proportional) {
         double largest = 0;

@@ -49,8 +49,8 @@ struct DistributionRequest {
     int epsg = 0;                    ///< the map's coordinate system (0: none known)
 };
 
-/// The units' shapes, copied from the map: the shapes of each feature and intervention by its
-/// number. Any layer may be missing (null).
+/// The layers the units' shapes are read from: the map's own (read under its read lock) or
+/// copies. Any may be missing (null).
 struct UnitGeometry {
     std::shared_ptr<const gis::GisLayerVector> features;      ///< with a "Feature" number field
     std::shared_ptr<const gis::GisLayerVector> interventions; ///< with a "Context_ID" number field
