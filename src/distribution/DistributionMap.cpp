@@ -89,13 +89,15 @@ std::vector<QPointF> circle(QPointF centre, double radius)
 
 /// The values the circles' legend shows: the largest, and a half and a quarter of it rounded
 /// to one or two significant figures.
-std::vector<double> legendSizes(double largest)
+std::vector<double> legendSizes(double largest, bool whole)
 {
     if (!(largest > 0))
         return {};
-    auto rounded = [](double v) {
+    auto rounded = [whole](double v) {
         const double scale = std::pow(10.0, std::floor(std::log10(v)) - 1);
-        return std::max(scale, std::round(v / scale) * scale);
+        const double r = std::max(scale, std::round(v / scale) * scale);
+        // Counts stay whole numbers.
+        return whole ? std::max(1.0, std::round(r)) : r;
     };
     std::vector<double> sizes = {largest};
     for (double f : {0.5, 0.25}) {
@@ -106,23 +108,30 @@ std::vector<double> legendSizes(double largest)
     return sizes;
 }
 
-/// The largest circle's radius: half a grid square, or the side of a middling unit.
+/// The largest circle's radius: half a grid square; for features and interventions the larger
+/// of a middling unit's side and half the spacing the units would have if spread evenly over
+/// their extent, so that the circles show at the scale that shows them all.
 double largestRadius(const DistributionRequest &request, const DistributionSummary &summary, const UnitGeometry &geometry)
 {
     if (request.unit == UnitKind::Grid)
         return request.cellSize / 2;
     const gis::GisLayerVector *layer = request.unit == UnitKind::Feature ? geometry.features.get() : geometry.interventions.get();
     std::vector<double> areas;
+    gis::GisExtent all;
     if (layer) {
         const auto shapes = shapesByNumber(*layer, unitField(request.unit));
         for (const UnitValue &u : summary.units)
-            for (std::uint32_t s : shapes.value(u.number))
+            for (std::uint32_t s : shapes.value(u.number)) {
                 areas.push_back(layer->shapeArea(s));
+                all = all.united(layer->shapeExtent(s));
+            }
     }
     if (areas.empty())
         return 1;
     std::nth_element(areas.begin(), areas.begin() + std::ptrdiff_t(areas.size() / 2), areas.end());
-    return std::max(0.5, std::sqrt(areas[areas.size() / 2]));
+    const double side = std::sqrt(areas[areas.size() / 2]);
+    const double spacing = all.isEmpty() ? 0 : std::sqrt(all.width() * all.height() / double(summary.units.size()));
+    return std::max({0.5, side, spacing / 2});
 }
 
 double circleRadius(double value, double largest, double rmax)
@@ -398,7 +407,7 @@ QStringList DistributionSummary::legendLines(const DistributionRequest &request)
         double largest = 0;
         for (const UnitValue &u : units)
             largest = std::max(largest, u.value);
-        for (double v : legendSizes(largest))
+        for (double v : legendSizes(largest, classes.whole))
             lines << QStringLiteral("%1 (a circle %2 m across)").arg(numberText(v), numberText(2 * circleRadius(v, largest, largestCircle)));
     } else {
         std::vector<int> inClass(std::size_t(classes.count()) + 1, 0);
@@ -598,7 +607,7 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
         s.area.outlineStyle = gis::GisPenStyle::Clear;
     };
     if (proportional) {
-        for (std::size_t n = legendSizes(largest).size(); n > 0; --n, ++line)
+        for (std::size_t n = legendSizes(largest, summary.classes.whole).size(); n > 0; --n, ++line)
             legendOnly(lines[line]);
     } else {
         for (int k = 1; k <= summary.classes.count(); ++k, ++line) {
@@ -619,6 +628,9 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
     for (; line < lines.size(); ++line)
         legendOnly(lines[line]);
     sections.setCurrent(0);
+    // Circles overlap: what lies below them shows through.
+    if (proportional)
+        layer->setTransparency(80);
     return layer;
 }
 
