@@ -12,7 +12,8 @@
 //   window        the same three made by the Distribution command's job while the interface
 //                 thread changes the map every 15 ms: the longest any change waited (goal 20 ms)
 // beside QGIS counting the finds in the features with its processing tools ("Count points in
-// polygon") where qgis_process is installed; otherwise that comparison is skipped with a message.
+// polygon", at most three runs) where qgis_process is installed (Debian package qgis);
+// otherwise that comparison is skipped with a message.
 #include "distribution/DistributionMap.h"
 #include "engine/GisError.h"
 #include "engine/GisLayerPixel.h"
@@ -29,6 +30,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -200,14 +202,18 @@ int main(int argc, char **argv)
     }
 
     // The peer: QGIS counting the finds in the features.
-    const QString qgis = QStandardPaths::findExecutable(QStringLiteral("qgis_process"));
+    QString qgis = QStandardPaths::findExecutable(QStringLiteral("qgis_process"));
+    // Debian's qgis_process is a script that hands the program an option of the desktop
+    // program's ("--noversioncheck", from /etc/default/qgis) that the processing tool refuses.
+    if (!qgis.isEmpty() && QFileInfo(qgis + ".bin").isExecutable())
+        qgis += ".bin";
     if (qgis.isEmpty()) {
         std::printf("qgis_process is not installed (Debian package qgis): the comparison with QGIS is skipped\n");
         return 0;
     }
     QTemporaryDir out;
     std::vector<double> peer;
-    for (int run = 0; run < args->runs; ++run) {
+    for (int run = 0; run < std::min(args->runs, 3); ++run) {
         QProcess process;
         QElapsedTimer clock;
         clock.start();
@@ -220,6 +226,8 @@ int main(int argc, char **argv)
         }
         peer.push_back(clock.nsecsElapsed() / 1e6);
     }
-    std::printf("%-10s %10.1f   (QGIS count points in polygon, by the finds' positions)\n", "qgis", median(peer));
+    std::printf("%-10s %10.1f   (qgis_process native:countpointsinpolygon, the whole process; it counts by the finds'\n"
+                "           positions, not through the records' links, and writes a GeoPackage instead of drawing)\n",
+                "qgis", median(peer));
     return 0;
 }
