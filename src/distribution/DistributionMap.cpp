@@ -333,7 +333,7 @@ DistributionSummary countUnits(const DistributionRequest &request, const RecordT
     bool centresRead = false;
     qint64 row = 0;
     for (const UnitRecord &r : records.rows) {
-        if (cancelled && (++row & 0x3FFF) == 0 && cancelled())
+        if (cancelled && (++row & 0x1FFF) == 0 && cancelled())
             return summary;
         if (request.unit == UnitKind::Grid) {
             std::optional<QPointF> p = r.position;
@@ -378,15 +378,21 @@ DistributionSummary countUnits(const DistributionRequest &request, const RecordT
         const auto shapes = layer ? shapesByNumber(*layer, unitField(request.unit), cancelled) : QHash<qint64, std::vector<std::uint32_t>>();
         if (cancelled && cancelled())
             return summary;
+        std::size_t done = 0;
         for (const UnitValue &u : std::as_const(byNumber)) {
+            if (cancelled && (++done & 0x3FFF) == 0 && cancelled())
+                return summary;
             if (shapes.contains(u.number))
                 summary.units.push_back(u);
             else
                 ++summary.unitsWithoutGeometry;
         }
-        for (auto it = shapes.begin(); it != shapes.end(); ++it)
+        for (auto it = shapes.begin(); it != shapes.end(); ++it) {
+            if (cancelled && (++done & 0x3FFF) == 0 && cancelled())
+                return summary;
             if (!byNumber.contains(it.key()))
                 ++summary.emptyUnits;
+        }
         std::sort(summary.units.begin(), summary.units.end(), [](const UnitValue &a, const UnitValue &b) { return a.number < b.number; });
     }
 
@@ -565,16 +571,23 @@ std::unique_ptr<gis::GisLayerVector> buildLayer(const DistributionRequest &reque
     // The units that hold nothing, as outlines below the circles or among the classes.
     const bool showEmpty = request.showEmpty && !grid && summary.emptyUnits > 0;
     if (showEmpty) {
-        QHash<qint64, bool> held;
+        // The units held are in order of their numbers: the others are found by a binary search.
+        std::vector<qint64> held;
+        held.reserve(summary.units.size());
         for (const UnitValue &u : summary.units)
-            held.insert(u.number, true);
-        QList<qint64> numbers = shapes.keys();
+            held.push_back(u.number);
+        std::vector<qint64> numbers;
+        numbers.reserve(std::size_t(shapes.size()));
+        for (auto it = shapes.cbegin(); it != shapes.cend(); ++it)
+            if (!std::binary_search(held.begin(), held.end(), it.key()))
+                numbers.push_back(it.key());
+        if (stopped && stopped())
+            return nullptr;
         std::sort(numbers.begin(), numbers.end());
         std::vector<std::uint32_t> empty;
         for (qint64 n : numbers)
-            if (!held.contains(n))
-                for (std::uint32_t shape : shapes.value(n))
-                    empty.push_back(shape);
+            for (std::uint32_t shape : shapes.value(n))
+                empty.push_back(shape);
         for (std::size_t from = 0; from < empty.size(); from += kRun) {
             if (stopped && stopped())
                 return nullptr;
