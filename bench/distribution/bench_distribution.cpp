@@ -220,7 +220,15 @@ int main(int argc, char **argv)
         process.start(qgis, {"run", "native:countpointsinpolygon", "--", "POLYGONS=" + sample.root + "Features.shp",
                              "POINTS=" + sample.root + "spatialdata/allfinds.shp", "FIELD=NUMPOINTS",
                              "OUTPUT=" + out.filePath(QStringLiteral("count%1.gpkg").arg(run))});
-        if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+        // QGIS has no spatial index for the finds' shapefile and may take very long: it is given
+        // two minutes.
+        if (!process.waitForFinished(120000)) {
+            process.kill();
+            process.waitForFinished();
+            std::printf("%-10s %10s   (qgis_process native:countpointsinpolygon stopped after two minutes)\n", "qgis", "> 120000");
+            return 0;
+        }
+        if (process.exitCode() != 0) {
             std::fprintf(stderr, "bench_distribution: qgis_process failed: %s\n", process.readAllStandardError().constData());
             return 0;
         }
