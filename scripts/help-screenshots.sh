@@ -40,6 +40,7 @@ SCENES=(
   "measuring measuring"
   "export export"
   "check-dataset check-dataset"
+  "distribution distribution"
 )
 
 for name in "$@"; do

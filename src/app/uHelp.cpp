@@ -43,6 +43,7 @@ const std::vector<THelpTopic> &THelp::Topics()
         {ExplorePanel, "explore.html", "Exploring the finds"},
         {LocateWindow, "locate.html", "Locating a number on the map"},
         {MeasuringWindow, "measuring.html", "Measuring distances and areas"},
+        {DistributionWindow, "distribution.html", "Distribution maps"},
         {ExportLayer, "export.html", "Exporting a map layer"},
         {CheckDataset, "check-dataset.html", "Checking a dataset"},
         {NoContext, "printing.html", "Printing the map"},

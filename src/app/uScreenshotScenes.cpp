@@ -1,6 +1,7 @@
 #include "uScreenshotScenes.h"
 
 #include "uTrenchmap.h"
+#include "distributionview/uDistributionMaps.h"
 #include "ufrmAbout.h"
 #include "common/EventWait.h"
 #include "enginewidgets/GisViewerWnd.h"
@@ -444,6 +445,12 @@ const std::vector<TScreenshotScene> &ScreenshotScenes()
              TfrmDistance *measuring = window.toolActions().distanceWindow();
              return measuring ? windowWith(window, *measuring) : grabbed(window);
          }},
+        {"distribution", "the distribution window over the map",
+         [](TfrmMainForm &window) {
+             openModal(window.distributionMaps().aDistribution);
+             return true;
+         },
+         modalPicture},
         {"export", "the export dialog with the features as the current layer",
          [](TfrmMainForm &window) {
              clickLayer(window, QStringLiteral("Features"));

@@ -16,6 +16,7 @@
 #include "records/uRecordActions.h"
 #include "tools/uToolActions.h"
 #include "archive/uArchiveActions.h"
+#include "distributionview/uDistributionMaps.h"
 #include "uikit/ActionSpec.h"
 #include "uikit/OverrideCursor.h"
 #include "uikit/ToolbarLayout.h"
@@ -130,6 +131,7 @@ void TfrmMainForm::createSubsystems()
     tbarmain = addToolBar(QStringLiteral("tbarmain"));
     m_toolActions = new TToolActions(m_session, *GIS, this, tbarmain);
     m_archiveActions = new TArchiveActions(m_session, this, this);
+    m_distributionMaps = new TDistributionMaps(m_session, GIS->view(), this);
 
     // The action list, in its designed order; shortcuts work anywhere in the window.
     const TMapViewActions &map = m_mapView->Actions();
@@ -265,6 +267,8 @@ void TfrmMainForm::createMenus()
     pmnuGIS->addAction(map.aSelect);
     pmnuGIS->addSeparator();
     pmnuGIS->addAction(map.aShowScaleBar);
+    pmnuGIS->addSeparator();
+    pmnuGIS->addAction(m_distributionMaps->aDistribution);
     pmnuLegend->addActions({map.aZoomLayer, map.aAddLayer, map.aDeleteLayer});
     pmnuLegend->addSeparator();
     pmnuLegend->addActions({m_legendActions->aLegendFilter, m_legendActions->aColorChange, map.aCaptions});

@@ -40,6 +40,7 @@ class TExplorePanel;
 class TToolActions;
 class TDatasetCheckCommand;
 class TArchiveActions;
+class TDistributionMaps;
 
 class TStatusPanels;
 class TfrmSplash;
@@ -102,6 +103,7 @@ public:
     /// The measuring and export commands.
     TToolActions &toolActions() { return *m_toolActions; }
     TArchiveActions &archiveActions() { return *m_archiveActions; }
+    TDistributionMaps &distributionMaps() { return *m_distributionMaps; }
     /// The excavation records' commands.
     TRecordActions &recordActions() { return *m_recordActions; }
     /// The feature record windows the map's select clicks open (their imagesRequested asks for
@@ -192,6 +194,7 @@ private:
     TToolActions *m_toolActions = nullptr;
     TDatasetCheckCommand *m_datasetCheck = nullptr;
     TArchiveActions *m_archiveActions = nullptr;
+    TDistributionMaps *m_distributionMaps = nullptr;
     THelp *m_help = nullptr;
     TfrmAbout *m_about = nullptr;
 };

@@ -22,6 +22,7 @@ int runRecord(const QStringList &args, QTextStream &out, QTextStream &err);
 int runCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 int runQuery(const QStringList &args, QTextStream &out, QTextStream &err);
 int runArchive(const QStringList &args, QTextStream &out, QTextStream &err);
+int runDistribution(const QStringList &args, QTextStream &out, QTextStream &err);
 
 /// "FIELD=VALUE[:COLOUR]" as the record of a category node; false when it has no field or value.
 bool parseCategory(const QString &text, TMyRec &rec);

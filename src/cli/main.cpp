@@ -30,6 +30,9 @@ const char *const kUsage =
     "  delvescope-cli check PROJECT [--format text|csv|html] [--out FILE]\n"
     "  delvescope-cli query PROJECT [QUERY] [--counts FACET] [--profile] [--interventions] --out FILE.csv|FILE.geojson\n"
     "  delvescope-cli archive PROJECT DIR\n"
+    "  delvescope-cli distribution PROJECT [QUERY] --unit feature|intervention|grid:SIZE --measure count|objects|weight\n"
+    "                 [--classes N --method equal|quantile|breaks] [--draw graduated|proportional|density]\n"
+    "                 [--ramp NAME] [--samples] [--finds FILE] [--omit-empty] [--bandwidth M] --out FILE.png|FILE.gpkg|FILE.tif\n"
     "PROJECT is a project file (.ini or .ttkgp); it is read, never renamed or rewritten.\n";
 
 /// Whether the command asks for the dating chart, the one thing drawn with widgets.
@@ -72,7 +75,7 @@ int main(int argc, char **argv)
         {QStringLiteral("record"), cli::runRecord}, {QStringLiteral("grid"), cli::runGrid},
         {QStringLiteral("export-image"), cli::runExportImage},
         {QStringLiteral("check"), cli::runCheck},   {QStringLiteral("query"), cli::runQuery},
-        {QStringLiteral("archive"), cli::runArchive},
+        {QStringLiteral("archive"), cli::runArchive}, {QStringLiteral("distribution"), cli::runDistribution},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include <cpl_vsi.h>
 #include <ogr_spatialref.h>
 
 namespace gis {
@@ -25,8 +26,11 @@ void GisLayerPixel::open()
         return;
     ensureGdal();
     GdalErrorCollector errors;
+    // A surface the program made itself lives in GDAL's memory files, which only GDAL sees.
     const GisLayerSource source = GisLayerSource::parse(path());
-    if (!QFileInfo::exists(source.file))
+    VSIStatBufL stat;
+    const bool inMemory = source.file.startsWith(QLatin1String("/vsimem/")) && VSIStatL(source.file.toUtf8().constData(), &stat) == 0;
+    if (!inMemory && !QFileInfo::exists(source.file))
         throw GisError(QStringLiteral("The file \"%1\" does not exist").arg(source.file));
     const unsigned flags = GDAL_OF_RASTER | GDAL_OF_READONLY;
     m_dataset.reset(GDALDataset::Open(gdalRasterName(source).toUtf8().constData(), flags));

@@ -2,6 +2,7 @@
 
 // A raster layer read through GDAL: images (GeoTIFF, BMP, JPEG, Erdas Imagine, BIL) and grids
 // (ArcInfo ASCII and binary). The file stays open read-only for drawing; it is never written.
+// A path under "/vsimem/" names a raster the program made in GDAL's memory files.
 
 #include "engine/GisLayer.h"
 

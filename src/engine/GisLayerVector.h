@@ -149,6 +149,8 @@ public:
 
     /// Changes with every change of data or overrides (for caches of drawn images).
     std::uint64_t revision() const { return m_revision; }
+    /// Changes with every change of the shapes or the attributes, not of their looks.
+    std::uint64_t dataRevision() const { return m_dataRevision; }
     /// Bytes held by the layer's data.
     std::size_t memoryUse() const;
 

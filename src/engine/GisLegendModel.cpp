@@ -103,9 +103,13 @@ void GisLegendModel::setSymbolSize(QSize size)
 QList<int> GisLegendModel::legendSections(const GisLayer &layer)
 {
     QList<int> shown;
-    if (!layer.isVector())
-        return shown;
     const GisSectionList &sections = layer.sections();
+    if (!layer.isVector()) {
+        for (int s = 1; s < sections.count(); ++s)
+            if (sections[s].visible && !sections[s].legend.isEmpty())
+                shown << s;
+        return shown;
+    }
     // The default section stands for the layer only when no other section has a caption.
     for (int s = 0; s < sections.count(); ++s) {
         const GisSection &section = sections[s];
@@ -134,13 +138,13 @@ QPixmap GisLegendModel::sectionSymbol(const GisLayer &layer, int section, QSize 
     QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     const auto *vector = dynamic_cast<const GisLayerVector *>(&layer);
-    if (!vector || section < 0 || section >= layer.sections().count())
+    if (section < 0 || section >= layer.sections().count() || (!vector && section == 0))
         return pixmap;
     const GisSection &s = layer.sections()[section];
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(1, 1, size.width() - 2, size.height() - 2);
-    const GisShapeType type = vector->defaultShapeType();
+    const GisShapeType type = vector ? vector->defaultShapeType() : GisShapeType::Polygon;
     if (type == GisShapeType::Point || type == GisShapeType::MultiPoint) {
         GisParamsMarker marker = s.marker;
         marker.size = -std::min(size.height() - 2, std::max(4, forms::sizeToPixels(marker.size, 96)));

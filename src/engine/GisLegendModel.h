@@ -57,13 +57,16 @@ public:
     QModelIndex indexOf(const GisLayer *layer) const;
 
     /// The sections a layer's legend lists: the visible ones of a vector layer, without the
-    /// default section when other sections exist and it has no legend text of its own.
+    /// default section when other sections exist and it has no legend text of its own; of a
+    /// raster layer, the visible sections after the default one that have a legend text (a
+    /// surface coloured by classes lists its classes so).
     static QList<int> legendSections(const GisLayer &layer);
     /// The text of a layer's row: its caption, else its name.
     static QString layerCaption(const GisLayer &layer);
     /// The text of a section's entry: its legend text, else the layer's name.
     static QString entryCaption(const GisLayer &layer, int section);
-    /// The symbol of a section as a small picture (transparent for a raster layer).
+    /// The symbol of a section as a small picture (for a raster layer, the area symbol of a
+    /// section after the default one; transparent for its default section).
     static QPixmap sectionSymbol(const GisLayer &layer, int section, QSize size);
     /// The groups of a project's hierarchy lines: "GroupN=Caption" and "GroupN.Layers=A,B,C"
     /// (comma-separated layer names), in the order they are first named. A layer named in

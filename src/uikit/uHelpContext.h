@@ -28,6 +28,7 @@ enum Context : int {
     MeasuringWindow = 16,
     CheckDataset = 17,
     ExplorePanel = 18,
+    DistributionWindow = 19,
 };
 
 /// Gives `widget` the help context `context` (NoContext takes it away).

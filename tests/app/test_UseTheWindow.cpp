@@ -681,6 +681,7 @@ TEST_F(UseTheWindow, EveryHelpPictureSceneOpensItsWindow)
                                                  {"landscapes-filter", "TLegendFilterLandscapes"},
                                                  {"display-properties", "TfrmDisplayProperties"},
                                                  {"export", "TfrmExportLayer"},
+                                                 {"distribution", "TfrmDistribution"},
                                                  {"about", "TfrmAbout"}};
     for (const TScreenshotScene &scene : ScreenshotScenes()) {
         const QString name = QString::fromLatin1(scene.name);
