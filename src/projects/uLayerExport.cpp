@@ -100,6 +100,29 @@ bool isInside(const QString &path, const QString &folder)
     return !folder.isEmpty() && (path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')));
 }
 
+/// The bags (folders holding a "bagit.txt") that the links of `dataset` lead into: an open
+/// archive opened as a dataset is read through links to its folders, and any file added to a
+/// bag breaks its checksums.
+QStringList bagsLinkedFrom(const QString &dataset)
+{
+    QStringList bags;
+    if (dataset.isEmpty())
+        return bags;
+    const QFileInfoList entries = QDir(dataset).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (!entry.isSymLink())
+            continue;
+        for (QDir up(QFileInfo(entry.canonicalFilePath()).absolutePath()); !up.isRoot(); up.cdUp()) {
+            if (QFileInfo::exists(up.filePath(QStringLiteral("bagit.txt")))) {
+                if (!bags.contains(up.path()))
+                    bags << up.path();
+                break;
+            }
+        }
+    }
+    return bags;
+}
+
 } // namespace
 
 QString ExportTargetRefusal(const QString &file, const QString &datasetFolder, const gis::GisMap &map)
@@ -128,6 +151,13 @@ QString ExportTargetRefusal(const QString &file, const QString &datasetFolder, c
             }
             return refusal(named, QStringLiteral("a file of the open dataset, which the program never changes"));
         }
+    }
+    // The open archive the dataset is read from: nothing may be added to it.
+    for (const QString &bag : bagsLinkedFrom(dataset)) {
+        if (isInside(folder.path() + QLatin1Char('/'), bag))
+            return QStringLiteral("The file \"%1\" was not written: it would be added to \"%2\", the open archive the dataset is "
+                                  "read from, whose checksums would then fail. Choose a file in a folder outside the archive.")
+                .arg(QDir::toNativeSeparators(file), QDir::toNativeSeparators(bag));
     }
     // A layer's files: written over, or joined by one that changes how it reads (a ".prj").
     for (const auto &layer : map.layers()) {

@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMutex>
 #include <QProgressBar>
 #include <QPushButton>
@@ -298,12 +297,5 @@ void TfrmCheckDataset::updateControls()
 
 void TfrmCheckDataset::showMessage(const QString &text, bool isError)
 {
-    if (m_message) {
-        m_message(text, isError);
-        return;
-    }
-    if (isError)
-        QMessageBox::warning(this, windowTitle(), text);
-    else
-        QMessageBox::information(this, windowTitle(), text);
+    m_session.tell(text, isError, this);
 }

@@ -44,8 +44,6 @@ public:
 
     /// Who picks the file to save to (a save dialog unless replaced, as tests do); empty: none.
     void setSaveFileChooser(std::function<QString()> chooser) { m_chooseFile = std::move(chooser); }
-    /// Shows a message (a message box unless replaced, as tests do).
-    void setMessageHandler(std::function<void(const QString &text, bool isError)> handler) { m_message = std::move(handler); }
 
 Q_SIGNALS:
     /// The check ended (done, failed or cancelled) and its problems are all listed.
@@ -71,7 +69,6 @@ private:
     TCheckProblemModel *m_model;
     CheckRunner m_runner = checks::runDatasetCheck;
     std::function<QString()> m_chooseFile;
-    std::function<void(const QString &, bool)> m_message;
 
     QLabel *lblStatus;
     QProgressBar *pbProgress;

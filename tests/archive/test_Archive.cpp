@@ -13,10 +13,11 @@
 #include "data/uJetSql.h"
 #include "engine/GisLayerVector.h"
 #include "engine/GisMap.h"
+#include "opening/ufrmOpenProject.h"
 #include "projects/DatasetSession.h"
 #include "projects/ModalState.h"
+#include "projects/uLayerExport.h"
 #include "projects/uRegisterDataset.h"
-#include "opening/ufrmOpenProject.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
 
@@ -199,6 +200,12 @@ TEST(Archive, TheOpenedArchiveHasEveryCellShapeAndCommandLineOutputOfTheOriginal
                 ASSERT_EQ(a->attributeText(shape, field.name), b->attributeText(shape, field.name)) << field.name.toStdString();
         }
     }
+
+    // An export into the archive's folders is refused (a file added would break the bag), one
+    // beside it is not.
+    const QString refused = ExportTargetRefusal(s.bag + "/data/gis/added.shp", opened, mapAfter);
+    EXPECT_TRUE(refused.contains("the open archive the dataset is read from")) << refused.toStdString();
+    EXPECT_TRUE(ExportTargetRefusal(dir.filePath("added.shp"), opened, mapAfter).isEmpty());
 
     // The command line's record, grid and locate give the same bytes.
     struct Case {

@@ -66,7 +66,8 @@ protected:
         command.aCheckDataset->trigger();
         TfrmCheckDataset *window = command.window();
         if (window) {
-            window->setMessageHandler([this](const QString &text, bool isError) { messages << (isError ? "error: " : "") + text; });
+            QObject::connect(&session, &DatasetSession::message, window,
+                             [this](const QString &text, bool isError) { messages << (isError ? "error: " : "") + text; });
             window->setSaveFileChooser([this]() { return saveTo; });
             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
         }
