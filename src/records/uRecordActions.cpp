@@ -92,11 +92,11 @@ void TRecordActions::watchBrowser(TfrmDBBase *browser)
 {
     // Its command is set again once the browser has gone, whenever that is: a browser asked to
     // close while it exports closes when the export has ended, maybe after its dataset.
-    connect(browser, &QObject::destroyed, this, [this](QObject *gone) {
-        for (QPointer<TfrmDBBase> *open : {&m_finds, &m_samples}) {
-            if (open->data() == gone)
-                open->clear();
-        }
+    // Told while the browser is being destroyed, when it is no browser any more: which pointer
+    // to clear is known from before.
+    QPointer<TfrmDBBase> &open = browser == m_finds ? m_finds : m_samples;
+    connect(browser, &QObject::destroyed, this, [this, &open]() {
+        open.clear();
         updateActions();
     });
     updateActions();
