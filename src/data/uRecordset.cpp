@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFuture>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -787,12 +788,16 @@ constexpr int kDrainBudgetMs = 8;
 /// Blocks of rows a worker has read, waiting to be taken in by the recordset's thread.
 struct BlockFeed {
     std::mutex mutex;
-    std::condition_variable arrived;
+    std::condition_variable arrived; ///< a block came, or the worker ended
     std::deque<RowBlock> blocks;
-    bool done = false;
+    bool done = false;  ///< the worker has ended (its connection closed): nothing more comes
     QString error;
     Recordset *owner = nullptr; ///< null once the recordset is gone: the worker stops
+    sqlite3 *reading = nullptr; ///< the connection the worker steps, while it steps it
     bool drainPosted = false;
+
+    /// Has the owner take in the blocks after the events that came meanwhile (mutex held).
+    void postDrain();
 };
 
 std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStatement, WorkerStatement worker,
@@ -812,7 +817,9 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
     feed->owner = rs.get();
     rs->m_feed = feed;
 
-    concurrency::globalPool()->start([feed, worker = std::move(worker), reads]() {
+    // On the pool whose tasks start at once: the recordset waits for the worker when it is
+    // dropped or asked for all its rows.
+    concurrency::immediatePool()->start([feed, worker = std::move(worker), reads]() {
         // Hands a block over; false when the recordset is gone.
         const auto hand = [&feed](RowBlock &&block) {
             std::lock_guard lock(feed->mutex);
@@ -820,16 +827,23 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
                 return false;
             feed->blocks.push_back(std::move(block));
             feed->arrived.notify_all();
-            if (!feed->drainPosted) {
-                feed->drainPosted = true;
-                Recordset *owner = feed->owner;
-                QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
-            }
+            feed->postDrain();
             return true;
         };
         QString error;
         try {
             worker([&](sqlite3_stmt *statement) {
+                {
+                    std::lock_guard lock(feed->mutex);
+                    if (!feed->owner)
+                        return;
+                    // A recordset dropped meanwhile interrupts the step under way.
+                    feed->reading = sqlite3_db_handle(statement);
+                }
+                const auto stopReading = qScopeGuard([&feed]() {
+                    std::lock_guard lock(feed->mutex);
+                    feed->reading = nullptr;
+                });
                 // A small first block, for a first screen at once; then larger ones.
                 int blockRows = 128;
                 RowBlock block;
@@ -852,25 +866,36 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
         } catch (const std::exception &e) {
             error = errorMessage(e);
         }
+        // The worker's connection is closed by now: the recordset may go.
         std::lock_guard lock(feed->mutex);
         feed->done = true;
         feed->error = error;
         feed->arrived.notify_all();
-        if (feed->owner && !feed->drainPosted) {
-            feed->drainPosted = true;
-            Recordset *owner = feed->owner;
-            QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
-        }
+        feed->postDrain();
     });
     return rs;
+}
+
+void BlockFeed::postDrain()
+{
+    if (!owner || drainPosted)
+        return;
+    drainPosted = true;
+    Recordset *target = owner;
+    // Posted while the owner lives (it clears `owner` under the mutex before it goes); an
+    // event still waiting when it goes is dropped with it.
+    QMetaObject::invokeMethod(target, [target]() { target->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
 }
 
 Recordset::~Recordset()
 {
     if (m_feed) {
-        // The worker stops at its next block.
-        std::lock_guard lock(m_feed->mutex);
+        // The worker stops at once (an interrupted step, or its next block) and is waited for.
+        std::unique_lock lock(m_feed->mutex);
         m_feed->owner = nullptr;
+        if (m_feed->reading)
+            sqlite3_interrupt(m_feed->reading);
+        m_feed->arrived.wait(lock, [this]() { return m_feed->done; });
     }
 }
 
@@ -903,11 +928,19 @@ void Recordset::drain(int budgetMs)
         }
         const int before = m_storage->rows;
         if (block.rows >= 1024) {
-            // Half the columns stored on another thread meanwhile.
+            // Half the columns stored on another thread meanwhile, awaited on every path.
             QFuture<void> other = QtFuture::makeReadyFuture().then(concurrency::immediatePool(),
                                                                    [this, &block]() { m_secondStorer->store(block); });
-            m_storer->store(block);
-            other.waitForFinished();
+            {
+                const auto join = qScopeGuard([&other]() {
+                    try {
+                        other.waitForFinished();
+                    } catch (...) { // its fault is told by the one below, or by the rethrow after
+                    }
+                });
+                m_storer->store(block);
+            }
+            other.waitForFinished(); // rethrows what the other half threw
         } else {
             m_storer->store(block);
             m_secondStorer->store(block);
@@ -922,12 +955,18 @@ void Recordset::drain(int budgetMs)
                 shown.push_back(raw);
         }
         if (!shown.empty()) {
+            // The slots of these may drop this recordset, or take in the rest of the rows.
+            const QPointer<Recordset> alive(this);
             const int first = recordCount();
             Q_EMIT rowsAboutToBeAppended(first, first + static_cast<int>(shown.size()) - 1);
             m_visible.insert(m_visible.end(), shown.begin(), shown.end());
             Q_EMIT rowsAppended();
+            if (!alive || !m_loading)
+                return;
             if (m_current < 0)
                 setCurrentRow(0);
+            if (!alive || !m_loading)
+                return;
         }
     }
     if (!done)
