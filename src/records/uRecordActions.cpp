@@ -80,11 +80,13 @@ void TRecordActions::watchBrowser(TfrmDBBase *browser)
 {
     // Its command is set again once the browser has gone, whenever that is: a browser asked to
     // close while it exports closes when the export has ended, maybe after its dataset.
-    connect(browser, &QObject::destroyed, this, [this](QObject *gone) {
-        for (QPointer<TfrmDBBase> *open : {&m_finds, &m_samples}) {
-            if (open->data() == gone)
-                open->clear();
-        }
+    // Which command's it is is settled now: once it is being destroyed it is no longer a
+    // browser, only an object, and is not looked at as a browser again. A command opens no
+    // other browser while its own is open.
+    QPointer<TfrmDBBase> *open = browser == m_finds ? &m_finds : browser == m_samples ? &m_samples : nullptr;
+    connect(browser, &QObject::destroyed, this, [this, open]() {
+        if (open)
+            open->clear();
         updateActions();
     });
     updateActions();
