@@ -484,6 +484,47 @@ TEST_F(Browser, EscAndCtrlWCloseTheWindow)
     }
 }
 
+/// A browser of a query large enough that its rows arrive in many blocks.
+class LargeBrowser : public Browser {
+protected:
+    static constexpr int kExtraRows = 30000;
+    LargeBrowser() : Browser(kExtraRows) {}
+};
+
+// Browsers of a large query closed by Esc as soon as they open or once the first rows are in,
+// the query closed meanwhile as closing the dataset does, and opened again: the last one, left
+// open, gets every row.
+TEST_F(LargeBrowser, ClosedAndOpenedAgainWhileRowsArrive)
+{
+    const auto open = [this]() {
+        browser = new TfrmDBBase(session, nullptr);
+        browser->setDataSource(table.query());
+        browser->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+        grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        if (!browser)
+            open();
+        if (round % 2 == 1) {
+            ASSERT_TRUE(QTest::qWaitFor([this]() { return grid->model()->rowCount() > 0; }, 20000));
+        }
+        QApplication::setActiveWindow(browser);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(browser);
+        if (round % 3 != 2)
+            table.query().close();
+    }
+    table.query().close();
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return !rows().isLoading(); }, 20000));
+    EXPECT_EQ(grid->model()->rowCount(), 4 + kExtraRows);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
 // -- find -------------------------------------------------------------------------------------
 
 TEST_F(Browser, FindsByTheThreeMatchModesAlwaysFromTheFirstRecord)
