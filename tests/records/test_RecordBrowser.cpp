@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -491,11 +492,25 @@ protected:
     LargeBrowser() : Browser(kExtraRows) {}
 };
 
+/// How many file descriptors of this process are open on the file at `path`.
+int descriptorsOn(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        count += QFileInfo(fds.filePath(fd)).symLinkTarget() == target ? 1 : 0;
+    return count;
+}
+
 // Browsers of a large query closed by Esc as soon as they open or once the first rows are in,
-// the query closed meanwhile as closing the dataset does, and opened again: the last one, left
-// open, gets every row.
+// the query closed meanwhile as closing the dataset does (its reader gone with it), and opened
+// again: the last one, left open, gets every row.
 TEST_F(LargeBrowser, ClosedAndOpenedAgainWhileRowsArrive)
 {
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return !rows().isLoading(); }, 20000));
+    const QString copy = table.database().copyPath();
+    const int ownDescriptors = descriptorsOn(copy); // the database's own connection
     const auto open = [this]() {
         browser = new TfrmDBBase(session, nullptr);
         browser->setDataSource(table.query());
@@ -515,8 +530,10 @@ TEST_F(LargeBrowser, ClosedAndOpenedAgainWhileRowsArrive)
         QTest::keyClick(grid, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(browser);
-        if (round % 3 != 2)
+        if (round % 3 != 2) {
             table.query().close();
+            EXPECT_EQ(descriptorsOn(copy), ownDescriptors) << "a reader still holds the copy";
+        }
     }
     table.query().close();
     open();
