@@ -1,6 +1,9 @@
 #include "common/ThreadPools.h"
 
+#include <QCoreApplication>
 #include <QThreadPool>
+
+#include <mutex>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -17,12 +20,28 @@ namespace {
 /// recordset being read has at most two.
 constexpr int kImmediateThreads = 256;
 
-class ImmediatePool : public QThreadPool {
+/// The pools' tasks are waited for when the application object goes, as Qt waits for its own
+/// pool then: before the program's statics and Qt's own (image plugins, codecs) are destroyed
+/// under a task still using them. Without an application object each pool waits for its
+/// tasks when it is destroyed itself.
+void waitForEveryPool();
+
+/// Has the pools waited for when the application object goes (once, by the first pool made).
+class OwnPool : public QThreadPool {
+protected:
+    OwnPool()
+    {
+        static std::once_flag registered;
+        std::call_once(registered, []() { qAddPostRoutine(&waitForEveryPool); });
+    }
+};
+
+class ImmediatePool : public OwnPool {
 public:
     ImmediatePool() { setMaxThreadCount(kImmediateThreads); }
 };
 
-class DrawingPool : public QThreadPool {
+class DrawingPool : public OwnPool {
 public:
     DrawingPool()
     {
@@ -31,9 +50,23 @@ public:
     }
 };
 
+class BackgroundPool : public OwnPool {}; // one thread per core by default
+
 Q_GLOBAL_STATIC(ImmediatePool, theImmediatePool)
 Q_GLOBAL_STATIC(DrawingPool, theDrawingPool)
-Q_GLOBAL_STATIC(QThreadPool, theBackgroundPool) // one thread per core by default
+Q_GLOBAL_STATIC(BackgroundPool, theBackgroundPool)
+
+void waitForEveryPool()
+{
+    // A task of one pool may start tasks on the next (a draw splits its layers on the
+    // immediate pool): the pools are waited for in that order.
+    if (theDrawingPool.exists())
+        theDrawingPool()->waitForDone();
+    if (theBackgroundPool.exists())
+        theBackgroundPool()->waitForDone();
+    if (theImmediatePool.exists())
+        theImmediatePool()->waitForDone();
+}
 
 } // namespace
 

@@ -20,6 +20,10 @@
 //  - concurrency::drawingPool(): the one thread maps are drawn on, one draw after the other
 //    (a draw may use the global pool for the halves of large layers).
 
+// The program's pools are waited for when the application object is destroyed, as Qt waits
+// for its own pool then (so no task still runs while statics are destroyed): a task must not
+// wait for the interface thread.
+
 #include <QThreadPool>
 
 namespace concurrency {

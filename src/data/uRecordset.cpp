@@ -10,7 +10,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFuture>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 
@@ -587,72 +587,144 @@ namespace {
 /// Blocks handed to the storers and not yet stored, at most.
 constexpr size_t kMaxQueued = 32;
 
-/// Steps `statement` to its end on this thread while tasks make columns of the rows (each
-/// storer its own columns), so that reading a large result costs little more than SQLite's
-/// own stepping. Each storer stores its blocks in order, one task after another (a chain of
-/// continuations); no task waits for anything. A result of one block is stored here without
+/// Work run on another thread (concurrency::immediatePool(), where it starts at once) and
+/// joined by its starter on every path: the destructor waits for it, so whatever the work
+/// uses of its starter outlives it. Nothing of the work is left when the wait returns.
+class SideTask {
+public:
+    explicit SideTask(std::function<void()> work) : m_state(std::make_shared<State>())
+    {
+        concurrency::immediatePool()->start([state = m_state, work = std::move(work)]() mutable {
+            std::exception_ptr failure;
+            try {
+                std::exchange(work, nullptr)();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            std::lock_guard lock(state->mutex);
+            state->failure = failure;
+            state->done = true;
+            state->ended.notify_all();
+        });
+    }
+    ~SideTask() { wait(); }
+    SideTask(const SideTask &) = delete;
+    SideTask &operator=(const SideTask &) = delete;
+
+    /// Waits for the work and rethrows what it threw.
+    void join()
+    {
+        wait();
+        if (std::exception_ptr failure = std::exchange(m_state->failure, nullptr))
+            std::rethrow_exception(failure);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable ended;
+        bool done = false;
+        std::exception_ptr failure;
+    };
+    void wait()
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->ended.wait(lock, [this]() { return m_state->done; });
+    }
+    std::shared_ptr<State> m_state;
+};
+
+/// The blocks read and not yet stored, a queue for each storer.
+struct BlockHandoff {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::deque<std::shared_ptr<const RowBlock>>> queues;
+    bool closed = false; ///< no more blocks come
+    bool failed = false; ///< a storer failed: the reading stops
+
+    /// The next block of storer `k`; null once the blocks have ended.
+    std::shared_ptr<const RowBlock> take(size_t k)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&]() { return !queues[k].empty() || closed || failed; });
+        if (queues[k].empty() || failed)
+            return nullptr;
+        std::shared_ptr<const RowBlock> block = std::move(queues[k].front());
+        queues[k].pop_front();
+        changed.notify_all();
+        return block;
+    }
+    void close(bool failure)
+    {
+        std::lock_guard lock(mutex);
+        closed = true;
+        failed = failed || failure;
+        changed.notify_all();
+    }
+};
+
+/// Steps `statement` to its end on this thread while the storers make columns of the rows on
+/// threads of their own (each storer its own columns, storing its blocks in order), so that
+/// reading a large result costs little more than SQLite's own stepping. The storers are
+/// joined on every path before this returns. A result of one block is stored here without
 /// other threads.
 int readRows(sqlite3_stmt *statement, const std::vector<CellRead> &reads, const std::vector<RowStorer *> &storers)
 {
     constexpr int kBlockRows = 2048;
-    // This thread waits for the storers: they run where they start at once.
-    auto *pool = concurrency::immediatePool();
-    std::vector<QFuture<void>> chains(storers.size(), QtFuture::makeReadyFuture());
-    std::deque<std::vector<QFuture<void>>> handed; // per block, the storers' tasks
-    std::exception_ptr failure;
-    bool threaded = false;
+    BlockHandoff handoff;
+    handoff.queues.resize(storers.size());
+    std::vector<std::unique_ptr<SideTask>> tasks;
+    // Declared after the tasks, so that on any path the storers are told the end before they
+    // are waited for.
+    const auto ending = qScopeGuard([&handoff]() { handoff.close(std::uncaught_exceptions() > 0); });
 
-    const auto waitFor = [&failure](QFuture<void> &task) {
-        try {
-            task.waitForFinished();
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    };
-    // The storers use what this function holds: they are waited for on every path.
-    const auto waitForAll = qScopeGuard([&] {
-        for (QFuture<void> &chain : chains)
-            waitFor(chain);
-    });
     const auto hand = [&](RowBlock &&filled) {
-        threaded = true;
+        if (tasks.empty()) {
+            for (size_t k = 0; k < storers.size(); ++k) {
+                tasks.push_back(std::make_unique<SideTask>([&handoff, k, storer = storers[k]]() {
+                    try {
+                        while (const std::shared_ptr<const RowBlock> block = handoff.take(k))
+                            storer->store(*block);
+                    } catch (...) {
+                        handoff.close(true);
+                        throw;
+                    }
+                }));
+            }
+        }
         const auto shared = std::make_shared<const RowBlock>(std::move(filled));
-        std::vector<QFuture<void>> tasks;
-        for (size_t k = 0; k < storers.size(); ++k) {
-            // A failed store ends its chain: the tasks after it do not run.
-            chains[k] = chains[k].then(pool, [storer = storers[k], block = shared]() mutable {
-                storer->store(*block);
-                block.reset(); // the block's memory goes with its last storer
-            });
-            tasks.push_back(chains[k]);
-        }
-        handed.push_back(std::move(tasks));
-        while (handed.size() > kMaxQueued && !failure) {
-            for (QFuture<void> &task : handed.front())
-                waitFor(task);
-            handed.pop_front();
-        }
+        std::unique_lock lock(handoff.mutex);
+        for (auto &queue : handoff.queues)
+            queue.push_back(shared);
+        handoff.changed.notify_all();
+        handoff.changed.wait(lock, [&handoff]() {
+            return handoff.failed || std::all_of(handoff.queues.begin(), handoff.queues.end(),
+                                                 [](const auto &queue) { return queue.size() <= kMaxQueued; });
+        });
+        return !handoff.failed;
     };
 
     RowBlock block;
     int rc = SQLITE_ROW;
-    while (!failure && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    bool going = true;
+    while (going && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
         copyRow(statement, reads, block);
         if (block.rows < kBlockRows)
             continue;
         const size_t size = block.bytes.size();
-        hand(std::move(block));
+        going = hand(std::move(block));
         block = RowBlock();
         block.bytes.reserve(size + size / 8);
     }
-    if (threaded && block.rows > 0 && !failure)
-        hand(std::move(block));
-    for (QFuture<void> &chain : chains)
-        waitFor(chain);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (!threaded && block.rows > 0) {
+    if (!tasks.empty()) {
+        if (going && block.rows > 0)
+            hand(std::move(block));
+        handoff.close(false);
+        for (const std::unique_ptr<SideTask> &task : tasks)
+            task->join(); // rethrows a storer's failure
+        return rc;
+    }
+    if (block.rows > 0) {
         for (RowStorer *storer : storers)
             storer->store(block); // all of it in one block: no other thread was needed
     }
@@ -788,12 +860,16 @@ constexpr int kDrainBudgetMs = 8;
 /// Blocks of rows a worker has read, waiting to be taken in by the recordset's thread.
 struct BlockFeed {
     std::mutex mutex;
-    std::condition_variable arrived;
+    std::condition_variable arrived; ///< a block came, or the worker ended
     std::deque<RowBlock> blocks;
-    bool done = false;
+    bool done = false;  ///< the worker has ended (its connection closed): nothing more comes
     QString error;
     Recordset *owner = nullptr; ///< null once the recordset is gone: the worker stops
+    sqlite3 *reading = nullptr; ///< the connection the worker steps, while it steps it
     bool drainPosted = false;
+
+    /// Has the owner take in the blocks after the events that came meanwhile (mutex held).
+    void postDrain();
 };
 
 std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStatement, WorkerStatement worker,
@@ -813,7 +889,9 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
     feed->owner = rs.get();
     rs->m_feed = feed;
 
-    concurrency::globalPool()->start([feed, worker = std::move(worker), reads]() {
+    // On the pool whose tasks start at once: the recordset waits for the worker when it is
+    // dropped or asked for all its rows.
+    concurrency::immediatePool()->start([feed, worker = std::move(worker), reads]() {
         // Hands a block over; false when the recordset is gone.
         const auto hand = [&feed](RowBlock &&block) {
             std::lock_guard lock(feed->mutex);
@@ -821,16 +899,23 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
                 return false;
             feed->blocks.push_back(std::move(block));
             feed->arrived.notify_all();
-            if (!feed->drainPosted) {
-                feed->drainPosted = true;
-                Recordset *owner = feed->owner;
-                QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
-            }
+            feed->postDrain();
             return true;
         };
         QString error;
         try {
             worker([&](sqlite3_stmt *statement) {
+                {
+                    std::lock_guard lock(feed->mutex);
+                    if (!feed->owner)
+                        return;
+                    // A recordset dropped meanwhile interrupts the step under way.
+                    feed->reading = sqlite3_db_handle(statement);
+                }
+                const auto stopReading = qScopeGuard([&feed]() {
+                    std::lock_guard lock(feed->mutex);
+                    feed->reading = nullptr;
+                });
                 // A small first block, for a first screen at once; then larger ones.
                 int blockRows = 128;
                 RowBlock block;
@@ -853,25 +938,36 @@ std::unique_ptr<Recordset> Recordset::readInBlocks(sqlite3_stmt *describeStateme
         } catch (const std::exception &e) {
             error = errorMessage(e);
         }
+        // The worker's connection is closed by now: the recordset may go.
         std::lock_guard lock(feed->mutex);
         feed->done = true;
         feed->error = error;
         feed->arrived.notify_all();
-        if (feed->owner && !feed->drainPosted) {
-            feed->drainPosted = true;
-            Recordset *owner = feed->owner;
-            QMetaObject::invokeMethod(owner, [owner]() { owner->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
-        }
+        feed->postDrain();
     });
     return rs;
+}
+
+void BlockFeed::postDrain()
+{
+    if (!owner || drainPosted)
+        return;
+    drainPosted = true;
+    Recordset *target = owner;
+    // Posted while the owner lives (it clears `owner` under the mutex before it goes); an
+    // event still waiting when it goes is dropped with it.
+    QMetaObject::invokeMethod(target, [target]() { target->drain(kDrainBudgetMs); }, Qt::QueuedConnection);
 }
 
 Recordset::~Recordset()
 {
     if (m_feed) {
-        // The worker stops at its next block.
-        std::lock_guard lock(m_feed->mutex);
+        // The worker stops at once (an interrupted step, or its next block) and is waited for.
+        std::unique_lock lock(m_feed->mutex);
         m_feed->owner = nullptr;
+        if (m_feed->reading)
+            sqlite3_interrupt(m_feed->reading);
+        m_feed->arrived.wait(lock, [this]() { return m_feed->done; });
     }
 }
 
@@ -904,11 +1000,10 @@ void Recordset::drain(int budgetMs)
         }
         const int before = m_storage->rows;
         if (block.rows >= 1024) {
-            // Half the columns stored on another thread meanwhile.
-            QFuture<void> other = QtFuture::makeReadyFuture().then(concurrency::immediatePool(),
-                                                                   [this, &block]() { m_secondStorer->store(block); });
+            // Half the columns stored on another thread meanwhile, joined on every path.
+            SideTask other([this, &block]() { m_secondStorer->store(block); });
             m_storer->store(block);
-            other.waitForFinished();
+            other.join();
         } else {
             m_storer->store(block);
             m_secondStorer->store(block);
@@ -923,12 +1018,18 @@ void Recordset::drain(int budgetMs)
                 shown.push_back(raw);
         }
         if (!shown.empty()) {
+            // The slots of these may drop this recordset, or take in the rest of the rows.
+            const QPointer<Recordset> alive(this);
             const int first = recordCount();
             Q_EMIT rowsAboutToBeAppended(first, first + static_cast<int>(shown.size()) - 1);
             m_visible.insert(m_visible.end(), shown.begin(), shown.end());
             Q_EMIT rowsAppended();
+            if (!alive || !m_loading)
+                return;
             if (m_current < 0)
                 setCurrentRow(0);
+            if (!alive || !m_loading)
+                return;
         }
     }
     if (!done)

@@ -61,7 +61,10 @@ public:
     /// grid can show a first screen at once. `describe` (prepared like the worker's
     /// statement, not stepped) gives the fields. When every row is in, the rows are put in
     /// `order` (the query's ORDER BY, done here) and loaded() is emitted. Sorting,
-    /// filtering and locating wait for the rest of the rows first.
+    /// filtering and locating wait for the rest of the rows first. Dropping the recordset
+    /// stops the worker (interrupting its step) and waits for it to end. The slots of
+    /// rowsAppended(), currentChanged() and loaded() may drop the recordset or take in the rest
+    /// of its rows; those of rowsAboutToBeAppended() must leave it as it is.
     static std::unique_ptr<Recordset> readInBlocks(sqlite3_stmt *describe, WorkerStatement worker,
                                                    std::vector<SortKey> order = {});
     /// Whether rows are still arriving.
@@ -174,6 +177,7 @@ Q_SIGNALS:
     void loaded();
 
 private:
+    friend struct BlockFeed; // posts drain() while rows arrive
     Recordset();
     /// Makes the fields of `statement`'s columns and readies their storage.
     void describe(sqlite3_stmt *statement);

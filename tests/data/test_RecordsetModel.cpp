@@ -5,7 +5,11 @@
 #include "DataFixtures.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -98,4 +102,98 @@ TEST(RecordsetModel, TakesInTheRowsOfARecordsetThatLoadsInBlocks)
     for (int k = 0; k < 5; ++k)
         db.openRecordsetInBlocks(datatest::allFindsSql()).reset();
     EXPECT_THROW(db.openRecordsetInBlocks(QStringLiteral("SELECT * FROM NoSuchTable")), DataError);
+}
+
+namespace {
+
+/// Whether a file descriptor of this process is open on the file at `canonicalPath` (removed
+/// or not).
+bool openHere(const QString &canonicalPath)
+{
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
+        if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(canonicalPath))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Reads in blocks started and ended one after another, as windows opened and closed at once
+// do: whatever ends a read, its reader has stopped and let go of the database when the
+// recordset is gone.
+TEST(RecordsetModel, ReadsInBlocksEndedQuicklyOneAfterAnother)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.filePath(QStringLiteral("site.sqlite"));
+    ASSERT_TRUE(datatest::makeExcavationCopy(path));
+    ASSERT_TRUE(datatest::execSql(path, {QStringLiteral(
+        "WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 30000) "
+        "INSERT INTO FindsSummaries (SourceRecID, \"Object Number\", Deposit, Material) "
+        "SELECT 100 + k, 20000 + k, 30000 - k, 'Bulk' FROM n")}));
+    enum class End {
+        AtOnce,             // dropped as soon as it is opened
+        OnFirstRows,        // dropped by a slot of the first rows
+        SortedOnFirstRows,  // sorted by a slot of the first rows (waits for the rest), then dropped
+        FilteredOnAnyRows,  // filtered by a slot of each arrival, then dropped
+        DatabaseGoneFirst,  // the database closed and its copy removed while rows arrive
+    };
+    const struct {
+        const char *name;
+        End end;
+    } cases[] = {
+        {"at once", End::AtOnce},
+        {"on first rows", End::OnFirstRows},
+        {"sorted on first rows", End::SortedOnFirstRows},
+        {"filtered on any rows", End::FilteredOnAnyRows},
+        {"database gone first", End::DatabaseGoneFirst},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 6; ++round) {
+            const QString copy = dir.filePath(QStringLiteral("copy%1.sqlite").arg(round));
+            ASSERT_TRUE(QFile::copy(path, copy));
+            const QString canonical = QFileInfo(copy).canonicalFilePath();
+            auto db = std::make_unique<AttributeDatabase>();
+            db->openCopy(copy);
+            std::unique_ptr<Recordset> rs = db->openRecordsetInBlocks(datatest::allFindsSql());
+            bool ended = false;
+            int appended = 0;
+            QObject guard;
+            QObject::connect(rs.get(), &Recordset::rowsAppended, &guard, [&]() {
+                ++appended;
+                switch (c.end) {
+                case End::OnFirstRows:
+                    rs.reset();
+                    ended = true;
+                    break;
+                case End::SortedOnFirstRows:
+                    EXPECT_TRUE(rs->setSort(QStringLiteral("[Object Number] DESC")));
+                    EXPECT_FALSE(rs->isLoading());
+                    EXPECT_EQ(rs->recordCount(), 30007);
+                    ended = true;
+                    break;
+                case End::FilteredOnAnyRows:
+                    rs->setFilter(QStringLiteral("[Material]='Bulk'"));
+                    EXPECT_EQ(rs->recordCount(), 30000);
+                    ended = true;
+                    break;
+                default:
+                    break;
+                }
+            });
+            if (c.end == End::DatabaseGoneFirst) {
+                ASSERT_TRUE(QTest::qWaitFor([&]() { return appended > 0; }, 20000));
+                db.reset();
+                ASSERT_TRUE(QFile::remove(copy));
+            } else if (c.end != End::AtOnce) {
+                ASSERT_TRUE(QTest::qWaitFor([&]() { return ended; }, 20000));
+            }
+            rs.reset();
+            db.reset();
+            EXPECT_FALSE(openHere(canonical)) << "round " << round;
+            QFile::remove(copy);
+        }
+    }
 }

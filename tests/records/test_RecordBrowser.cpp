@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -482,6 +483,63 @@ TEST_F(Browser, EscAndCtrlWCloseTheWindow)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(browser) << "a closed browser frees itself";
     }
+}
+
+/// A browser of a query large enough that its rows arrive in many blocks.
+class LargeBrowser : public Browser {
+protected:
+    static constexpr int kExtraRows = 30000;
+    LargeBrowser() : Browser(kExtraRows) {}
+};
+
+/// How many file descriptors of this process are open on the file at `path`.
+int descriptorsOn(const QString &path)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        count += QFileInfo(fds.filePath(fd)).symLinkTarget() == target ? 1 : 0;
+    return count;
+}
+
+// Browsers of a large query closed by Esc as soon as they open or once the first rows are in,
+// the query closed meanwhile as closing the dataset does (its reader gone with it), and opened
+// again: the last one, left open, gets every row.
+TEST_F(LargeBrowser, ClosedAndOpenedAgainWhileRowsArrive)
+{
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return !rows().isLoading(); }, 20000));
+    const QString copy = table.database().copyPath();
+    const int ownDescriptors = descriptorsOn(copy); // the database's own connection
+    const auto open = [this]() {
+        browser = new TfrmDBBase(session, nullptr);
+        browser->setDataSource(table.query());
+        browser->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(browser));
+        grid = browser->findChild<QTableView *>(QStringLiteral("dbgMain"));
+    };
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        if (!browser)
+            open();
+        if (round % 2 == 1) {
+            ASSERT_TRUE(QTest::qWaitFor([this]() { return grid->model()->rowCount() > 0; }, 20000));
+        }
+        QApplication::setActiveWindow(browser);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(browser);
+        if (round % 3 != 2) {
+            table.query().close();
+            EXPECT_EQ(descriptorsOn(copy), ownDescriptors) << "a reader still holds the copy";
+        }
+    }
+    table.query().close();
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([this]() { return !rows().isLoading(); }, 20000));
+    EXPECT_EQ(grid->model()->rowCount(), 4 + kExtraRows);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
 // -- find -------------------------------------------------------------------------------------
