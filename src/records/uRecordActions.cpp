@@ -14,11 +14,14 @@ TRecordActions::TRecordActions(DatasetSession &session, QObject *parent)
       aFinds(createAction({"aFinds", "Browse Finds", "Click to browse the finds"}, this)),
       aSamples(createAction({"aSamples", "Browse samples", "Click to browse the environmental samples"}, this)),
       aMapLocate(createAction({"aMapLocate", "aMapLocate", "Use to locate a number on the map", "locate"}, this)),
+      aExplore(createAction({"aExplore", "Explore Finds", "Explore the finds by their facets, on the map, in a grid and in charts",
+                             "explore"}, this)),
       m_session(session)
 {
     connect(aMapLocate, &QAction::triggered, this, &TRecordActions::aMapLocateExecute);
     connect(aFinds, &QAction::triggered, this, &TRecordActions::aFindsExecute);
     connect(aSamples, &QAction::triggered, this, &TRecordActions::aSamplesExecute);
+    connect(aExplore, &QAction::triggered, this, &TRecordActions::aExploreExecute);
     connect(&session, &DatasetSession::opened, this, &TRecordActions::updateActions);
     connect(&session, &DatasetSession::closed, this, &TRecordActions::updateActions);
     connect(&session.modalState(), &ModalState::changed, this, &TRecordActions::updateActions);
@@ -36,6 +39,7 @@ void TRecordActions::updateActions()
 {
     const bool usable = m_session.isOpen() && m_session.modalState().allowsCommands();
     aMapLocate->setEnabled(usable);
+    aExplore->setEnabled(usable);
     // A browse command stays disabled while its browser is open.
     aFinds->setEnabled(usable && !m_finds);
     aSamples->setEnabled(usable && !m_samples);
@@ -53,6 +57,14 @@ void TRecordActions::aMapLocateExecute()
         return;
     m_locate = new TfrmLocate(*m_module, m_owner);
     m_locate->show();
+}
+
+void TRecordActions::aExploreExecute()
+{
+    if (!m_explore)
+        return;
+    m_explore->show();
+    m_explore->raise();
 }
 
 TfrmLocate *TRecordActions::locateWindow() const
@@ -80,13 +92,11 @@ void TRecordActions::watchBrowser(TfrmDBBase *browser)
 {
     // Its command is set again once the browser has gone, whenever that is: a browser asked to
     // close while it exports closes when the export has ended, maybe after its dataset.
-    // Which command's it is is settled now: once it is being destroyed it is no longer a
-    // browser, only an object, and is not looked at as a browser again. A command opens no
-    // other browser while its own is open.
-    QPointer<TfrmDBBase> *open = browser == m_finds ? &m_finds : browser == m_samples ? &m_samples : nullptr;
-    connect(browser, &QObject::destroyed, this, [this, open]() {
-        if (open)
-            open->clear();
+    // Told while the browser is being destroyed, when it is no browser any more: which pointer
+    // to clear is known from before.
+    QPointer<TfrmDBBase> &open = browser == m_finds ? m_finds : m_samples;
+    connect(browser, &QObject::destroyed, this, [this, &open]() {
+        open.clear();
         updateActions();
     });
     updateActions();
