@@ -84,6 +84,7 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
     connect(m_explorer.get(), &TFindExplorer::busyChanged, this, [this](bool busy) {
         if (busy && !m_explorer->index())
             lblCount->setText(tr("Reading the finds..."));
+        updateDistribution();
     });
     connect(m_explorer.get(), &TFindExplorer::message, this, [this](const QString &text) { lblQueryMessage->setText(text); });
     connect(&session, &DatasetSession::closing, this, &TExplorePanel::datasetClosing);
@@ -160,6 +161,13 @@ void TExplorePanel::build()
     btnSelectArea->setCheckable(true);
     btnSelectArea->setEnabled(false);
     m_chipsLayout->addWidget(btnSelectArea);
+    btnDistribution = new QToolButton(pnlChips);
+    btnDistribution->setObjectName(QStringLiteral("btnDistribution"));
+    btnDistribution->setText(tr("Distribution..."));
+    btnDistribution->setToolTip(tr("Map how many of the query's finds each feature, intervention or square holds"));
+    btnDistribution->setEnabled(false);
+    m_chipsLayout->addWidget(btnDistribution);
+    connect(btnDistribution, &QToolButton::clicked, this, &TExplorePanel::requestDistribution);
     layout->addWidget(pnlChips);
 
     lblCount = new QLabel(body);
@@ -411,7 +419,7 @@ void TExplorePanel::showQuery()
 void TExplorePanel::showChips()
 {
     // Every narrowing is a chip; a click removes it.
-    while (m_chipsLayout->count() > 3) {
+    while (m_chipsLayout->count() > 4) {
         QLayoutItem *item = m_chipsLayout->takeAt(0);
         item->widget()->deleteLater();
         delete item;
@@ -504,6 +512,7 @@ void TExplorePanel::showResult()
         lblUnplaced->clear();
     }
     showQuery();
+    updateDistribution();
     // The charts and the grid on the next turns of the event loop, each a piece of its own,
     // unless a newer result came meanwhile.
     const std::uint64_t generation = m_explorer->resultGeneration();
@@ -720,6 +729,7 @@ void TExplorePanel::setViewer(gis::GisViewerWnd *viewer)
     m_areaTool->setParent(viewer);
     btnSelectArea->setEnabled(true);
     connect(m_areaTool, &TAreaSelectTool::areaSelected, this, &TExplorePanel::areaSelected);
+    connect(&viewer->selectTool(), &gis::GisSelectTool::shapeSelected, this, &TExplorePanel::featureClicked);
     connect(btnSelectArea, &QToolButton::toggled, this, [this](bool on) {
         if (on)
             m_viewer->setTool(m_areaTool);
@@ -758,4 +768,41 @@ void TExplorePanel::areaSelected(const gis::GisExtent &extent)
     explore::FindQuery query = m_explorer->query();
     (interventions ? query.interventions : query.features) = numbers;
     m_explorer->setQuery(query);
+}
+
+void TExplorePanel::updateDistribution()
+{
+    // The session's selection is the query's only once its count is in.
+    btnDistribution->setEnabled(m_explorer->index() && !m_explorer->isCounting());
+}
+
+void TExplorePanel::requestDistribution()
+{
+    if (!m_explorer->index() || m_explorer->isCounting())
+        return;
+    const explore::FindQuery &query = m_explorer->query();
+    if (!query.isEmpty() && m_explorer->result().rows.empty()) {
+        lblQueryMessage->setText(tr("No find matches the query: there is nothing to map."));
+        return;
+    }
+    Q_EMIT distributionRequested(query.isEmpty() ? QString() : explore::printQuery(query));
+}
+
+void TExplorePanel::featureClicked(const gis::GisLayerVector &layer, std::uint32_t shape, Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl+click on a feature adds its finds to the query's features, or takes them out again.
+    if (!modifiers.testFlag(Qt::ControlModifier) || !m_explorer->index())
+        return;
+    const int field = layer.attributes().fieldIndex(QStringLiteral("Feature"));
+    const auto number = field >= 0 ? SelectionModel::numberOf(layer.attributes().text(shape, field)) : std::nullopt;
+    if (!number || *number == 0) {
+        lblQueryMessage->setText(tr("The feature clicked has no feature number: the query stays as it was."));
+        return;
+    }
+    explore::FindQuery query = m_explorer->query();
+    if (!query.features.removeOne(*number))
+        query.features << *number;
+    m_explorer->setQuery(query);
+    if (!isVisible())
+        show();
 }

@@ -39,6 +39,7 @@ namespace data {
 class DataQuery;
 }
 namespace gis {
+class GisLayerVector;
 class GisViewerWnd;
 struct GisExtent;
 }
@@ -69,6 +70,11 @@ public:
     /// The facet list of a value facet (tests click its items).
     QListWidget *facetList(explore::Facet facet) const { return m_lists[std::size_t(facet)]; }
 
+Q_SIGNALS:
+    /// "Distribution" was chosen: a map of the query's finds (the session's Find selection),
+    /// captioned with the query's text (empty when the query narrows nothing: all finds).
+    void distributionRequested(const QString &queryText);
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,6 +98,9 @@ private:
     void exportCharts();
     void datasetClosing();
     void areaSelected(const gis::GisExtent &extent);
+    void featureClicked(const gis::GisLayerVector &layer, std::uint32_t shape, Qt::KeyboardModifiers modifiers);
+    void requestDistribution();
+    void updateDistribution();
     QString settingsGroup() const;
 
     DatasetSession &m_session;
@@ -133,6 +142,7 @@ private:
     QToolButton *btnExportGeoJson;
     QToolButton *btnExportCharts;
     QToolButton *btnSelectArea;
+    QToolButton *btnDistribution;
     gis::GisViewerWnd *m_viewer = nullptr;
     TAreaSelectTool *m_areaTool = nullptr;
 };
