@@ -234,13 +234,27 @@ int main(int argc, char **argv)
     {
         const QList<qint64> numbers = explore::objectNumbers(*explorer.index(), explorer.result());
         SelectionModel &selection = session.selection();
-        const double select = medianOf(args->runs, [&](int run) {
+        // As the explorer hands it over: the list made on the job's thread, moved in, the
+        // former one given back (freed in the background); beside it, a list to de-duplicate.
+        std::vector<double> handOvers;
+        for (int run = 0; run < args->runs; ++run) {
+            selection.setSelected(SelectionModel::Kind::Find, {});
+            QList<qint64> made = numbers;
+            made.detach();
+            QElapsedTimer handOver;
+            handOver.start();
+            QList<qint64> former = selection.setSelectedDistinct(SelectionModel::Kind::Find, std::move(made));
+            handOvers.push_back(ms(handOver));
+        }
+        const double deduplicated = medianOf(args->runs, [&](int run) {
             selection.setSelected(SelectionModel::Kind::Find, {});
             selection.setSelected(SelectionModel::Kind::Find, run >= 0 ? numbers : QList<qint64>());
         });
         const auto mask = explorer.gridMask();
         const double gridRows = medianOf(args->runs, [&](int) { grid.setRowMask(mask); });
-        std::printf("  of which     %.1f ms the selection of %lld finds, %.1f ms the grid's rows\n", select, qint64(numbers.size()), gridRows);
+        std::printf("  of which     %.2f ms the selection of %lld finds handed over (%.1f ms given to de-duplicate), %.1f ms "
+                    "the grid's rows\n",
+                    median(handOvers), qint64(numbers.size()), deduplicated, gridRows);
     }
 
     const double profile = medianOf(args->runs, [&](int) { explore::dateProfile(*index, all.rows); });

@@ -68,12 +68,10 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
       m_session(session),
       m_module(module),
       m_explorer(std::make_unique<TFindExplorer>(session)),
-      m_overlay(std::make_unique<TExploreOverlay>(session, *m_explorer)),
-      m_findsQuery(std::make_unique<data::DataQuery>(session.database()))
+      m_overlay(std::make_unique<TExploreOverlay>(session, *m_explorer))
 {
     setObjectName(QStringLiteral("dockExplore"));
     help::setHelpContext(this, help::ExplorePanel);
-    m_findsQuery->setSql(module.ADOAllFinds.sql());
     build();
     connect(m_explorer.get(), &TFindExplorer::resultChanged, this, &TExplorePanel::showResult);
     connect(m_explorer.get(), &TFindExplorer::queryChanged, this, &TExplorePanel::showQuery);
@@ -95,7 +93,7 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
 
 TExplorePanel::~TExplorePanel()
 {
-    // The grid goes before the query it shows.
+    // The grid goes before the rows it shows.
     delete m_grid;
     m_grid = nullptr;
 }
@@ -532,12 +530,24 @@ void TExplorePanel::applyToGrid()
     const QScopedValueRollback<bool> applying(m_applyingGrid, true);
     if (!m_explorer->index() || !m_session.database().isOpen())
         return;
-    if (!m_findsQuery->isOpen()) {
-        // The finds as the finds browser shows them: its fields, labels and widths.
+    if (!m_gridRows) {
         try {
-            data::Recordset &opened = m_findsQuery->openInBlocks();
-            TADOModule::applyFields(opened, TADOModule::allFindsFields());
-            m_grid->setDataSource(opened);
+            // The module's finds, as the finds browser shows them (its fields, labels and
+            // widths): the grid shows a view of its own on their values, not a copy, made once
+            // every row is in, never by waiting for them here.
+            data::Recordset &all = m_module.openAllFinds(true);
+            if (all.isLoading()) {
+                if (!m_gridWaiting) {
+                    m_gridWaiting = true;
+                    connect(&all, &data::Recordset::loaded, this, [this]() {
+                        m_gridWaiting = false;
+                        applyToGrid();
+                    }, Qt::SingleShotConnection);
+                }
+                return;
+            }
+            m_gridRows = all.view();
+            m_grid->setDataSource(*m_gridRows);
             // The rows picked there, by mouse or keys, are marked (the grid's model, and with
             // it its selection, is made when it binds the rows).
             if (auto *table = m_grid->findChild<QTableView *>(QStringLiteral("dbgMain")); table && table->selectionModel()) {
@@ -551,22 +561,10 @@ void TExplorePanel::applyToGrid()
             return;
         }
     }
-    data::Recordset &rows = m_findsQuery->recordset();
+    data::Recordset &rows = *m_gridRows;
     const int field = rows.fieldIndex(QStringLiteral("Object Number"));
     if (field < 0)
         return;
-    if (rows.isLoading()) {
-        // The rows arrive in blocks while the grid shows them; the query's rows are picked out
-        // when all are in, never by waiting for them here.
-        if (!m_gridWaiting) {
-            m_gridWaiting = true;
-            connect(&rows, &data::Recordset::loaded, this, [this]() {
-                m_gridWaiting = false;
-                applyToGrid();
-            }, Qt::SingleShotConnection);
-        }
-        return;
-    }
     if (m_explorer->query().isEmpty()) {
         if (rows.hasKeySubset())
             rows.setKeySubset(field, std::nullopt);
@@ -589,9 +587,9 @@ void TExplorePanel::gridRowsPicked()
         return;
     const explore::FindIndex *index = m_explorer->index();
     auto *table = m_grid->findChild<QTableView *>(QStringLiteral("dbgMain"));
-    if (!index || !table || !table->selectionModel() || !m_findsQuery->isOpen())
+    if (!index || !table || !table->selectionModel() || !m_gridRows)
         return;
-    data::Recordset &rows = m_findsQuery->recordset();
+    data::Recordset &rows = *m_gridRows;
     const int field = rows.fieldIndex(QStringLiteral("Object Number"));
     if (field < 0)
         return;
@@ -719,7 +717,7 @@ void TExplorePanel::datasetClosing()
 {
     m_gridWaiting = false;
     btnSelectArea->setChecked(false);
-    m_findsQuery->close();
+    m_gridRows.reset();
 }
 
 void TExplorePanel::setViewer(gis::GisViewerWnd *viewer)

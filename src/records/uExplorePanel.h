@@ -2,7 +2,7 @@
 
 // The Explore panel (a dock window): a search box, the query's text, the chips of what narrows
 // the query, "N of M finds", the facets with their counts, and below them the finds grid (the
-// record browser on the query's finds) and the charts. Every change of a control becomes a new
+// record browser on a view of the module's finds, narrowed to the query's) and the charts. Every change of a control becomes a new
 // query of the explorer; every result that arrives is shown here, on the map (the overlay)
 // and as the session's selection. Rows picked in the grid highlight their interventions and
 // are marked in the charts; a click on a bar narrows the query to its value.
@@ -36,7 +36,7 @@ class TfrmDBBase;
 class TAreaSelectTool;
 
 namespace data {
-class DataQuery;
+class Recordset;
 }
 namespace gis {
 class GisLayerVector;
@@ -107,7 +107,7 @@ private:
     TADOModule &m_module;
     std::unique_ptr<TFindExplorer> m_explorer;
     std::unique_ptr<TExploreOverlay> m_overlay;
-    std::unique_ptr<data::DataQuery> m_findsQuery;
+    std::unique_ptr<data::Recordset> m_gridRows; ///< the grid's view on the module's finds
     SaveFileChooser m_chooseFile;
     NameChooser m_chooseName;
     bool m_showing = false; ///< while results are put into the controls

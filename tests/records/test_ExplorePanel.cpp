@@ -119,6 +119,11 @@ TEST_F(ExplorePanel, TickingValuesNarrowsTheSelectionTheGridAndTheMap)
         data::Recordset *rows = panel->grid().recordset();
         ASSERT_NE(rows, nullptr);
         EXPECT_EQ(rows->recordCount(), numbers.size());
+        // The grid shows the module's finds through a view of its own: the finds browser's rows
+        // stay all of them.
+        ASSERT_TRUE(module.ADOAllFinds.isOpen());
+        EXPECT_NE(rows, &module.ADOAllFinds.recordset());
+        EXPECT_EQ(module.ADOAllFinds.recordset().recordCount(), int(all));
         EXPECT_GT(panel->overlay().shapeCount(), 0);
         EXPECT_NE(session.map().find(TExploreOverlay::layerName()), nullptr);
         EXPECT_EQ(highlighted(), 0) << "the grid's own cursor picks nothing";
