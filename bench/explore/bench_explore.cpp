@@ -6,6 +6,7 @@
 //   facet click     a value ticked: the counts of every facet (the job's work), then on the
 //                   interface thread the selection, the grid's rows and the map overlay, and
 //                   the longest the interface thread was held in one piece
+//   grid memory     the panel grid's view on the finds beside a second copy of them
 //   date profile    the aoristic profile of every find
 //   keystroke       search as you type: each of "r", "ri", "rim" after the other
 //   sqlite          the same facet counts as GROUP BY queries on the cached database
@@ -255,6 +256,20 @@ int main(int argc, char **argv)
         std::printf("  of which     %.2f ms the selection of %lld finds handed over (%.1f ms given to de-duplicate), %.1f ms "
                     "the grid's rows\n",
                     median(handOvers), qint64(numbers.size()), deduplicated, gridRows);
+    }
+
+    // The panel's grid: a view on the module's finds, beside a second copy of all of them.
+    {
+        const long beforeView = residentKb();
+        const std::unique_ptr<data::Recordset> view = grid.view();
+        const long viewKb = residentKb() - beforeView;
+        data::DataQuery second(session.database());
+        second.setSql(module.ADOAllFinds.sql());
+        const long beforeCopy = residentKb();
+        second.open();
+        const long copyKb = residentKb() - beforeCopy;
+        std::printf("grid memory     %.1f MB the panel's view on the finds; a copy of its own would take %.1f MB\n",
+                    double(viewKb) / 1024, double(copyKb) / 1024);
     }
 
     const double profile = medianOf(args->runs, [&](int) { explore::dateProfile(*index, all.rows); });
