@@ -6,6 +6,7 @@
 //   facet click     a value ticked: the counts of every facet (the job's work), then on the
 //                   interface thread the selection, the grid's rows and the map overlay, and
 //                   the longest the interface thread was held in one piece
+//   grid memory     the panel grid's view on the finds beside a second copy of them
 //   date profile    the aoristic profile of every find
 //   keystroke       search as you type: each of "r", "ri", "rim" after the other
 //   sqlite          the same facet counts as GROUP BY queries on the cached database
@@ -234,13 +235,41 @@ int main(int argc, char **argv)
     {
         const QList<qint64> numbers = explore::objectNumbers(*explorer.index(), explorer.result());
         SelectionModel &selection = session.selection();
-        const double select = medianOf(args->runs, [&](int run) {
+        // As the explorer hands it over: the list made on the job's thread, moved in, the
+        // former one given back (freed in the background); beside it, a list to de-duplicate.
+        std::vector<double> handOvers;
+        for (int run = 0; run < args->runs; ++run) {
+            selection.setSelected(SelectionModel::Kind::Find, {});
+            QList<qint64> made = numbers;
+            made.detach();
+            QElapsedTimer handOver;
+            handOver.start();
+            QList<qint64> former = selection.setSelectedDistinct(SelectionModel::Kind::Find, std::move(made));
+            handOvers.push_back(ms(handOver));
+        }
+        const double deduplicated = medianOf(args->runs, [&](int run) {
             selection.setSelected(SelectionModel::Kind::Find, {});
             selection.setSelected(SelectionModel::Kind::Find, run >= 0 ? numbers : QList<qint64>());
         });
         const auto mask = explorer.gridMask();
         const double gridRows = medianOf(args->runs, [&](int) { grid.setRowMask(mask); });
-        std::printf("  of which     %.1f ms the selection of %lld finds, %.1f ms the grid's rows\n", select, qint64(numbers.size()), gridRows);
+        std::printf("  of which     %.2f ms the selection of %lld finds handed over (%.1f ms given to de-duplicate), %.1f ms "
+                    "the grid's rows\n",
+                    median(handOvers), qint64(numbers.size()), deduplicated, gridRows);
+    }
+
+    // The panel's grid: a view on the module's finds, beside a second copy of all of them.
+    {
+        const long beforeView = residentKb();
+        const std::unique_ptr<data::Recordset> view = grid.view();
+        const long viewKb = residentKb() - beforeView;
+        data::DataQuery second(session.database());
+        second.setSql(module.ADOAllFinds.sql());
+        const long beforeCopy = residentKb();
+        second.open();
+        const long copyKb = residentKb() - beforeCopy;
+        std::printf("grid memory     %.1f MB the panel's view on the finds; a copy of its own would take %.1f MB\n",
+                    double(viewKb) / 1024, double(copyKb) / 1024);
     }
 
     const double profile = medianOf(args->runs, [&](int) { explore::dateProfile(*index, all.rows); });

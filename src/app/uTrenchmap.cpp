@@ -88,6 +88,8 @@ TfrmMainForm::TfrmMainForm(DatasetSession &session, TADOModule &database, QWidge
     m_explorePanel->hide();
     m_recordActions->setExplorePanel(m_explorePanel);
     m_explorePanel->setViewer(GIS);
+    // The panel's "Distribution" maps its query's finds, captioned with the query.
+    connect(m_explorePanel, &TExplorePanel::distributionRequested, m_distributionMaps, &TDistributionMaps::openFor);
     createToolbars();
     help::setHelpContext(tbarCaption, help::LabelToolbar);
     createMenus();

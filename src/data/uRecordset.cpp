@@ -1065,6 +1065,19 @@ std::unique_ptr<const Recordset> Recordset::snapshot()
     return copy;
 }
 
+std::unique_ptr<Recordset> Recordset::view()
+{
+    waitUntilLoaded();
+    std::unique_ptr<Recordset> other(new Recordset);
+    other->m_storage = m_storage;
+    other->m_fields = m_fields;
+    other->m_queryOrder = m_queryOrder;
+    other->m_order = m_queryOrder;
+    other->m_visible = m_queryOrder;
+    other->m_current = other->m_visible.empty() ? -1 : 0;
+    return other;
+}
+
 void Recordset::waitUntilLoaded()
 {
     while (m_loading) {

@@ -82,6 +82,11 @@ public:
     /// of the rows first (see waitUntilLoaded(), whose errors it throws). A snapshot is only
     /// read: it is never sorted or filtered itself, and isFiltered() is false for it.
     std::unique_ptr<const Recordset> snapshot();
+    /// Another set of rows on the values of this one (shared, not copied), in the query's
+    /// order, without this one's sort, filter, key subset or row mask: sorted, filtered and
+    /// narrowed on its own, leaving this one as it is (and this one it). Takes in the rest of
+    /// the rows first (see waitUntilLoaded(), whose errors it throws).
+    std::unique_ptr<Recordset> view();
 
     // --- fields ---
     int fieldCount() const;

@@ -119,6 +119,20 @@ void TDistributionMaps::forgetDataset()
 
 void TDistributionMaps::aDistributionExecute()
 {
+    execute({});
+}
+
+void TDistributionMaps::openFor(const QString &queryText)
+{
+    if (m_job.isRunning()) {
+        m_session.tell(QStringLiteral("A distribution map is being made already: try again when it is done."), true);
+        return;
+    }
+    execute(queryText);
+}
+
+void TDistributionMaps::execute(const QString &queryText)
+{
     if (m_window || !aDistribution->isEnabled())
         return;
     const QList<qint64> &finds = m_session.selection().selected(SelectionModel::Kind::Find);
@@ -133,7 +147,11 @@ void TDistributionMaps::aDistributionExecute()
     if (!accepted)
         return;
     m_last = window.request();
-    start(m_last);
+    // The query chose finds; samples chosen in the window are captioned as selected ones.
+    DistributionRequest request = m_last;
+    if (request.records == RecordKind::Find)
+        request.queryText = queryText;
+    start(request);
 }
 
 QString TDistributionMaps::uniqueLayerName() const

@@ -41,6 +41,9 @@ public:
     /// selected. The resolution of a density surface is the view's pixel. False when a map is
     /// being made already or no dataset is open.
     bool start(distribution::DistributionRequest request);
+    /// The command with the records chosen by a query (the Explore panel's): its window, then a
+    /// map of the selected finds captioned with `queryText`.
+    void openFor(const QString &queryText);
     /// The job making a map (isRunning() tells whether one is).
     concurrency::Job &job() { return m_job; }
     /// The distribution window while it is open (for tests), else null.
@@ -48,6 +51,7 @@ public:
 
 private:
     void aDistributionExecute();
+    void execute(const QString &queryText);
     void updateActions();
     void finished(const concurrency::Job::Outcome &outcome);
     void forgetDataset();

@@ -56,7 +56,7 @@ void GisSelectTool::mouseRelease(QMouseEvent *event)
         if (!shape)
             return;
         viewer().flash(*vector, *shape);
-        Q_EMIT shapeSelected(*vector, *shape);
+        Q_EMIT shapeSelected(*vector, *shape, event->modifiers());
         return;
     }
 }

@@ -66,8 +66,8 @@ public:
     void mouseRelease(QMouseEvent *event) override;
 
 Q_SIGNALS:
-    /// `shape` of `layer` was clicked (and flashed).
-    void shapeSelected(const gis::GisLayerVector &layer, std::uint32_t shape);
+    /// `shape` of `layer` was clicked (and flashed), with `modifiers` held.
+    void shapeSelected(const gis::GisLayerVector &layer, std::uint32_t shape, Qt::KeyboardModifiers modifiers);
 
 private:
     QString m_layerName;

@@ -22,7 +22,11 @@ TMapNavigation::TMapNavigation(gis::GisViewerWnd &viewer, TStatusPanels &statusB
     gis::GisSelectTool &select = viewer.selectTool();
     select.setTarget(layernames::Features, kSelectTolerancePixels);
     QObject::connect(&select, &gis::GisSelectTool::shapeSelected, &select,
-                     [this](const gis::GisLayerVector &features, std::uint32_t shape) { FeatureClicked(features, shape); });
+                     [this](const gis::GisLayerVector &features, std::uint32_t shape, Qt::KeyboardModifiers modifiers) {
+                         // Ctrl+click narrows the finds explored instead (the Explore panel's).
+                         if (!modifiers.testFlag(Qt::ControlModifier))
+                             FeatureClicked(features, shape);
+                     });
 }
 
 void TMapNavigation::aZoomExtentsExecute()

@@ -32,11 +32,17 @@ void SelectionModel::setSelected(Kind kind, const QList<qint64> &numbers)
             unique << number;
         }
     }
+    setSelectedDistinct(kind, std::move(unique));
+}
+
+QList<qint64> SelectionModel::setSelectedDistinct(Kind kind, QList<qint64> numbers)
+{
     QList<qint64> &current = m_selected[std::size_t(kind)];
-    if (current == unique)
-        return;
-    current = std::move(unique);
+    if (current == numbers)
+        return numbers;
+    current.swap(numbers);
     Q_EMIT selectionChanged(kind);
+    return numbers;
 }
 
 void SelectionModel::choose(Kind kind, qint64 number)

@@ -26,6 +26,10 @@ public:
     bool isSelected(Kind kind, qint64 number) const { return selected(kind).contains(number); }
     /// Replaces the selection of `kind`.
     void setSelected(Kind kind, const QList<qint64> &numbers);
+    /// Replaces the selection of `kind` by `numbers`, taken as they are: the caller knows no
+    /// number comes twice (read from one index, say), so none is looked for. Gives back the
+    /// former selection, for the caller to free where it likes.
+    QList<qint64> setSelectedDistinct(Kind kind, QList<qint64> numbers);
     /// Selects `number` alone among its kind and tells chosen() (a click on the record).
     void choose(Kind kind, qint64 number);
     /// Clears every kind.

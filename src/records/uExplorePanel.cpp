@@ -68,12 +68,10 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
       m_session(session),
       m_module(module),
       m_explorer(std::make_unique<TFindExplorer>(session)),
-      m_overlay(std::make_unique<TExploreOverlay>(session, *m_explorer)),
-      m_findsQuery(std::make_unique<data::DataQuery>(session.database()))
+      m_overlay(std::make_unique<TExploreOverlay>(session, *m_explorer))
 {
     setObjectName(QStringLiteral("dockExplore"));
     help::setHelpContext(this, help::ExplorePanel);
-    m_findsQuery->setSql(module.ADOAllFinds.sql());
     build();
     connect(m_explorer.get(), &TFindExplorer::resultChanged, this, &TExplorePanel::showResult);
     connect(m_explorer.get(), &TFindExplorer::queryChanged, this, &TExplorePanel::showQuery);
@@ -84,6 +82,7 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
     connect(m_explorer.get(), &TFindExplorer::busyChanged, this, [this](bool busy) {
         if (busy && !m_explorer->index())
             lblCount->setText(tr("Reading the finds..."));
+        updateDistribution();
     });
     connect(m_explorer.get(), &TFindExplorer::message, this, [this](const QString &text) { lblQueryMessage->setText(text); });
     connect(&session, &DatasetSession::closing, this, &TExplorePanel::datasetClosing);
@@ -94,7 +93,7 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
 
 TExplorePanel::~TExplorePanel()
 {
-    // The grid goes before the query it shows.
+    // The grid goes before the rows it shows.
     delete m_grid;
     m_grid = nullptr;
 }
@@ -160,6 +159,13 @@ void TExplorePanel::build()
     btnSelectArea->setCheckable(true);
     btnSelectArea->setEnabled(false);
     m_chipsLayout->addWidget(btnSelectArea);
+    btnDistribution = new QToolButton(pnlChips);
+    btnDistribution->setObjectName(QStringLiteral("btnDistribution"));
+    btnDistribution->setText(tr("Distribution..."));
+    btnDistribution->setToolTip(tr("Map how many of the query's finds each feature, intervention or square holds"));
+    btnDistribution->setEnabled(false);
+    m_chipsLayout->addWidget(btnDistribution);
+    connect(btnDistribution, &QToolButton::clicked, this, &TExplorePanel::requestDistribution);
     layout->addWidget(pnlChips);
 
     lblCount = new QLabel(body);
@@ -411,7 +417,7 @@ void TExplorePanel::showQuery()
 void TExplorePanel::showChips()
 {
     // Every narrowing is a chip; a click removes it.
-    while (m_chipsLayout->count() > 3) {
+    while (m_chipsLayout->count() > 4) {
         QLayoutItem *item = m_chipsLayout->takeAt(0);
         item->widget()->deleteLater();
         delete item;
@@ -504,6 +510,7 @@ void TExplorePanel::showResult()
         lblUnplaced->clear();
     }
     showQuery();
+    updateDistribution();
     // The charts and the grid on the next turns of the event loop, each a piece of its own,
     // unless a newer result came meanwhile.
     const std::uint64_t generation = m_explorer->resultGeneration();
@@ -523,12 +530,24 @@ void TExplorePanel::applyToGrid()
     const QScopedValueRollback<bool> applying(m_applyingGrid, true);
     if (!m_explorer->index() || !m_session.database().isOpen())
         return;
-    if (!m_findsQuery->isOpen()) {
-        // The finds as the finds browser shows them: its fields, labels and widths.
+    if (!m_gridRows) {
         try {
-            data::Recordset &opened = m_findsQuery->openInBlocks();
-            TADOModule::applyFields(opened, TADOModule::allFindsFields());
-            m_grid->setDataSource(opened);
+            // The module's finds, as the finds browser shows them (its fields, labels and
+            // widths): the grid shows a view of its own on their values, not a copy, made once
+            // every row is in, never by waiting for them here.
+            data::Recordset &all = m_module.openAllFinds(true);
+            if (all.isLoading()) {
+                if (!m_gridWaiting) {
+                    m_gridWaiting = true;
+                    connect(&all, &data::Recordset::loaded, this, [this]() {
+                        m_gridWaiting = false;
+                        applyToGrid();
+                    }, Qt::SingleShotConnection);
+                }
+                return;
+            }
+            m_gridRows = all.view();
+            m_grid->setDataSource(*m_gridRows);
             // The rows picked there, by mouse or keys, are marked (the grid's model, and with
             // it its selection, is made when it binds the rows).
             if (auto *table = m_grid->findChild<QTableView *>(QStringLiteral("dbgMain")); table && table->selectionModel()) {
@@ -542,22 +561,10 @@ void TExplorePanel::applyToGrid()
             return;
         }
     }
-    data::Recordset &rows = m_findsQuery->recordset();
+    data::Recordset &rows = *m_gridRows;
     const int field = rows.fieldIndex(QStringLiteral("Object Number"));
     if (field < 0)
         return;
-    if (rows.isLoading()) {
-        // The rows arrive in blocks while the grid shows them; the query's rows are picked out
-        // when all are in, never by waiting for them here.
-        if (!m_gridWaiting) {
-            m_gridWaiting = true;
-            connect(&rows, &data::Recordset::loaded, this, [this]() {
-                m_gridWaiting = false;
-                applyToGrid();
-            }, Qt::SingleShotConnection);
-        }
-        return;
-    }
     if (m_explorer->query().isEmpty()) {
         if (rows.hasKeySubset())
             rows.setKeySubset(field, std::nullopt);
@@ -580,9 +587,9 @@ void TExplorePanel::gridRowsPicked()
         return;
     const explore::FindIndex *index = m_explorer->index();
     auto *table = m_grid->findChild<QTableView *>(QStringLiteral("dbgMain"));
-    if (!index || !table || !table->selectionModel() || !m_findsQuery->isOpen())
+    if (!index || !table || !table->selectionModel() || !m_gridRows)
         return;
-    data::Recordset &rows = m_findsQuery->recordset();
+    data::Recordset &rows = *m_gridRows;
     const int field = rows.fieldIndex(QStringLiteral("Object Number"));
     if (field < 0)
         return;
@@ -710,7 +717,7 @@ void TExplorePanel::datasetClosing()
 {
     m_gridWaiting = false;
     btnSelectArea->setChecked(false);
-    m_findsQuery->close();
+    m_gridRows.reset();
 }
 
 void TExplorePanel::setViewer(gis::GisViewerWnd *viewer)
@@ -720,6 +727,7 @@ void TExplorePanel::setViewer(gis::GisViewerWnd *viewer)
     m_areaTool->setParent(viewer);
     btnSelectArea->setEnabled(true);
     connect(m_areaTool, &TAreaSelectTool::areaSelected, this, &TExplorePanel::areaSelected);
+    connect(&viewer->selectTool(), &gis::GisSelectTool::shapeSelected, this, &TExplorePanel::featureClicked);
     connect(btnSelectArea, &QToolButton::toggled, this, [this](bool on) {
         if (on)
             m_viewer->setTool(m_areaTool);
@@ -758,4 +766,41 @@ void TExplorePanel::areaSelected(const gis::GisExtent &extent)
     explore::FindQuery query = m_explorer->query();
     (interventions ? query.interventions : query.features) = numbers;
     m_explorer->setQuery(query);
+}
+
+void TExplorePanel::updateDistribution()
+{
+    // The session's selection is the query's only once its count is in.
+    btnDistribution->setEnabled(m_explorer->index() && !m_explorer->isCounting());
+}
+
+void TExplorePanel::requestDistribution()
+{
+    if (!m_explorer->index() || m_explorer->isCounting())
+        return;
+    const explore::FindQuery &query = m_explorer->query();
+    if (!query.isEmpty() && m_explorer->result().rows.empty()) {
+        lblQueryMessage->setText(tr("No find matches the query: there is nothing to map."));
+        return;
+    }
+    Q_EMIT distributionRequested(query.isEmpty() ? QString() : explore::printQuery(query));
+}
+
+void TExplorePanel::featureClicked(const gis::GisLayerVector &layer, std::uint32_t shape, Qt::KeyboardModifiers modifiers)
+{
+    // Ctrl+click on a feature adds its finds to the query's features, or takes them out again.
+    if (!modifiers.testFlag(Qt::ControlModifier) || !m_explorer->index())
+        return;
+    const int field = layer.attributes().fieldIndex(QStringLiteral("Feature"));
+    const auto number = field >= 0 ? SelectionModel::numberOf(layer.attributes().text(shape, field)) : std::nullopt;
+    if (!number || *number == 0) {
+        lblQueryMessage->setText(tr("The feature clicked has no feature number: the query stays as it was."));
+        return;
+    }
+    explore::FindQuery query = m_explorer->query();
+    if (!query.features.removeOne(*number))
+        query.features << *number;
+    m_explorer->setQuery(query);
+    if (!isVisible())
+        show();
 }

@@ -2,7 +2,7 @@
 
 // The Explore panel (a dock window): a search box, the query's text, the chips of what narrows
 // the query, "N of M finds", the facets with their counts, and below them the finds grid (the
-// record browser on the query's finds) and the charts. Every change of a control becomes a new
+// record browser on a view of the module's finds, narrowed to the query's) and the charts. Every change of a control becomes a new
 // query of the explorer; every result that arrives is shown here, on the map (the overlay)
 // and as the session's selection. Rows picked in the grid highlight their interventions and
 // are marked in the charts; a click on a bar narrows the query to its value.
@@ -36,9 +36,10 @@ class TfrmDBBase;
 class TAreaSelectTool;
 
 namespace data {
-class DataQuery;
+class Recordset;
 }
 namespace gis {
+class GisLayerVector;
 class GisViewerWnd;
 struct GisExtent;
 }
@@ -69,6 +70,11 @@ public:
     /// The facet list of a value facet (tests click its items).
     QListWidget *facetList(explore::Facet facet) const { return m_lists[std::size_t(facet)]; }
 
+Q_SIGNALS:
+    /// "Distribution" was chosen: a map of the query's finds (the session's Find selection),
+    /// captioned with the query's text (empty when the query narrows nothing: all finds).
+    void distributionRequested(const QString &queryText);
+
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -92,13 +98,16 @@ private:
     void exportCharts();
     void datasetClosing();
     void areaSelected(const gis::GisExtent &extent);
+    void featureClicked(const gis::GisLayerVector &layer, std::uint32_t shape, Qt::KeyboardModifiers modifiers);
+    void requestDistribution();
+    void updateDistribution();
     QString settingsGroup() const;
 
     DatasetSession &m_session;
     TADOModule &m_module;
     std::unique_ptr<TFindExplorer> m_explorer;
     std::unique_ptr<TExploreOverlay> m_overlay;
-    std::unique_ptr<data::DataQuery> m_findsQuery;
+    std::unique_ptr<data::Recordset> m_gridRows; ///< the grid's view on the module's finds
     SaveFileChooser m_chooseFile;
     NameChooser m_chooseName;
     bool m_showing = false; ///< while results are put into the controls
@@ -133,6 +142,7 @@ private:
     QToolButton *btnExportGeoJson;
     QToolButton *btnExportCharts;
     QToolButton *btnSelectArea;
+    QToolButton *btnDistribution;
     gis::GisViewerWnd *m_viewer = nullptr;
     TAreaSelectTool *m_areaTool = nullptr;
 };

@@ -16,6 +16,10 @@ struct TFindExplorer::Counted {
     std::unique_ptr<gis::GisLayerVector> overlay;
     std::unique_ptr<gis::GisLayerVector> points;
     QSet<qint64> numbers;
+    /// The finds' numbers in the result's order, each once, and the interventions holding them:
+    /// the session's selection, made here rather than on the interface's thread.
+    QList<qint64> findNumbers;
+    QList<qint64> interventionNumbers;
     std::shared_ptr<std::vector<char>> gridMask;
 };
 
@@ -130,8 +134,15 @@ void TFindExplorer::recount()
         if (points)
             counted->points = TExploreOverlay::makePointLayer(*index, counted->result.rows, stop);
         counted->numbers.reserve(qsizetype(counted->result.rows.size()));
-        for (std::uint32_t row : counted->result.rows)
-            counted->numbers.insert(index->objectNumber[row]);
+        counted->findNumbers.reserve(qsizetype(counted->result.rows.size()));
+        for (std::uint32_t row : counted->result.rows) {
+            const qint64 number = index->objectNumber[row];
+            const qsizetype before = counted->numbers.size();
+            counted->numbers.insert(number);
+            if (counted->numbers.size() != before)
+                counted->findNumbers << number;
+        }
+        counted->interventionNumbers = explore::interventionsOf(counted->result);
         if (gridNumbers) {
             stop();
             counted->gridMask = std::make_shared<std::vector<char>>(gridNumbers->size(), 0);
@@ -159,11 +170,13 @@ void TFindExplorer::countFinished(const concurrency::Job::Outcome &outcome)
     m_overlayLayer = std::move(counted->overlay);
     m_pointLayer = std::move(counted->points);
     m_gridMask = std::move(counted->gridMask);
-    concurrency::backgroundPool()->start([old = std::move(counted)]() mutable { old.reset(); });
     SelectionModel &selection = m_session.selection();
-    // The whole dataset is no choice: nothing narrowed selects nothing.
-    selection.setSelected(SelectionModel::Kind::Find, m_query.isEmpty() ? QList<qint64>() : explore::objectNumbers(*m_index, m_result));
-    selection.setSelected(SelectionModel::Kind::Intervention, m_query.isEmpty() ? QList<qint64>() : explore::interventionsOf(m_result));
+    // The whole dataset is no choice: nothing narrowed selects nothing (the work made no
+    // numbers then). The lists go over as they are; the old ones are freed in the background.
+    counted->findNumbers = selection.setSelectedDistinct(SelectionModel::Kind::Find, std::move(counted->findNumbers));
+    counted->interventionNumbers =
+        selection.setSelectedDistinct(SelectionModel::Kind::Intervention, std::move(counted->interventionNumbers));
+    concurrency::backgroundPool()->start([old = std::move(counted)]() mutable { old.reset(); });
     ++m_generation;
     Q_EMIT resultChanged();
 }

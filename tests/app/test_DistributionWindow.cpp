@@ -1,5 +1,6 @@
-// The "Distribution" command as a user reaches it: the map's popup menu, its window, the
-// layer in the layer legend with its classes while the legend is clicked, then removed.
+// The "Distribution" command as a user reaches it: the map's popup menu or the Explore panel,
+// its window, the layer in the layer legend with its classes while the legend is clicked, then
+// removed.
 #include "app/uTrenchmap.h"
 #include "common/uPlatformFolders.h"
 #include "distributionview/uDistributionMaps.h"
@@ -10,6 +11,8 @@
 #include "enginewidgets/GisViewerWnd.h"
 #include "projects/DatasetSession.h"
 #include "projects/uADOModule.h"
+#include "records/uExplorePanel.h"
+#include "records/uFindExplorer.h"
 #include "sampledata/SampleDataset.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +26,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +37,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +277,65 @@ TEST_F(DistributionWindow, TheSelectedFindsAreMappedAndClosingTheDatasetDropsARu
     EXPECT_FALSE(window->distributionMaps().job().isRunning());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
     EXPECT_EQ(session.map().layerCount(), 0);
+}
+
+TEST_F(DistributionWindow, ChosenInTheExplorePanelTheQueryCaptionsTheLayer)
+{
+    TExplorePanel &panel = window->explorePanel();
+    panel.show();
+    TFindExplorer &explorer = panel.explorer();
+    const auto settled = [&] { return QTest::qWaitFor([&] { return explorer.index() && !explorer.isCounting(); }, 20000); };
+    ASSERT_TRUE(settled());
+    auto *button = panel.findChild<QToolButton *>(QStringLiteral("btnDistribution"));
+    ASSERT_NE(button, nullptr);
+
+    // A query no find matches maps nothing: no window, a message in the panel.
+    auto *search = panel.findChild<QLineEdit *>(QStringLiteral("edtSearch"));
+    QTest::keyClicks(search, QStringLiteral("qqzzxx"));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(explorer.result().rows.empty());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(panel.findChild<QLabel *>(QStringLiteral("lblQueryMessage"))->text(),
+              QStringLiteral("No find matches the query: there is nothing to map."));
+    QTest::mouseClick(panel.findChild<QToolButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+    ASSERT_TRUE(settled());
+
+    // A facet value ticked (a click on it, then Space), then Distribution in the panel.
+    QListWidget *materials = panel.facetList(explore::Facet::Material);
+    QListWidgetItem *pottery = nullptr;
+    for (int i = 0; i < materials->count(); ++i)
+        if (materials->item(i)->data(Qt::UserRole).toString() == QLatin1String("Pottery"))
+            pottery = materials->item(i);
+    ASSERT_NE(pottery, nullptr);
+    materials->scrollToItem(pottery);
+    QTest::mouseClick(materials->viewport(), Qt::LeftButton, {}, materials->visualItemRect(pottery).center());
+    QTest::keyClick(materials, Qt::Key_Space);
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(explore::printQuery(explorer.query()), QStringLiteral("Material=Pottery"));
+    const qsizetype chosen = session.selection().selected(SelectionModel::Kind::Find).size();
+    ASSERT_GT(chosen, 0);
+    ASSERT_TRUE(button->isEnabled());
+    whenModal<TfrmDistribution>([](TfrmDistribution *form) {
+        QTest::mouseClick(form->findChild<QDialogButtonBox *>("buttons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    const int runs = runsStarted;
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this, runs] { return runsStarted > runs; }, 10000));
+    // The query changes while the map is made: the run maps the finds chosen when it began.
+    QTest::mouseClick(panel.findChild<QToolButton *>(QStringLiteral("btnClearAll")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->distributionMaps().job().isRunning(); }, 30000));
+    const QModelIndex row = legendRow("Distribution 1");
+    ASSERT_TRUE(row.isValid()) << messages.join('\n').toStdString();
+    EXPECT_EQ(row.data(Qt::DisplayRole).toString(), QStringLiteral("Material=Pottery (number of finds by feature)"));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(session.selection().selected(SelectionModel::Kind::Find).isEmpty());
+
+    // Nothing narrowed: all the finds, captioned so.
+    whenModal<TfrmDistribution>([](TfrmDistribution *form) {
+        QTest::mouseClick(form->findChild<QDialogButtonBox *>("buttons")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->distributionMaps().job().isRunning() && legendRow("Distribution 2").isValid(); }, 30000));
+    EXPECT_TRUE(legendRow("Distribution 2").data(Qt::DisplayRole).toString().startsWith("All finds"));
 }

@@ -117,6 +117,57 @@ TEST_F(RecordsetTest, ASnapshotKeepsTheRowsOfItsMaking)
     EXPECT_EQ(snapshot->text(0, snapshot->fieldIndex(QStringLiteral("FindDescription"))), memo);
 }
 
+// A view shares the values but sorts, filters and narrows on its own: neither it nor the
+// recordset it was made of sees the other's order, filter or kept keys, and its values outlive
+// that recordset.
+TEST_F(RecordsetTest, AViewSortsFiltersAndNarrowsOnItsOwn)
+{
+    const QStringList queryOrder = objects();
+    ASSERT_TRUE(finds->setSort(QStringLiteral("[Material] ASC")));
+    finds->setFilter(QStringLiteral("(([Material]<>Null))"));
+    const QStringList sourceRows = objects();
+    std::unique_ptr<Recordset> view = finds->view();
+    const auto objectsOf = [](const Recordset &rows) {
+        QStringList out;
+        const int f = rows.fieldIndex(QStringLiteral("Object Number"));
+        for (int r = 0; r < rows.recordCount(); ++r)
+            out << rows.text(r, f);
+        return out;
+    };
+    EXPECT_EQ(objectsOf(*view), queryOrder) << "the query's rows and order, without the source's sort and filter";
+    EXPECT_EQ(view->currentRow(), 0);
+
+    struct Step {
+        const char *sort;
+        const char *filter;
+        QSet<qint64> keys; ///< none: no subset
+        QStringList rows;
+    };
+    const Step steps[] = {
+        {"[Object Number] DESC", "", {}, {"9007", "9006", "9005", "9004", "9003", "9002", "9001"}},
+        {"[Object Number] DESC", "(([Object Number]<9005))", {}, {"9004", "9003", "9002", "9001"}},
+        {"[Object Number] ASC", "(([Object Number]<9005))", {9002, 9004, 9007}, {"9002", "9004"}},
+        {"", "", {9001, 9006}, {"9001", "9006"}},
+    };
+    const int number = view->fieldIndex(QStringLiteral("Object Number"));
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.sort + std::string(" / ") + step.filter);
+        ASSERT_TRUE(view->setSort(QString::fromLatin1(step.sort)));
+        view->setFilter(QString::fromLatin1(step.filter));
+        view->setKeySubset(number, step.keys.isEmpty() ? std::nullopt : std::optional<QSet<qint64>>(step.keys));
+        EXPECT_EQ(objectsOf(*view), step.rows);
+        EXPECT_EQ(objects(), sourceRows) << "the source keeps its own rows";
+    }
+    // The source's changes reach no view.
+    finds->clearFilter();
+    finds->setKeySubset(number, QSet<qint64>{9003});
+    EXPECT_EQ(objectsOf(*view), (QStringList{"9001", "9006"}));
+    const QString memo = view->text(0, view->fieldIndex(QStringLiteral("FindDescription")));
+    finds.reset();
+    EXPECT_EQ(objectsOf(*view), (QStringList{"9001", "9006"})) << "the values outlive the recordset";
+    EXPECT_EQ(view->text(0, view->fieldIndex(QStringLiteral("FindDescription"))), memo);
+}
+
 TEST_F(RecordsetTest, FilterLanguage)
 {
     struct Case {

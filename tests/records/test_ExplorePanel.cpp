@@ -32,6 +32,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 using recordstest::SampleSession;
 using explore::Facet;
 
@@ -117,6 +119,11 @@ TEST_F(ExplorePanel, TickingValuesNarrowsTheSelectionTheGridAndTheMap)
         data::Recordset *rows = panel->grid().recordset();
         ASSERT_NE(rows, nullptr);
         EXPECT_EQ(rows->recordCount(), numbers.size());
+        // The grid shows the module's finds through a view of its own: the finds browser's rows
+        // stay all of them.
+        ASSERT_TRUE(module.ADOAllFinds.isOpen());
+        EXPECT_NE(rows, &module.ADOAllFinds.recordset());
+        EXPECT_EQ(module.ADOAllFinds.recordset().recordCount(), int(all));
         EXPECT_GT(panel->overlay().shapeCount(), 0);
         EXPECT_NE(session.map().find(TExploreOverlay::layerName()), nullptr);
         EXPECT_EQ(highlighted(), 0) << "the grid's own cursor picks nothing";
@@ -281,6 +288,86 @@ TEST_F(ExplorePanel, ARubberBandOnTheMapNarrowsToItsInterventions)
     QTest::mouseClick(select, Qt::LeftButton);
     EXPECT_NE(viewer.tool(), nullptr);
     EXPECT_FALSE(select->isChecked());
+}
+
+TEST_F(ExplorePanel, CtrlClickOnFeaturesNarrowsToTheirFinds)
+{
+    gis::GisViewerWnd viewer(session.map());
+    viewer.resize(800, 600);
+    viewer.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+    viewer.selectTool().setTarget(layernames::Features, 5);
+    viewer.setMode(gis::GisViewerWnd::Mode::Select);
+    panel->setViewer(&viewer);
+
+    // Two features holding finds, each drawn on its own in view.
+    const explore::FindIndex &index = *panel->explorer().index();
+    gis::GisLayerVector &features = layer(layernames::Features);
+    QList<qint64> holding;
+    for (std::uint32_t r = 0; r < index.size() && holding.size() < 2; ++r) {
+        if (index.feature[r] > 0 && !holding.contains(index.feature[r]))
+            holding << index.feature[r];
+    }
+    ASSERT_EQ(holding.size(), 2);
+    const auto pointOn = [&](qint64 feature) {
+        gis::GisExtent extent;
+        for (std::uint32_t s = 0; s < features.shapeCount(); ++s) {
+            if (SelectionModel::numberOf(features.attributeText(s, QStringLiteral("Feature"))) == feature)
+                extent = extent.united(features.shapeExtent(s));
+        }
+        viewer.setVisibleExtent({extent.XMin - 5, extent.YMin - 5, extent.XMax + 5, extent.YMax + 5});
+        // A point inside the feature that the select tool finds as this feature.
+        for (int y = 0; y < viewer.height(); y += 4) {
+            for (int x = 0; x < viewer.width(); x += 4) {
+                const auto shape = viewer.locate(features, QPointF(x, y), 0);
+                if (shape && SelectionModel::numberOf(features.attributeText(*shape, QStringLiteral("Feature"))) == feature)
+                    return QPoint(x, y);
+            }
+        }
+        ADD_FAILURE() << "feature " << feature << " cannot be clicked";
+        return QPoint();
+    };
+    const auto findsOf = [&](const QList<qint64> &chosen) {
+        QList<qint64> numbers;
+        for (std::uint32_t r = 0; r < index.size(); ++r) {
+            if (chosen.contains(index.feature[r]))
+                numbers << index.objectNumber[r];
+        }
+        return numbers;
+    };
+    const auto selectedSorted = [&]() {
+        QList<qint64> numbers = session.selection().selected(SelectionModel::Kind::Find);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    struct Click {
+        int feature;               ///< of holding
+        QList<int> narrowedTo;     ///< of holding, after the click
+    };
+    const Click clicks[] = {{0, {0}}, {1, {0, 1}}, {0, {1}}};
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.feature);
+        const QPoint at = pointOn(holding[click.feature]);
+        QTest::mouseClick(&viewer, Qt::LeftButton, Qt::ControlModifier, at);
+        ASSERT_TRUE(settle());
+        QList<qint64> want;
+        for (int i : click.narrowedTo)
+            want << holding[i];
+        EXPECT_EQ(panel->explorer().query().features, want);
+        QList<qint64> finds = findsOf(want);
+        std::sort(finds.begin(), finds.end());
+        EXPECT_EQ(selectedSorted(), finds);
+        EXPECT_NE(panel->findChild<QToolButton *>(QStringLiteral("chipfeature")), nullptr);
+    }
+    // A plain click leaves the query as it is.
+    QTest::mouseClick(&viewer, Qt::LeftButton, {}, pointOn(holding[0]));
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(panel->explorer().query().features, QList<qint64>{holding[1]});
+    // The chip takes the features out again.
+    QTest::mouseClick(panel->findChild<QToolButton *>(QStringLiteral("chipfeature")), Qt::LeftButton);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(panel->explorer().query().features.isEmpty());
+    EXPECT_TRUE(session.selection().selected(SelectionModel::Kind::Find).isEmpty());
 }
 
 TEST_F(ExplorePanel, FindsWithCoordinatesShowAsPointsOnTop)
