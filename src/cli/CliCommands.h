@@ -7,6 +7,9 @@
 #include <QTextStream>
 
 struct TMyRec;
+namespace gis {
+class GisMap;
+}
 
 namespace cli {
 
@@ -23,6 +26,11 @@ int runCheck(const QStringList &args, QTextStream &out, QTextStream &err);
 int runQuery(const QStringList &args, QTextStream &out, QTextStream &err);
 int runArchive(const QStringList &args, QTextStream &out, QTextStream &err);
 int runDistribution(const QStringList &args, QTextStream &out, QTextStream &err);
+
+/// Opens the project file's map. What some layers could not read is told on `err` after `me`
+/// ("delvescope-cli NAME: "), and the map is used without them; false (after saying why) when
+/// no layer could be read.
+bool openProjectMap(gis::GisMap &map, const QString &project, const QString &me, QTextStream &err);
 
 /// "FIELD=VALUE[:COLOUR]" as the record of a category node; false when it has no field or value.
 bool parseCategory(const QString &text, TMyRec &rec);

@@ -207,15 +207,8 @@ int runDistribution(const QStringList &args, QTextStream &out, QTextStream &err)
     DatasetSession session;
     TADOModule module(session);
     gis::GisMap &map = session.map();
-    try {
-        map.open(project);
-    } catch (const gis::GisError &error) {
-        if (map.layerCount() == 0) {
-            err << me << errorMessage(error) << "\n";
-            return 1;
-        }
-        err << me << "some layers could not be read:\n" << errorMessage(error) << "\n";
-    }
+    if (!openProjectMap(map, project, me, err))
+        return 1;
     if (const QString refusal = ExportTargetRefusal(output, QFileInfo(project).absolutePath(), map); !refusal.isEmpty()) {
         err << me << refusal << "\n";
         return 1;

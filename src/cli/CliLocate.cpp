@@ -70,15 +70,8 @@ int runLocate(const QStringList &args, QTextStream &out, QTextStream &err)
 
     DatasetSession session;
     TADOModule module(session);
-    try {
-        session.map().open(project);
-    } catch (const gis::GisError &error) {
-        if (session.map().layerCount() == 0) {
-            err << "delvescope-cli locate: " << errorMessage(error) << "\n";
-            return 1;
-        }
-        err << "delvescope-cli locate: some layers could not be read:\n" << errorMessage(error) << "\n";
-    }
+    if (!openProjectMap(session.map(), project, QStringLiteral("delvescope-cli locate: "), err))
+        return 1;
     const QFileInfo file(project);
     module.ConnectDatabase(file.absolutePath() + QLatin1Char('/'), file.completeBaseName());
 

@@ -78,15 +78,8 @@ int runQuery(const QStringList &args, QTextStream &out, QTextStream &err)
 
     DatasetSession session;
     TADOModule module(session);
-    try {
-        session.map().open(project);
-    } catch (const gis::GisError &error) {
-        if (session.map().layerCount() == 0) {
-            err << "delvescope-cli query: " << errorMessage(error) << "\n";
-            return 1;
-        }
-        err << "delvescope-cli query: some layers could not be read:\n" << errorMessage(error) << "\n";
-    }
+    if (!openProjectMap(session.map(), project, QStringLiteral("delvescope-cli query: "), err))
+        return 1;
     const QFileInfo file(project);
     const QString refusal = ExportTargetRefusal(output, file.absolutePath(), session.map());
     if (!refusal.isEmpty()) {

@@ -129,15 +129,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
 
     DatasetSession session;
     gis::GisMap &map = session.map();
-    try {
-        map.open(project);
-    } catch (const gis::GisError &error) {
-        if (map.layerCount() == 0) {
-            err << "delvescope-cli render: " << errorMessage(error) << "\n";
-            return 1;
-        }
-        err << "delvescope-cli render: some layers could not be read:\n" << errorMessage(error) << "\n";
-    }
+    if (!openProjectMap(map, project, QStringLiteral("delvescope-cli render: "), err))
+        return 1;
     // What the project shows first, or the whole map; or the extent asked for.
     gis::GisViewport view;
     view.setSize(size);
