@@ -71,6 +71,27 @@ QString GisDbfReader::dbfOf(const QString &shpPath)
     return {};
 }
 
+bool GisDbfReader::holdsNoDeletedRecord(const QString &dbfPath, std::uint32_t expectedRows)
+{
+    QFile file(dbfPath);
+    if (dbfPath.isEmpty() || !file.open(QIODevice::ReadOnly) || file.size() < 32)
+        return false;
+    const qint64 fileSize = file.size();
+    const uchar *data = file.map(0, fileSize);
+    if (!data)
+        return false;
+    const std::uint32_t records = le32(data + 4);
+    const int headerLength = le16(data + 8);
+    const int recordLength = le16(data + 10);
+    if (records != expectedRows || recordLength < 1 || qint64(headerLength) + qint64(records) * recordLength > fileSize)
+        return false;
+    for (std::uint32_t r = 0; r < records; ++r) {
+        if (data[headerLength + qint64(r) * recordLength] == '*')
+            return false;
+    }
+    return true;
+}
+
 bool GisDbfReader::read(const QString &dbfPath, GisAttributeTable &table, const std::vector<GisFieldType> &types,
                         std::uint32_t expectedRows)
 {

@@ -20,6 +20,9 @@ public:
     /// The .dbf beside `shpPath` (either letter case); empty when there is none.
     static QString dbfOf(const QString &shpPath);
 
+    /// Whether `dbfPath` holds `expectedRows` records, none of them deleted.
+    static bool holdsNoDeletedRecord(const QString &dbfPath, std::uint32_t expectedRows);
+
     /// Fills `table` from `dbfPath`: one row per record, the columns typed as `types` (what OGR
     /// made of the file's fields, in the file's order). `table` must hold those fields and no
     /// row. False, with `table` unchanged, when the file is anything but the plain case or does

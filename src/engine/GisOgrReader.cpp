@@ -7,6 +7,7 @@
 #include "engine/GisGdal.h"
 #include "engine/GisLayerSource.h"
 #include "engine/GisLayerVector.h"
+#include "engine/GisShpReader.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -313,6 +314,13 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &sourceText)
     const bool sideBySide = shapefile && fieldCount > 0 && expected > 5000 && QThread::idealThreadCount() > 1;
     Sink geometrySink{&layer.m_geometry, nullptr, &types, utf8, layer.m_defaultShapeType};
     Sink bothSink{&layer.m_geometry, &layer.m_attributes, &types, utf8, layer.m_defaultShapeType};
+    // The geometry of a shapefile likewise, straight from the mapped .shp where it can.
+    auto readGeometry = [&] {
+        if (shapefile && GisShpReader::read(path, layer.m_geometry, layer.m_defaultShapeType, std::uint32_t(expected)))
+            return;
+        layer.m_geometry = GisGeometryStore();
+        readAll(src, geometrySink);
+    };
     if (sideBySide) {
         QString attributeFailure;
         bool attributesRead = false;
@@ -343,7 +351,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &sourceText)
         });
         const auto joinOnEveryPath = qScopeGuard([&attributes] { attributes.waitForFinished(); });
         src->SetIgnoredFields(ignored.data());
-        readAll(src, geometrySink);
+        readGeometry();
         attributes.waitForFinished();
         if (!attributesRead) { // the second handle could not be used: read them here
             GisAttributeTable fresh;
@@ -364,7 +372,7 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &sourceText)
             layer.m_geometry.addShape(layer.m_defaultShapeType);
     } else if (readMappedAttributes()) {
         src->SetIgnoredFields(ignored.data());
-        readAll(src, geometrySink);
+        readGeometry();
         while (layer.m_geometry.shapeCount() < layer.m_attributes.rowCount())
             layer.m_geometry.addShape(layer.m_defaultShapeType);
     } else {
