@@ -63,6 +63,7 @@ bool GisShpReader::read(const QString &shpPath, GisGeometryStore &store, GisShap
         return false;
 
     std::vector<QPointF> points;
+    std::vector<OGRRawPoint> raw;
     OGRLinearRing ring;
     for (std::uint32_t r = 0; r < expectedRecords; ++r) {
         const uchar *index = shx.data + 100 + 8 * qint64(r);
@@ -129,7 +130,9 @@ bool GisShpReader::read(const QString &shpPath, GisGeometryStore &store, GisShap
             continue;
         }
         // One ring, clockwise as a shapefile holds an outer ring, in OGR's reckoning.
-        ring.setPoints(pointCount, reinterpret_cast<const OGRRawPoint *>(points.data()));
+        raw.resize(std::size_t(pointCount));
+        std::memcpy(static_cast<void *>(raw.data()), content + pointsAt, 16 * std::size_t(pointCount));
+        ring.setPoints(pointCount, raw.data());
         store.addShape(GisShapeType::Polygon);
         const auto n = std::uint32_t(pointCount);
         if (ring.isClockwise())
