@@ -88,12 +88,17 @@ void GisAttributeTable::setText(std::uint32_t row, int field, const QString &val
 
 void GisAttributeTable::setRawText(std::uint32_t row, int field, const char *bytes, bool utf8)
 {
+    setRawText(row, field, bytes, qsizetype(std::strlen(bytes)), utf8);
+}
+
+void GisAttributeTable::setRawText(std::uint32_t row, int field, const char *bytes, qsizetype size, bool utf8)
+{
     Column &c = m_columns[std::size_t(field)];
     if (c.numeric) {
-        setText(row, field, QString::fromUtf8(bytes));
+        setText(row, field, QString::fromUtf8(bytes, size));
         return;
     }
-    const QByteArray key = QByteArray::fromRawData(bytes, qsizetype(std::strlen(bytes)));
+    const QByteArray key = QByteArray::fromRawData(bytes, size);
     const auto it = c.rawLookup.constFind(key);
     if (it != c.rawLookup.constEnd()) {
         c.codes[row] = *it;

@@ -51,6 +51,8 @@ public:
     /// Sets a text field from bytes (UTF-8 or Windows-1252) while a layer is read; the bytes
     /// of repeated values are decoded once.
     void setRawText(std::uint32_t row, int field, const char *bytes, bool utf8);
+    /// The same for `size` bytes, which need not end in a NUL.
+    void setRawText(std::uint32_t row, int field, const char *bytes, qsizetype size, bool utf8);
     void setNull(std::uint32_t row, int field);
     /// Frees the look-up tables used only while reading.
     void finishLoading();

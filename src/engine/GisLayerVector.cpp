@@ -273,9 +273,19 @@ void GisLayerVector::shapesIn(const GisExtent &extent, std::vector<std::uint32_t
     const std::lock_guard lock(m_cacheLock);
     if (m_indexRevision != m_dataRevision) {
         std::vector<GisExtent> boxes(shapeCount());
+        bool meetsEvery = !extent.isEmpty();
         for (std::uint32_t i = 0; i < shapeCount(); ++i) {
             const auto &s = m_geometry.shape(i);
             boxes[i] = s.deleted ? GisExtent::empty() : s.extent;
+            meetsEvery = meetsEvery && (boxes[i].isEmpty() || boxes[i].intersects(extent));
+        }
+        // An extent that meets every shape (the whole layer drawn) needs no index yet.
+        if (meetsEvery) {
+            for (std::uint32_t i = 0; i < shapeCount(); ++i) {
+                if (!boxes[i].isEmpty())
+                    out.push_back(i);
+            }
+            return;
         }
         m_index.build(boxes);
         m_indexRevision = m_dataRevision;

@@ -2,10 +2,12 @@
 
 #include "common/ThreadPools.h"
 #include "common/uAnsiCodec.h"
+#include "engine/GisDbfReader.h"
 #include "engine/GisError.h"
 #include "engine/GisGdal.h"
 #include "engine/GisLayerSource.h"
 #include "engine/GisLayerVector.h"
+#include "engine/GisShpReader.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -294,14 +296,39 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &sourceText)
         layer.m_geometry.reserve(std::uint32_t(expected), std::uint32_t(expected), points);
     }
     // A shapefile's geometry (.shp) and attributes (.dbf) are read side by side, each from a
-    // handle of its own; other formats in one pass.
+    // handle of its own; other formats in one pass. Texts taken as stored let the .dbf be read
+    // straight from the mapped file, unless it holds what only OGR reads right.
+    const QString dbf = shapefile && openOptions == rawTexts && !utf8 && fieldCount > 0 && expected > 0
+                            ? GisDbfReader::dbfOf(path)
+                            : QString();
+    auto readMappedAttributes = [&] {
+        return !dbf.isEmpty() && GisDbfReader::read(dbf, layer.m_attributes, types, std::uint32_t(expected));
+    };
+    std::vector<QByteArray> names;
+    for (int i = 0; i < fieldCount; ++i)
+        names.push_back(QByteArray(defn->GetFieldDefn(i)->GetNameRef()));
+    std::vector<const char *> ignored;
+    for (const QByteArray &n : names)
+        ignored.push_back(n.constData());
+    ignored.push_back(nullptr);
     const bool sideBySide = shapefile && fieldCount > 0 && expected > 5000 && QThread::idealThreadCount() > 1;
     Sink geometrySink{&layer.m_geometry, nullptr, &types, utf8, layer.m_defaultShapeType};
     Sink bothSink{&layer.m_geometry, &layer.m_attributes, &types, utf8, layer.m_defaultShapeType};
+    // The geometry of a shapefile likewise, straight from the mapped .shp where it can.
+    auto readGeometry = [&] {
+        if (shapefile && GisShpReader::read(path, layer.m_geometry, layer.m_defaultShapeType, std::uint32_t(expected)))
+            return;
+        layer.m_geometry = GisGeometryStore();
+        readAll(src, geometrySink);
+    };
     if (sideBySide) {
         QString attributeFailure;
         bool attributesRead = false;
         auto readAttributesAside = [&] {
+            if (readMappedAttributes()) {
+                attributesRead = true;
+                return;
+            }
             GdalErrorCollector threadErrors;
             GDALDatasetUniquePtr ds2(GDALDataset::Open(nativePath.constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY, nullptr, openOptions));
             OGRLayer *src2 = ds2 && ds2->GetLayerCount() > 0 ? ds2->GetLayer(0) : nullptr; // a shapefile's one layer
@@ -323,15 +350,8 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &sourceText)
             }
         });
         const auto joinOnEveryPath = qScopeGuard([&attributes] { attributes.waitForFinished(); });
-        std::vector<QByteArray> names;
-        for (int i = 0; i < fieldCount; ++i)
-            names.push_back(QByteArray(defn->GetFieldDefn(i)->GetNameRef()));
-        std::vector<const char *> ignored;
-        for (const QByteArray &n : names)
-            ignored.push_back(n.constData());
-        ignored.push_back(nullptr);
         src->SetIgnoredFields(ignored.data());
-        readAll(src, geometrySink);
+        readGeometry();
         attributes.waitForFinished();
         if (!attributesRead) { // the second handle could not be used: read them here
             GisAttributeTable fresh;
@@ -348,6 +368,11 @@ void GisOgrReader::read(GisLayerVector &layer, const QString &sourceText)
         // Both passes see the same records; should one stop early, the rows still line up.
         while (layer.m_attributes.rowCount() < layer.m_geometry.shapeCount())
             layer.m_attributes.appendRow();
+        while (layer.m_geometry.shapeCount() < layer.m_attributes.rowCount())
+            layer.m_geometry.addShape(layer.m_defaultShapeType);
+    } else if (readMappedAttributes()) {
+        src->SetIgnoredFields(ignored.data());
+        readGeometry();
         while (layer.m_geometry.shapeCount() < layer.m_attributes.rowCount())
             layer.m_geometry.addShape(layer.m_defaultShapeType);
     } else {

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace gis;
 using testsupport::TempDir;
 
@@ -372,4 +374,43 @@ TEST(Shapes, BuildFindCopyAndReproject)
     EXPECT_EQ(draft.locate(QPointF(5, 5), 0.5), std::nullopt); // inside the hole, 3 from edges
     EXPECT_EQ(draft.locate(QPointF(1, 5), 0.5), area);
     EXPECT_EQ(draft.locate(QPointF(3.1, 4), 0.5), arc);
+}
+
+TEST(Layers, ShapesInAnExtentAreThoseWhoseBoxesMeetIt)
+{
+    // Whole-layer and partial extents in turn, while shapes are added and deleted: each answer
+    // is every live shape whose box meets the extent, in order.
+    GisLayerVector layer(QString(), QStringLiteral("memory"));
+    for (int i = 0; i < 40; ++i)
+        layer.appendShape(GisShapeType::Point, {{QPointF(i, i % 7)}});
+    layer.appendShape(GisShapeType::Polygon, {}); // no geometry: no box
+    layer.deleteShape(5);
+    const auto expected = [&layer](const GisExtent &extent) {
+        std::vector<std::uint32_t> shapes;
+        for (std::uint32_t i = 0; i < layer.shapeCount(); ++i) {
+            if (!layer.isDeleted(i) && layer.geometry().shape(i).extent.intersects(extent))
+                shapes.push_back(i);
+        }
+        return shapes;
+    };
+    const GisExtent whole{-1, -1, 100, 100};
+    const GisExtent window{10, 2, 20, 4};
+    const GisExtent touching{39, 0, 50, 50};
+    const std::vector<std::pair<const char *, std::function<void()>>> changes = {
+        {"as read", [] {}},
+        {"a shape added far out", [&] { layer.appendShape(GisShapeType::Point, {{QPointF(500, 500)}}); }},
+        {"a shape deleted", [&] { layer.deleteShape(12); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        for (const GisExtent &extent : {whole, window, whole, touching, GisExtent::world(), GisExtent::empty()}) {
+            std::vector<std::uint32_t> found = {999}; // what was there stays
+            layer.shapesIn(extent, found);
+            std::vector<std::uint32_t> want = {999};
+            const auto shapes = expected(extent);
+            want.insert(want.end(), shapes.begin(), shapes.end());
+            EXPECT_EQ(found, want) << extent.XMin << " " << extent.YMin << " " << extent.XMax << " " << extent.YMax;
+        }
+    }
 }
