@@ -9,6 +9,7 @@
 struct TMyRec;
 namespace gis {
 class GisMap;
+class GisViewport;
 }
 
 namespace cli {
@@ -31,6 +32,12 @@ int runDistribution(const QStringList &args, QTextStream &out, QTextStream &err)
 /// ("delvescope-cli NAME: "), and the map is used without them; false (after saying why) when
 /// no layer could be read.
 bool openProjectMap(gis::GisMap &map, const QString &project, const QString &me, QTextStream &err);
+
+/// Draws `map` as `view` shows it into `output`, a picture of the kind its extension names (PNG
+/// when it names none), written whole or not at all. What the draw could not read is told on
+/// `err` after `me`; false after saying so when the file cannot be written.
+bool writeMapPicture(gis::GisMap &map, const gis::GisViewport &view, const QString &output, const QString &me,
+                     QTextStream &err);
 
 /// "FIELD=VALUE[:COLOUR]" as the record of a category node; false when it has no field or value.
 bool parseCategory(const QString &text, TMyRec &rec);

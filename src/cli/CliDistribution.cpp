@@ -13,8 +13,6 @@
 #include "engine/GisError.h"
 #include "engine/GisLayerPixel.h"
 #include "engine/GisMap.h"
-#include "engine/GisRenderer.h"
-#include "engine/GisValueForms.h"
 #include "engine/GisViewport.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
@@ -26,10 +24,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
-#include <QPainter>
-#include <QSaveFile>
 
 namespace cli {
 namespace {
@@ -71,26 +65,6 @@ std::shared_ptr<const gis::GisLayerVector> borrowed(const gis::GisMap &map, cons
 {
     const auto *layer = dynamic_cast<const gis::GisLayerVector *>(map.find(name));
     return layer ? std::shared_ptr<const gis::GisLayerVector>(layer, [](const gis::GisLayerVector *) {}) : nullptr;
-}
-
-bool writePicture(gis::GisMap &map, const QSize &size, const QString &output)
-{
-    gis::GisViewport view;
-    view.setSize(size);
-    view.showWhole(map.extent());
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(gis::forms::toQColor(map.backgroundColor()));
-    QPainter painter(&image);
-    gis::GisRenderRequest request;
-    request.extent = view.visibleExtent();
-    request.size = size;
-    request.pixelsPerInch = view.pixelsPerInch();
-    request.hooks = &map.hooks();
-    gis::GisRenderer::draw(painter, map, request);
-    painter.end();
-    QSaveFile file(output);
-    QImageWriter writer(&file, "png");
-    return file.open(QIODevice::WriteOnly) && writer.write(image) && file.commit();
 }
 
 } // namespace
@@ -256,8 +230,10 @@ int runDistribution(const QStringList &args, QTextStream &out, QTextStream &err)
         } else if (picture) {
             layer->setOverlay(true);
             map.add(std::move(layer));
-            if (!writePicture(map, size, output)) {
-                err << me << "cannot write " << output << "\n";
+            gis::GisViewport view;
+            view.setSize(size);
+            view.showWhole(map.extent());
+            if (!writeMapPicture(map, view, output, me, err)) {
                 VSIUnlink(memoryPath.toUtf8().constData());
                 return 1;
             }

@@ -7,15 +7,10 @@
 #include "engine/GisError.h"
 #include "engine/GisMap.h"
 #include "engine/GisViewport.h"
-#include "engine/GisRenderer.h"
 #include "projects/uDisplayController.h"
 #include "projects/DatasetSession.h"
 
 #include <QFileInfo>
-#include <QImage>
-#include <QImageWriter>
-#include <QPainter>
-#include <QSaveFile>
 
 #include <map>
 #include <utility>
@@ -157,32 +152,8 @@ int runRender(const QStringList &args, QTextStream &out, QTextStream &err)
         return 1;
     }
 
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(gis::forms::toQColor(map.backgroundColor()));
-    QPainter painter(&image);
-    gis::GisRenderRequest request;
-    request.extent = view.visibleExtent();
-    request.size = size;
-    request.pixelsPerInch = view.pixelsPerInch();
-    request.hooks = &map.hooks();
-    const gis::GisRenderResult result = gis::GisRenderer::draw(painter, map, request);
-    painter.end();
-    for (const QString &message : result.errors)
-        err << "delvescope-cli render: " << message << "\n";
-
-    // An opaque map is written without an alpha channel, a PNG with zlib's fastest level: a
-    // few per cent larger than the default level at half the time.
-    if (gis::forms::toQColor(map.backgroundColor()).alpha() == 255)
-        image.convertTo(QImage::Format_RGB32);
-    QSaveFile file(output);
-    const QByteArray format = QFileInfo(output).suffix().toLower().toLatin1();
-    QImageWriter writer(&file, format.isEmpty() ? QByteArray("png") : format);
-    if (writer.format() == "png")
-        writer.setQuality(80);
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
-        err << "delvescope-cli render: cannot write " << output << "\n";
+    if (!writeMapPicture(map, view, output, QStringLiteral("delvescope-cli render: "), err))
         return 1;
-    }
     out << "Wrote " << output << " (" << size.width() << "x" << size.height() << ")\n";
     return 0;
 }
