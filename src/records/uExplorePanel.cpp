@@ -11,6 +11,7 @@
 #include "explore/ExploreExport.h"
 #include "projects/DatasetSession.h"
 #include "projects/FixedLayerNames.h"
+#include "projects/ModalState.h"
 #include "projects/uADOModule.h"
 #include "records/uAreaSelectTool.h"
 #include "records/uExploreCharts.h"
@@ -86,6 +87,11 @@ TExplorePanel::TExplorePanel(DatasetSession &session, TADOModule &module, QWidge
     });
     connect(m_explorer.get(), &TFindExplorer::message, this, [this](const QString &text) { lblQueryMessage->setText(text); });
     connect(&session, &DatasetSession::closing, this, &TExplorePanel::datasetClosing);
+    // What holds the window (measuring) holds the panel's map tool and its Distribution too.
+    connect(&session.modalState(), &ModalState::changed, this, [this]() {
+        updateAreaTool();
+        updateDistribution();
+    });
     // The panel closes with the dataset.
     connect(&session, &DatasetSession::closed, this, [this]() { hide(); });
     showResult();
@@ -725,7 +731,7 @@ void TExplorePanel::setViewer(gis::GisViewerWnd *viewer)
     m_viewer = viewer;
     m_areaTool = new TAreaSelectTool(*viewer);
     m_areaTool->setParent(viewer);
-    btnSelectArea->setEnabled(true);
+    updateAreaTool();
     connect(m_areaTool, &TAreaSelectTool::areaSelected, this, &TExplorePanel::areaSelected);
     connect(&viewer->selectTool(), &gis::GisSelectTool::shapeSelected, this, &TExplorePanel::featureClicked);
     connect(btnSelectArea, &QToolButton::toggled, this, [this](bool on) {
@@ -771,7 +777,16 @@ void TExplorePanel::areaSelected(const gis::GisExtent &extent)
 void TExplorePanel::updateDistribution()
 {
     // The session's selection is the query's only once its count is in.
-    btnDistribution->setEnabled(m_explorer->index() && !m_explorer->isCounting());
+    btnDistribution->setEnabled(m_explorer->index() && !m_explorer->isCounting() && m_session.modalState().allowsCommands());
+}
+
+void TExplorePanel::updateAreaTool()
+{
+    const bool allowed = m_viewer && m_session.modalState().allowsCommands();
+    // A modal tool took the map: the area tool gives way (it is no longer the viewer's tool).
+    if (!allowed && btnSelectArea->isChecked())
+        btnSelectArea->setChecked(false);
+    btnSelectArea->setEnabled(allowed);
 }
 
 void TExplorePanel::requestDistribution()

@@ -101,6 +101,7 @@ private:
     void featureClicked(const gis::GisLayerVector &layer, std::uint32_t shape, Qt::KeyboardModifiers modifiers);
     void requestDistribution();
     void updateDistribution();
+    void updateAreaTool();
     QString settingsGroup() const;
 
     DatasetSession &m_session;

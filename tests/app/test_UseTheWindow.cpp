@@ -13,6 +13,8 @@
 #include "projects/DatasetSession.h"
 #include "projects/uADOModule.h"
 #include "records/uDBText.h"
+#include "records/uExplorePanel.h"
+#include "records/uFindExplorer.h"
 #include "records/uFeatureRecordWindows.h"
 #include "records/uRecordActions.h"
 #include "records/ufrmDBbase.h"
@@ -816,6 +818,39 @@ TEST_F(UseTheWindow, MeasuringHoldsEveryCommandWhileTheLegendsTheTreeAndTheMiddl
     for (const char *command : {"aLegendFilter", "aReset", "aZoomIn", "aPan", "aDistance", "aExportLayer", "aZoomLayer", "cboCaptions"})
         EXPECT_TRUE(on.contains(command)) << command;
     EXPECT_EQ(session.map().find("Drafting"), nullptr);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+}
+
+// The Explore panel's area tool and Distribution wait while measuring: a click on the map goes on
+// measuring and leaves the query as it was; End gives them back.
+TEST_F(UseTheWindow, TheExplorePanelsMapToolWaitsWhileMeasuring)
+{
+    clickToolButton("aExplore");
+    TExplorePanel &panel = window->explorePanel();
+    auto *area = panel.findChild<QToolButton *>("btnSelectArea");
+    auto *distribution = panel.findChild<QToolButton *>("btnDistribution");
+    ASSERT_TRUE(area && distribution);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return distribution->isEnabled(); }, 20000)) << "the finds index is read";
+    QTest::mouseClick(area, Qt::LeftButton);
+    ASSERT_TRUE(area->isChecked());
+
+    clickToolButton("aDistance");
+    const QPointer<TfrmDistance> measuring = window->toolActions().distanceWindow();
+    ASSERT_FALSE(measuring.isNull());
+    EXPECT_FALSE(area->isChecked());
+    EXPECT_FALSE(area->isEnabled());
+    EXPECT_FALSE(distribution->isEnabled());
+    QTest::mouseClick(area, Qt::LeftButton);
+    EXPECT_EQ(viewer().tool(), &window->toolActions().measureTool());
+    QTest::mouseClick(&viewer(), Qt::LeftButton, {}, mapCentre());
+    QTest::mouseClick(&viewer(), Qt::LeftButton, {}, mapCentre() + QPoint(60, 0));
+    EXPECT_EQ(measuring->Lines().size(), 1);
+    EXPECT_TRUE(panel.explorer().query().isEmpty());
+
+    QTest::mouseClick(measuring->findChild<QPushButton *>("cmdEnd"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return measuring.isNull(); }, 2000));
+    EXPECT_TRUE(area->isEnabled());
+    EXPECT_TRUE(distribution->isEnabled());
     EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
 }
 
